@@ -1,0 +1,5 @@
+#pragma once
+#include "KORListVal.h"
+#include "KORUnicodeString.h"
+
+using KORListValKORUnicodeString = KORListVal<KORUnicodeString>;

@@ -1,0 +1,28 @@
+#pragma once
+#include <LUMPublishCommon/LUMPublishCommonExport.h>
+#include <LUMPublishCommon/platform/KORBaseUnknown.h>
+#include <LUMPublishCommon/platform/KORListValKORUnicodeString.h>
+
+extern ExportedByLUMPublishCommon const IID IID_KORILUMQoLoServicesCB;
+
+class KORMetaClass;
+
+// Receiver of the community server's supported file extensions, told after each background
+// fetch of the shared web-service client.
+class ExportedByLUMPublishCommon KORILUMQoLoServicesCB : public KORBaseUnknown {
+ public:
+  KORILUMQoLoServicesCB();
+  KORILUMQoLoServicesCB(const KORILUMQoLoServicesCB& other);
+  KORILUMQoLoServicesCB& operator=(const KORILUMQoLoServicesCB& other);
+  ~KORILUMQoLoServicesCB() override;
+
+  HRESULT QueryInterface(const IID& iid, void** out) override;
+
+  // The extensions of every media type in one list, which lives only during the call.
+  virtual void onGetListOfSupportedExtensionCB(KORListValKORUnicodeString& extensions) = 0;
+
+  static const IID& ClassId();
+  static const char* ClassName();
+  // The class description in the host's object dictionary; null until the module registered it.
+  static KORMetaClass* MetaObject();
+};

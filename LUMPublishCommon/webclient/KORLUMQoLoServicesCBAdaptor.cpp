@@ -1,0 +1,3 @@
+#include "KORLUMQoLoServicesCBAdaptor.h"
+
+void KORLUMQoLoServicesCBAdaptor::onGetListOfSupportedExtensionCB(KORListValKORUnicodeString&) {}

@@ -1,0 +1,8 @@
+#pragma once
+#include "KORILUMQoLoServicesCB.h"
+
+// Empty receiver: derive from it and override only what is needed.
+class ExportedByLUMPublishCommon KORLUMQoLoServicesCBAdaptor : public KORILUMQoLoServicesCB {
+ public:
+  void onGetListOfSupportedExtensionCB(KORListValKORUnicodeString& extensions) override;
+};

@@ -1,0 +1,164 @@
+#include <LUMPublishCommon/platform/KORSysFiles.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <LUMPublishCommon/platform/KORUnicodeString.h>
+
+struct KORFileHandleImpl {
+  std::FILE* file = nullptr;
+};
+
+namespace {
+
+// Opens for writing without following a symbolic link at the last component, so a planted link
+// cannot redirect the write into a file we did not create.
+int OpenForWriting(const char* path, bool append) {
+  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  return ::open(path, flags, 0644);
+}
+
+}  // namespace
+
+void KORMakePath(const KORUnicodeString& directory, const KORUnicodeString& fileName, KORUnicodeString** path) {
+  if (!path) return;
+  std::string joined = directory.Utf8();
+  if (!joined.empty() && joined.back() != '/') joined += '/';
+  joined += fileName.Utf8();
+  *path = new (std::nothrow) KORUnicodeString(std::string_view(joined));
+}
+
+int KORFileAccess(const KORUnicodeString& path, int mode, int) { return KORFileAccess(path.ConvertToChar(), mode); }
+
+int KORFileAccess(const char* path, int mode) {
+  if (!path || !*path) return -1;
+  int how = F_OK;
+  if (mode & 2) how |= W_OK;
+  if (mode & 4) how |= R_OK;
+  if (::access(path, how) != 0) return -1;
+  // A directory is not a readable file.
+  struct stat st {};
+  if ((mode & 4) && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return -1;
+  return 0;
+}
+
+int KORDeleteFile(const KORUnicodeString& path) { return KORDeleteFile(path.ConvertToChar()); }
+
+int KORDeleteFile(const char* path) {
+  if (!path || !*path) return -1;
+  return ::unlink(path) == 0 ? 0 : -1;
+}
+
+HRESULT KORGetFileInfo(const KORUnicodeString& path, KORFileInfo* info) {
+  if (!info) return E_INVALIDARG;
+  struct stat st {};
+  if (::stat(path.ConvertToChar(), &st) != 0) return E_FAIL;
+  info->Size = static_cast<std::uint64_t>(st.st_size);
+  info->ModificationTime = static_cast<std::int64_t>(st.st_mtime);
+  info->IsDirectory = S_ISDIR(st.st_mode);
+  return S_OK;
+}
+
+void KORSplitPath(const KORUnicodeString& path, KORUnicodeString& directory, KORUnicodeString& fileName) {
+  const std::string& p = path.Utf8();
+  const std::size_t slash = p.find_last_of('/');
+  if (slash == std::string::npos) {
+    directory = KORUnicodeString();
+    fileName = path;
+    return;
+  }
+  directory = KORUnicodeString(std::string_view(p).substr(0, slash));
+  fileName = KORUnicodeString(std::string_view(p).substr(slash + 1));
+}
+
+HRESULT KORFOpen(const KORUnicodeString& path, const char* mode, KORFileHandle* handle) {
+  if (!handle || !mode) return E_INVALIDARG;
+  *handle = nullptr;
+  const char* p = path.ConvertToChar();
+  std::FILE* file = nullptr;
+  if (mode[0] == 'r' && !std::strchr(mode, '+')) {
+    file = std::fopen(p, "rbe");
+    struct stat st {};
+    if (file && (::fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode))) {
+      std::fclose(file);
+      file = nullptr;
+    }
+  } else if (mode[0] == 'w' || mode[0] == 'a') {
+    const int fd = OpenForWriting(p, mode[0] == 'a');
+    if (fd >= 0) {
+      file = ::fdopen(fd, mode[0] == 'a' ? "ab" : "wb");
+      if (!file) ::close(fd);
+    }
+  }
+  if (!file) return E_FAIL;
+  auto* impl = new (std::nothrow) KORFileHandleImpl{file};
+  if (!impl) {
+    std::fclose(file);
+    return E_FAIL;
+  }
+  *handle = impl;
+  return S_OK;
+}
+
+HRESULT KORFSize(KORFileHandle handle, std::uint64_t* size) {
+  if (!handle || !size) return E_INVALIDARG;
+  struct stat st {};
+  if (::fstat(fileno(handle->file), &st) != 0) return E_FAIL;
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return S_OK;
+}
+
+HRESULT KORFRead(KORFileHandle handle, void* buffer, std::size_t size, std::size_t* count) {
+  if (!handle || (!buffer && size)) return E_INVALIDARG;
+  const std::size_t n = std::fread(buffer, 1, size, handle->file);
+  if (count) *count = n;
+  return std::ferror(handle->file) ? E_FAIL : S_OK;
+}
+
+HRESULT KORFWrite(KORFileHandle handle, const void* buffer, std::size_t size, std::size_t* count) {
+  if (!handle || (!buffer && size)) return E_INVALIDARG;
+  const std::size_t n = std::fwrite(buffer, 1, size, handle->file);
+  if (count) *count = n;
+  return n == size ? S_OK : E_FAIL;
+}
+
+HRESULT KORFClose(KORFileHandle handle) {
+  if (!handle) return E_INVALIDARG;
+  const int rc = std::fclose(handle->file);
+  delete handle;
+  return rc == 0 ? S_OK : E_FAIL;
+}
+
+HRESULT KORCopyFile(const KORUnicodeString& from, const KORUnicodeString& to) {
+  KORFileHandle in = nullptr;
+  if (KORFOpen(from, "rb", &in) < 0) return E_FAIL;
+  KORFileHandle out = nullptr;
+  if (KORFOpen(to, "wb", &out) < 0) {
+    KORFClose(in);
+    return E_FAIL;
+  }
+  char buffer[1 << 16];
+  HRESULT hr = S_OK;
+  for (;;) {
+    std::size_t n = 0;
+    if (KORFRead(in, buffer, sizeof buffer, &n) < 0) {
+      hr = E_FAIL;
+      break;
+    }
+    if (n == 0) break;
+    if (KORFWrite(out, buffer, n, nullptr) < 0) {
+      hr = E_FAIL;
+      break;
+    }
+  }
+  KORFClose(in);
+  if (KORFClose(out) < 0) hr = E_FAIL;
+  return hr;
+}
