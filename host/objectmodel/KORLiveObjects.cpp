@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include <LUMPublishCommon/platform/KORBaseUnknown.h>
+#include <LUMPublishCommon/platform/KORProcessLifetime.h>
 
 namespace KORLiveObjects {
 namespace {
@@ -82,3 +83,5 @@ bool ConsumeAllocationFailure() {
 }
 
 }  // namespace KORLiveObjects
+
+void KORDeclareProcessLifetime(const KORBaseUnknown* object) { KORLiveObjects::MarkProcessLifetime(object); }
