@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <LUMPublishCommon/platform/KORSysEnvironment.h>
+#include <LUMPublishCommon/platform/KORSysFiles.h>
+#include <LUMPublishCommon/platform/KORUnicodeString.h>
+
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+
+TEST(Environment, GetPutAndProcessId) {
+  ScopedEnv clean("KOR_TEST_VAR", std::nullopt);
+  EXPECT_EQ(KORGetEnv("KOR_TEST_VAR"), nullptr);
+  EXPECT_EQ(KORPutEnv("KOR_TEST_VAR=1"), 0);
+  EXPECT_STREQ(KORGetEnv("KOR_TEST_VAR"), "1");
+  EXPECT_EQ(KORPutEnv("KOR_TEST_VAR="), 0);
+  EXPECT_STREQ(KORGetEnv("KOR_TEST_VAR"), "");
+  EXPECT_EQ(KORPutEnv("no-equals"), -1);
+  EXPECT_EQ(KORPutEnv("=x"), -1);
+  EXPECT_EQ(KORGetProcessId(), static_cast<int>(::getpid()));
+}
+
+TEST(Files, MakePathAndSplitPath) {
+  struct Case {
+    const char* dir;
+    const char* file;
+    const char* joined;
+  };
+  for (const Case& c : {Case{"/tmp/x", "Product.kvmd", "/tmp/x/Product.kvmd"}, Case{"/tmp/x/", "a", "/tmp/x/a"},
+                        Case{"", "Product.kvmd", "Product.kvmd"}}) {
+    KORUnicodeString* path = nullptr;
+    KORMakePath(c.dir, c.file, &path);
+    ASSERT_NE(path, nullptr);
+    EXPECT_STREQ(path->ConvertToChar(), c.joined);
+    delete path;
+  }
+  KORUnicodeString dir, name;
+  KORSplitPath("/data/models/Größe.kvmd", dir, name);
+  EXPECT_STREQ(dir.ConvertToChar(), "/data/models");
+  EXPECT_STREQ(name.ConvertToChar(), "Größe.kvmd");
+  KORSplitPath("plain.txt", dir, name);
+  EXPECT_STREQ(dir.ConvertToChar(), "");
+  EXPECT_STREQ(name.ConvertToChar(), "plain.txt");
+}
+
+TEST(Files, AccessInfoReadAndDelete) {
+  TempDir dir;
+  const std::string bytes("a\0b\r\nc", 6);
+  const std::string file = dir.write("f.bin", bytes);
+  EXPECT_EQ(KORFileAccess(KORUnicodeString(file.c_str()), 0, 0), 0);
+  EXPECT_GE(KORFileAccess(file.c_str(), 4), 0);
+  EXPECT_LT(KORFileAccess(dir.str().c_str(), 4), 0) << "a directory is not a readable file";
+  EXPECT_LT(KORFileAccess((dir.str() + "/missing").c_str(), 4), 0);
+
+  KORFileInfo info;
+  ASSERT_EQ(KORGetFileInfo(file.c_str(), &info), S_OK);
+  EXPECT_EQ(info.Size, 6u);
+
+  KORFileHandle h = nullptr;
+  ASSERT_EQ(KORFOpen(file.c_str(), "rb", &h), S_OK);
+  std::uint64_t size = 0;
+  ASSERT_EQ(KORFSize(h, &size), S_OK);
+  std::string read(size, '\0');
+  std::size_t count = 0;
+  ASSERT_EQ(KORFRead(h, read.data(), read.size(), &count), S_OK);
+  EXPECT_EQ(count, 6u);
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(KORFClose(h), S_OK);
+
+  EXPECT_EQ(KORDeleteFile(KORUnicodeString(file.c_str())), 0);
+  EXPECT_NE(KORDeleteFile(KORUnicodeString(file.c_str())), 0);
+  EXPECT_NE(KORFOpen(file.c_str(), "rb", &h), S_OK);
+}
+
+TEST(Files, WritersDoNotFollowSymbolicLinks) {
+  TempDir dir;
+  const std::string victim = dir.write("victim.txt", "keep");
+  const std::string link = (dir.path() / "link.kvmd").string();
+  std::filesystem::create_symlink(victim, link);
+  KORFileHandle h = nullptr;
+  EXPECT_NE(KORFOpen(link.c_str(), "wb", &h), S_OK);
+  std::ifstream in(victim);
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "keep");
+
+  EXPECT_NE(KORCopyFile(victim.c_str(), link.c_str()), S_OK);
+  const std::string copy = (dir.path() / "copy.txt").string();
+  EXPECT_EQ(KORCopyFile(victim.c_str(), copy.c_str()), S_OK);
+  EXPECT_EQ(std::filesystem::file_size(copy), 4u);
+}
