@@ -1,0 +1,22 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include <LUMPublishCommon/platform/KORHttpClient.h>
+
+// A buffer the host's HTTP client handed out (raw storage from operator new).
+struct KORLUMFreeHttpBuffer {
+  void operator()(char* p) const noexcept { ::operator delete(p); }
+};
+using KORLUMHttpBuffer = std::unique_ptr<char, KORLUMFreeHttpBuffer>;
+
+// One piece of information on the last response (status code, status text or a named header).
+struct KORLUMHeaderAnswer {
+  bool Queried = false;   // the client answered the query
+  bool HasValue = false;  // it gave a value (possibly empty)
+  std::string Value;      // exactly the length the client gave
+};
+KORLUMHeaderAnswer KORLUMQueryResponse(KORHttpClient& client, unsigned long query, const char* name);
+
+// GET whose body is not needed; answers true when the client answered 0.
+bool KORLUMGetAndDropBody(KORHttpClient& client, const std::string& address);

@@ -1,0 +1,132 @@
+// Supported file extensions and size limits per media type: the synchronous fetch, the
+// background fetch of the shared instance and its completion notice.
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <LUMPublishCommon/platform/KORAsyncHttpArgs.h>
+#include <LUMPublishCommon/platform/KORAsyncTaskContext.h>
+#include <LUMPublishCommon/platform/KORAsyncTasksFactory.h>
+#include <LUMPublishCommon/platform/KORAsyncTasksServices.h>
+#include <LUMPublishCommon/platform/KORHttpClient.h>
+#include <LUMPublishCommon/platform/KOROmxBaseArray.h>
+#include <LUMPublishCommon/platform/KORSysMultiBuffer.h>
+#include <LUMPublishCommon/platform/KORSysTSUnicodeString.h>
+
+#include "KORILUMQoLoServicesCB.h"
+#include "KORLUMHttpAnswer.h"
+#include "KORLUMMediaTypeEntry.h"
+#include "KORLUMQoLoServices.h"
+
+namespace {
+
+constexpr const char* kExtensionsPath = "api/media/getsupportedfileextensionspertype";
+
+// The request header lines of both fetches, in their order.
+KOROmxBaseArray ExtensionRequestLines(const KORUnicodeString& token) {
+  KOROmxBaseArray lines;
+  lines.Append(KORUnicodeString("X_QOLO: ") + token + "\r\n");
+  lines.Append(KORUnicodeString("Cache-control: no-cache\r\n"));
+  lines.Append(KORUnicodeString("Accept: application/json\r\n"));
+  return lines;
+}
+
+// The bytes of an asynchronous answer body as zero-terminated text; the body is disposed of.
+bool TakeBodyText(KORSysMultiBuffer* body, KORUnicodeString& text) {
+  const std::uint64_t size = body->GetTotalSize();
+  char* bytes = new (std::nothrow) char[size + 1];
+  bool ok = false;
+  if (bytes) {
+    std::memset(bytes, 0, size + 1);
+    ok = body->CopyTo(0, bytes, size) >= 0;
+    if (ok) text = KORUnicodeString(bytes);
+    delete[] bytes;
+  }
+  delete body;
+  return ok;
+}
+
+}  // namespace
+
+HRESULT KORLUMQoLoServices::GetInfoFromExtension(const KORUnicodeString& extension, KORUnicodeString& mediaType,
+                                                 int& maxSize) {
+  if (_MediaTypes.Size() != 0) {
+    for (int i = 1; i <= _MediaTypes.Size(); ++i) {
+      const auto* entry = static_cast<const MediaTypeEntry*>(_MediaTypes[i]);
+      if (entry->Extensions.Locate(extension, 1) != 0) {
+        mediaType = entry->TypeName;
+        maxSize = entry->MaxSize;
+        return S_OK;
+      }
+    }
+    return S_FALSE;
+  }
+  if (!_PendingTaskId.IsNull()) return E_FAIL;
+  if (_ServerURL.IsEmpty()) return E_INVALIDARG;
+  if (_Token.IsEmpty() && Login(0) < 0) return E_FAIL;
+
+  KORHttpClient client(nullptr, 1, 1);
+  const KOROmxBaseArray lines = ExtensionRequestLines(_Token);
+  for (int i = 1; i <= lines.Size(); ++i)
+    if (client.AddRequestHeaders(lines.Get(i).ConvertToChar(), KORHttpClient::FlagCoalesceWithComma) != 0)
+      return E_FAIL;
+  const std::string address = _ServerURL.Utf8() + kExtensionsPath;
+  char* raw = nullptr;
+  int length = 0;
+  int extra = 0;
+  const int failed = client.Get(address.c_str(), 1, &raw, &length, &extra);
+  const KORLUMHttpBuffer body(raw);
+  if (failed != 0 || !body || length <= 0) return E_FAIL;
+
+  // Here the last matching type wins; the cached path above takes the first.
+  bool matched = false;
+  const bool usable = KORLUMAppendMediaTypes(KORUnicodeString(body.get()), _MediaTypes, [&](const MediaTypeEntry& entry) {
+    if (entry.Extensions.Locate(extension, 1) != 0) {
+      mediaType = entry.TypeName;
+      maxSize = entry.MaxSize;
+      matched = true;
+    }
+  });
+  if (!usable) return E_FAIL;
+  return matched ? S_OK : S_FALSE;
+}
+
+HRESULT KORLUMQoLoServices::GetListOfSupportedExtension() {
+  if (_ServerURL.IsEmpty()) return E_INVALIDARG;
+  if (_Token.IsEmpty() && Login(0) < 0) return E_FAIL;
+
+  const std::string address = _ServerURL.Utf8() + kExtensionsPath;
+  KORAsyncHttpArgs args;
+  args.SetURL(KORSysTSUnicodeString(address.c_str()));
+  KOROmxBaseArray lines = ExtensionRequestLines(_Token);
+  args.SetRequestHeaders(lines);
+  lines.Die();
+
+  KORUuid logicalTask;
+  if (KORAsyncTasksFactory::CreateAsyncParallelLogicalTask(logicalTask, *this, KORUnicodeString("Qolo_Publish")) < 0)
+    return E_FAIL;
+  KORUuid getTask;
+  if (KORAsyncTasksFactory::CreateAsyncHttpGetPhysicalTask(getTask, args, *this, logicalTask) < 0) return E_FAIL;
+  _PendingTaskId = getTask;
+  return KORAsyncTasksServices::StartAsyncTask(logicalTask);
+}
+
+HRESULT KORLUMQoLoServices::OnTaskCompleted(KORAsyncTaskContext& context) {
+  if (context._Flag == 0) return S_OK;
+  if (context._TaskId != _PendingTaskId) return S_OK;  // e.g. the logical task's own notice
+  _PendingTaskId = nullptr;
+
+  KORListValKORUnicodeString allExtensions;
+  if (context._Status == 0) {
+    KORSysTSUnicodeString headers;
+    KORSysTSUnicodeString statusLine;
+    KORSysMultiBuffer* body = nullptr;
+    context.GetHTTPFullAnswer(headers, statusLine, body);
+    KORUnicodeString text;
+    if (body && TakeBodyText(body, text))
+      KORLUMAppendMediaTypes(text, _MediaTypes,
+                             [&](const MediaTypeEntry& entry) { allExtensions.Append(entry.Extensions); });
+  }
+  if (_Callback) _Callback->onGetListOfSupportedExtensionCB(allExtensions);
+  return S_OK;
+}

@@ -1,0 +1,107 @@
+// Upload of a local file into a community as a new media item.
+#include <string>
+
+#include <LUMPublishCommon/platform/KORHttpClient.h>
+#include <LUMPublishCommon/platform/KOROmxAny.h>
+#include <LUMPublishCommon/platform/KOROmxJson.h>
+#include <LUMPublishCommon/platform/KOROmxKeyString.h>
+#include <LUMPublishCommon/platform/KOROmxUTF8String.h>
+#include <LUMPublishCommon/platform/KORSysFiles.h>
+
+#include "KORLUMHttpAnswer.h"
+#include "KORLUMQoLoServices.h"
+
+namespace {
+
+constexpr const char* kAddMediaPath = "api/media/addmedia/include_documents/true";
+constexpr const char* kBoundary = "-----------------------------143161009426147";
+
+// Copies the text of a member into `out` when the object holds it.
+void TakeMember(const KOROmxAny& object, const char* key, KORUnicodeString& out) {
+  KOROmxAny value;
+  if (object.MapGetValue(key, value) >= 0) out = value.GetString();
+}
+
+// Reads a "200" answer. Only an answer holding "result" is a success; one with "errorcode"
+// hands its message on; anything else (no body, not JSON, neither member) is a failure.
+HRESULT ReadUploadAnswer(KORHttpClient& client, KORUnicodeString& mediaId, KORUnicodeString& mediaType,
+                         KORUnicodeString& message) {
+  std::uint64_t size = 0;
+  char* raw = nullptr;
+  const bool downloaded = client.Download(&size, &raw) == 0;
+  const KORLUMHttpBuffer answer(raw);
+  if (!downloaded || !answer || size == 0) return E_FAIL;
+
+  KOROmxAny root;
+  root.MakeEmptyMap();
+  KOROmxJson().parse(KOROmxUTF8String(KORUnicodeString(answer.get())), root);
+  KOROmxAny result;
+  if (root.MapGetValue("result", result) >= 0) {
+    KOROmxAny uploaded;
+    if (result.MapGetValue("mediaUploaded", uploaded) >= 0) {
+      TakeMember(uploaded, "id_media", mediaId);
+      TakeMember(uploaded, "media_type", mediaType);
+    }
+    TakeMember(result, "message", message);
+    return S_OK;
+  }
+  KOROmxAny errorCode;
+  if (root.MapGetValue("errorcode", errorCode) >= 0) {
+    TakeMember(root, "errormsg", message);
+    return E_FAIL;
+  }
+  return E_FAIL;
+}
+
+}  // namespace
+
+HRESULT KORLUMQoLoServices::AddMediaSync(const KORUnicodeString& communityId, const KORUnicodeString& filePath,
+                                         const KORUnicodeString& title, const KORUnicodeString& description,
+                                         const KORUnicodeString& contentKind, KORUnicodeString& mediaId,
+                                         KORUnicodeString& mediaType, KORUnicodeString& message) {
+  if (_ServerURL.IsEmpty()) return E_INVALIDARG;
+  if (KORFileAccess(filePath.ConvertToChar(), 4) < 0) return E_INVALIDARG;
+  if (communityId.IsEmpty()) return E_INVALIDARG;
+  if (_Token.IsEmpty() && Login(0) < 0) return E_FAIL;
+
+  const KORUnicodeString boundary(kBoundary);
+  KORListValKORUnicodeString names;
+  KORListValKORUnicodeString values;
+  const auto field = [&](const char* name, const KORUnicodeString& value) {
+    names.Append(KORUnicodeString(name));
+    values.Append(value);
+  };
+  field("community_id", communityId);
+  field("category_id", "0");
+  field("published", "0");
+  field("id_media_panel", "1");
+  field("title", title);
+  field("description", description);
+  field("download_original_file", "1");
+  field("is_illustration", contentKind.Compare("media") > 0 ? "false" : "true");
+
+  int length = 0;
+  char* raw = nullptr;
+  if (CreateWebFormString(boundary, filePath, names, values, length, raw) < 0 || !raw) return E_FAIL;
+  const KORLUMHttpBuffer body(raw);
+
+  KORHttpClient client(nullptr, 1, 1);
+  const std::string address = _ServerURL.Utf8() + kAddMediaPath;
+  if (client.OpenRequest("POST", address.c_str(), KORHttpClient::FlagKeepConnection, nullptr) != 0) return E_ABORT;
+  const KORUnicodeString lines[] = {
+      KORUnicodeString("X_QOLO: ") + _Token + "\r\n",
+      KORUnicodeString("Cache-control: no-cache\r\n"),
+      KORUnicodeString("Accept: application/json;charset=UTF-8\r\n"),
+      KORUnicodeString("Content-Type: multipart/form-data; boundary=") + boundary + "\r\n",
+  };
+  for (const KORUnicodeString& line : lines) client.AddRequestHeaders(line.ConvertToChar(), KORHttpClient::FlagCoalesceWithComma);
+
+  HRESULT answer = E_FAIL;
+  if (client.SendRequest(body.get(), static_cast<std::uint64_t>(length)) == 0) {
+    const KORLUMHeaderAnswer status = KORLUMQueryResponse(client, KORHttpClient::QueryStatusCode, nullptr);
+    if (status.Queried && !status.Value.empty() && status.Value == "200")
+      answer = ReadUploadAnswer(client, mediaId, mediaType, message);
+  }
+  client.CloseRequest();
+  return answer;
+}
