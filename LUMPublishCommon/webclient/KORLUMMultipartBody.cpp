@@ -1,0 +1,97 @@
+// The multipart/form-data body of an upload: the file part first, the text fields after it.
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include <LUMPublishCommon/platform/KOROmxTextStream.h>
+#include <LUMPublishCommon/platform/KOROmxUTF8String.h>
+#include <LUMPublishCommon/platform/KORSysFiles.h>
+
+#include "KORLUMFormEncoding.h"
+#include "KORLUMMultipartBody.h"
+
+namespace {
+
+KORUnicodeString DispositionName(const KORUnicodeString& name) {
+  return KORUnicodeString(KORLUMEscapeDispositionName(name.Utf8()));
+}
+
+// Opened file, closed on every path.
+class OpenFile {
+ public:
+  explicit OpenFile(const KORUnicodeString& path) {
+    if (KORFOpen(path, "rb", &_Handle) < 0) _Handle = nullptr;
+  }
+  ~OpenFile() {
+    if (_Handle) KORFClose(_Handle);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  KORFileHandle get() const { return _Handle; }
+
+ private:
+  KORFileHandle _Handle = nullptr;
+};
+
+}  // namespace
+
+HRESULT KORLUMBuildMultipartBody(const KORUnicodeString& boundary, const KORUnicodeString& filePath,
+                                 const KORListValKORUnicodeString& names, const KORListValKORUnicodeString& values,
+                                 int& length, char*& body) {
+  if (values.Size() < names.Size()) return E_INVALIDARG;
+  const OpenFile file(filePath);
+  if (!file.get()) return E_FAIL;
+  std::uint64_t fileSize = 0;
+  if (KORFSize(file.get(), &fileSize) < 0 || fileSize == 0) return E_FAIL;
+
+  KORUnicodeString directory;
+  KORUnicodeString fileName;
+  KORSplitPath(filePath, directory, fileName);
+
+  KOROmxTextStream head;
+  head << "--" << boundary << "\r\n"
+       << "Content-Disposition: form-data; name=\"userFile\"; filename=\"" << DispositionName(fileName) << "\"\r\n"
+       << "Content-Type: application/octetstream\r\n"
+       << "\r\n";
+  KOROmxTextStream tail;
+  tail << "\r\n";
+  for (int i = 1; i <= names.Size(); ++i)
+    tail << "--" << boundary << "\r\n"
+         << "Content-Disposition: form-data; name=\"" << DispositionName(names[i]) << "\"\r\n"
+         << "\r\n"
+         << values[i] << "\r\n";
+  tail << "--" << boundary << "--\r\n";
+  KOROmxUTF8String headBytes;
+  KOROmxUTF8String tailBytes;
+  head.GetOutputUTF8(headBytes);
+  tail.GetOutputUTF8(tailBytes);
+
+  // The length is a 32-bit count: a body of 2 GiB or more is refused.
+  const std::uint64_t total = headBytes.length() + fileSize + tailBytes.length();
+  if (fileSize > static_cast<std::uint64_t>(INT_MAX) || total > static_cast<std::uint64_t>(INT_MAX)) return E_FAIL;
+
+  // The file is read once, straight into the body, so it is held in memory once. Every byte of
+  // the buffer is written (head, file, tail, terminating zero), so it needs no zero-filling.
+  char* buffer = static_cast<char*>(::operator new(static_cast<std::size_t>(total) + 1, std::nothrow));
+  if (!buffer) {
+    length = static_cast<int>(total);
+    body = nullptr;  // the caller treats a null body as a failure
+    return S_OK;
+  }
+  char* at = buffer;
+  std::memcpy(at, headBytes.asChar(), headBytes.length());
+  at += headBytes.length();
+  std::size_t read = 0;
+  if (KORFRead(file.get(), at, static_cast<std::size_t>(fileSize), &read) < 0 || read != fileSize) {
+    // A failed or short read (the file changed meanwhile) would send other bytes than the file's.
+    ::operator delete(buffer);
+    return E_FAIL;
+  }
+  at += fileSize;
+  std::memcpy(at, tailBytes.asChar(), tailBytes.length());
+  at[tailBytes.length()] = '\0';
+  length = static_cast<int>(total);
+  body = buffer;
+  return S_OK;
+}

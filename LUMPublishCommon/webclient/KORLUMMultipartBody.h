@@ -1,0 +1,15 @@
+#pragma once
+#include <LUMPublishCommon/platform/KORListValKORUnicodeString.h>
+#include <LUMPublishCommon/platform/KORResult.h>
+#include <LUMPublishCommon/platform/KORUnicodeString.h>
+
+// Builds a multipart/form-data body in one buffer: the file part ("userFile", its last path
+// component as file name, "application/octetstream"), then one part per field (values matched
+// to names by position), then the closing delimiter. The file is read once, straight into the
+// body. Answers E_FAIL, writing no output, when the file cannot be opened or read, is empty, or
+// the body would be 2 GiB or more. When no memory is obtained for the body the answer is S_OK
+// with the length set and a null body. The body (operator new storage, freed with operator
+// delete) has a zero byte after its `length` bytes.
+HRESULT KORLUMBuildMultipartBody(const KORUnicodeString& boundary, const KORUnicodeString& filePath,
+                                 const KORListValKORUnicodeString& names, const KORListValKORUnicodeString& values,
+                                 int& length, char*& body);
