@@ -1,0 +1,286 @@
+#include "host/web/KORHttpTransfer.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+
+#include "host/system/KOREventLoop.h"
+#include "host/web/KORHttpSettings.h"
+#include "host/web/KORHttpShare.h"
+#include "host/web/KORHttpTransferProgress.h"
+
+namespace {
+
+constexpr const char* defaultUserAgent = "KORPlatform/0.1";
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view HeaderName(std::string_view line) {
+  const std::size_t colon = line.find(':');
+  return colon == std::string_view::npos ? std::string_view() : Trim(line.substr(0, colon));
+}
+
+bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
+  for (const auto& line : lines)
+    if (EqualsNoCase(HeaderName(line), name)) return true;
+  return false;
+}
+
+// Loopback never goes through a proxy, whatever the environment says.
+std::string NoProxyList() {
+  std::string list;
+  for (const char* name : {"no_proxy", "NO_PROXY"})
+    if (const char* v = std::getenv(name); v && *v) {
+      list = v;
+      break;
+    }
+  if (list == "*") return list;
+  if (!list.empty()) list += ',';
+  return list + "localhost,127.0.0.0/8,::1";
+}
+
+struct Transfer {
+  const KORHttpRequest& request;
+  KORHttpResponse& response;
+  std::uint64_t maxBytes;
+  bool tooLarge = false;
+  bool outOfMemory = false;
+  bool cancelledByHook = false;
+  std::uint64_t lastReported = ~0ull;
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    std::string_view line(data, n);
+    KORHttpResponse& r = t->response;
+    if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
+      // A new response of the chain (a redirect, an informational answer): only the last counts.
+      r.headers.clear();
+      r.headerBlock.clear();
+      r.body.Clear();
+      r.statusLine = std::string(Trim(line));
+      r.status = 0;
+      r.statusText.clear();
+      const std::string_view sl = r.statusLine;
+      const std::size_t sp = sl.find(' ');
+      if (sp != std::string_view::npos) {
+        r.status = std::strtol(std::string(sl.substr(sp + 1, 3)).c_str(), nullptr, 10);
+        const std::size_t sp2 = sl.find(' ', sp + 1);
+        if (sp2 != std::string_view::npos) r.statusText = std::string(Trim(sl.substr(sp2 + 1)));
+      }
+      r.headerBlock.append(line);
+      return n;
+    }
+    r.headerBlock.append(line);
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty()) return n;
+    if ((line.front() == ' ' || line.front() == '\t') && !r.headers.empty()) {
+      r.headers.back().value += ' ';
+      r.headers.back().value += trimmed;
+      return n;
+    }
+    const std::size_t colon = trimmed.find(':');
+    if (colon == std::string_view::npos) return n;
+    KORHttpHeader h{std::string(Trim(trimmed.substr(0, colon))), std::string(Trim(trimmed.substr(colon + 1)))};
+    if (EqualsNoCase(h.name, "Content-Length")) {
+      const unsigned long long length = std::strtoull(h.value.c_str(), nullptr, 10);
+      if (length > t->maxBytes) {
+        t->tooLarge = true;
+        return 0;
+      }
+      // Presized, so a large answer is not copied while it grows.
+      if (length > 0) r.body.Reserve(static_cast<std::size_t>(length));
+    }
+    r.headers.push_back(std::move(h));
+    return n;
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (t->response.body.Size() + n > t->maxBytes) {
+      t->tooLarge = true;
+      return 0;
+    }
+    if (!t->response.body.Append(data, n)) {
+      t->outOfMemory = true;
+      return 0;
+    }
+    return n;
+  }
+
+  static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+    auto* t = static_cast<Transfer*>(user);
+    const KORHttpRequest& q = t->request;
+    if (q.cancel && q.cancel->load()) return 1;
+    if (!q.interactive) return 0;
+    KOREventLoop& loop = KOREventLoop::Main();
+    if (loop.IsLoopThread()) loop.RunPending();
+    if (q.bodyLength > 0) {
+      const auto sent = static_cast<std::uint64_t>(ulnow < 0 ? 0 : ulnow);
+      if (sent != t->lastReported) {
+        t->lastReported = sent;
+        if (!KORHttpTransferProgress::Report(sent, q.bodyLength)) {
+          t->cancelledByHook = true;
+          return 1;
+        }
+      }
+    }
+    return 0;
+  }
+};
+
+struct EasyDeleter {
+  void operator()(CURL* e) const { curl_easy_cleanup(e); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+bool Append(std::unique_ptr<curl_slist, ListDeleter>& list, const std::string& line) {
+  curl_slist* next = curl_slist_append(list.get(), line.c_str());
+  if (!next) return false;
+  list.release();
+  list.reset(next);
+  return true;
+}
+
+}  // namespace
+
+const std::string* KORHttpResponse::FindHeader(std::string_view name) const {
+  for (const auto& h : headers)
+    if (EqualsNoCase(h.name, name)) return &h.value;
+  return nullptr;
+}
+
+bool KORSplitHeaderLines(std::string_view text, std::vector<std::string>& lines) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 2;
+    if (line.empty()) continue;
+    if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || Trim(line.substr(0, colon)).empty()) return false;
+    if (Trim(line.substr(colon + 1)).empty()) {
+      // libcurl removes a header given as "Name:"; "Name;" sends it with an empty value.
+      lines.push_back(std::string(Trim(line.substr(0, colon))) + ";");
+    } else {
+      lines.emplace_back(line);
+    }
+  }
+  return true;
+}
+
+KORHttpResponse KORHttpPerform(const KORHttpRequest& request, bool journal) {
+  KORHttpResponse response;
+  const KORHttpSettingsValues settings = KORHttpSettings::Current();
+  Transfer transfer{request, response, settings.maxResponseBytes};
+  response.exchange.method = request.method;
+  response.exchange.address = KORHttpJournal::MaskAddress(request.address);
+
+  auto finish = [&](const char* error) {
+    if (error) {
+      response.answered = false;
+      response.errorText = error;
+    }
+    response.exchange.status = response.answered ? response.status : 0;
+    response.exchange.error = response.answered ? std::string() : response.errorText;
+    response.exchange.bytesReceived = response.body.Size();
+    if (journal) KORHttpJournal::Record(response.exchange);
+    return std::move(response);
+  };
+
+  std::unique_ptr<CURL, EasyDeleter> easy(KORHttpShare::NewEasyHandle());
+  if (!easy) return finish("out of memory");
+  CURL* e = easy.get();
+
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  bool listOk = true;
+  for (const auto& line : request.headerLines) listOk = listOk && Append(headers, line);
+  // Only the caller's lines go out besides Host, User-Agent and Content-Length.
+  listOk = listOk && Append(headers, "Expect:");
+  if (!HasHeader(request.headerLines, "Accept")) listOk = listOk && Append(headers, "Accept:");
+  if (!HasHeader(request.headerLines, "Content-Type")) listOk = listOk && Append(headers, "Content-Type:");
+  if (!listOk) return finish("out of memory");
+
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  const std::string noProxy = NoProxyList();
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(e, CURLOPT_URL, request.address.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, settings.maxRedirects);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!settings.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, settings.caFile.c_str());
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, settings.lowSpeedLimitBytesPerSecond);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.lowSpeedTime.count()));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(settings.totalTimeout.count()));
+  curl_easy_setopt(e, CURLOPT_NOPROXY, noProxy.c_str());
+  curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(e, CURLOPT_USERAGENT, request.userAgent.empty() ? defaultUserAgent : request.userAgent.c_str());
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+
+  const std::string& method = request.method;
+  const bool hasBody = request.body != nullptr || request.bodyLength > 0;
+  if (request.bodyLength > 0 && !request.body) return finish("no body bytes");
+  if (method == "GET" && !hasBody) {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  } else if (method == "HEAD") {
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else {
+    // Body bytes are sent from the caller's buffer, never copied.
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body ? request.body : "");
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodyLength));
+    if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+
+  const CURLcode result = curl_easy_perform(e);
+  char* effective = nullptr;
+  if (curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) response.finalAddress = effective;
+  long redirects = 0;
+  curl_easy_getinfo(e, CURLINFO_REDIRECT_COUNT, &redirects);
+  curl_off_t uploaded = 0;
+  curl_easy_getinfo(e, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+  response.exchange.finalAddress = KORHttpJournal::MaskAddress(response.finalAddress);
+  response.exchange.redirects = redirects;
+  response.exchange.bytesSent = static_cast<std::uint64_t>(uploaded < 0 ? 0 : uploaded);
+
+  if (result != CURLE_OK) {
+    response.transportError = static_cast<int>(result);
+    if (transfer.cancelledByHook) return finish("cancelled");
+    if (transfer.tooLarge) return finish("response too large");
+    if (transfer.outOfMemory) return finish("out of memory");
+    return finish(errorBuffer[0] ? errorBuffer : curl_easy_strerror(result));
+  }
+  if (response.statusLine.empty()) return finish("no HTTP answer");
+  response.answered = true;
+  return finish(nullptr);
+}
