@@ -1,0 +1,5 @@
+#pragma once
+#include "KORBaseUnknown.h"
+#include "KORListPtr.h"
+
+using KORListPtrKORBaseUnknown = KORListPtr<KORBaseUnknown>;

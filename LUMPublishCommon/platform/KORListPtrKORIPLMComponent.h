@@ -1,0 +1,5 @@
+#pragma once
+#include "KORIPLMComponent.h"
+#include "KORListPtr.h"
+
+using KORListPtrKORIPLMComponent = KORListPtr<KORIPLMComponent>;

@@ -1,0 +1,23 @@
+#pragma once
+#include <memory>
+
+#include "host/plm/KORPLMDatabase.h"
+#include "host/plm/KORPLMTestControls.h"
+
+// State shared by the product-data services: the open database, the switches of the testing
+// API and what the services recorded.
+struct KORPLMHostState {
+  std::unique_ptr<KORPLMDatabase> Database;
+  bool FailFactory[3] = {false, false, false};
+  bool SimplificationAvailable = true;
+  bool GenerationFillsRoots = true;
+  bool FailGeneration = false;
+  bool FailRatioStep = false;
+  bool FailSave = false;
+  int ActiveUnlockers = 0;
+  KORPLMTestControls::Records Records;
+};
+
+KORPLMHostState& KORPLMState();
+// The open database, or null.
+inline KORPLMDatabase* KORPLMCurrentDatabase() { return KORPLMState().Database.get(); }

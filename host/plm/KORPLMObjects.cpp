@@ -1,0 +1,116 @@
+#include "host/plm/KORPLMObjects.h"
+
+#include <functional>
+
+KORPLMObject::KORPLMObject(std::string id, std::string name, std::string typeName)
+    : _Id(std::move(id)), _Name(std::move(name)), _TypeName(std::move(typeName)) {}
+
+HRESULT KORPLMObject::QueryInterface(const IID& iid, void** out) {
+  return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORBaseUnknown>(this, iid, out);
+}
+
+HRESULT KORPLMObject::GetIdentificator(KORIAdpPLMIdentificator*& identificator) {
+  identificator = nullptr;
+  return S_FALSE;
+}
+
+HRESULT KORPLMObject::GetAttributeValues(const KORListValKORUnicodeString& names, KORListValKORUnicodeString& values) {
+  HRESULT hr = S_OK;
+  for (const KORUnicodeString& name : names) {
+    auto it = _Attributes.find(name.Utf8());
+    if (it == _Attributes.end()) {
+      hr = S_FALSE;
+      continue;
+    }
+    values.Append(KORUnicodeString(std::string_view(it->second)));
+  }
+  return hr;
+}
+
+KORPLMReferenceObject::~KORPLMReferenceObject() {
+  for (auto it = _Instances.rbegin(); it != _Instances.rend(); ++it) (*it)->Release();
+}
+
+HRESULT KORPLMReferenceObject::QueryInterface(const IID& iid, void** out) {
+  return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORIPLMNavReference, KORBaseUnknown>(this, iid, out);
+}
+
+void KORPLMReferenceObject::AddInstance(KORPLMInstanceObject* instance) {
+  instance->AddRef();
+  _Instances.push_back(instance);
+}
+
+KORPLMMesh KORPLMReferenceObject::FlattenedMesh() const {
+  KORPLMMesh out;
+  std::function<void(const KORPLMReferenceObject&, std::array<float, 3>)> walk =
+      [&](const KORPLMReferenceObject& reference, std::array<float, 3> offset) {
+        if (reference._Mesh) out.Append(*reference._Mesh, offset);
+        for (const KORPLMInstanceObject* instance : reference._Instances) {
+          std::array<float, 3> moved = offset;
+          for (int i = 0; i < 3; ++i) moved[static_cast<std::size_t>(i)] += instance->Position()[static_cast<std::size_t>(i)];
+          walk(*const_cast<KORPLMInstanceObject*>(instance)->ResolveReference(), moved);
+        }
+      };
+  walk(*this, {0, 0, 0});
+  return out;
+}
+
+KORPLMInstanceObject::KORPLMInstanceObject(std::string id, std::string name, std::string typeName,
+                                           KORPLMReferenceObject* reference, std::array<float, 3> position)
+    : KORPLMObject(std::move(id), std::move(name), std::move(typeName)), _Reference(reference), _Position(position) {
+  _Reference->AddRef();
+}
+
+KORPLMInstanceObject::~KORPLMInstanceObject() { _Reference->Release(); }
+
+HRESULT KORPLMInstanceObject::QueryInterface(const IID& iid, void** out) {
+  return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORIPLMNavInstance, KORBaseUnknown>(this, iid, out);
+}
+
+HRESULT KORPLMInstanceObject::GetInstanceReference(KORIPLMNavReference*& reference) {
+  reference = _Reference;
+  reference->AddRef();
+  return S_OK;
+}
+
+KORPLMOccurrenceObject::KORPLMOccurrenceObject(std::string id, std::string name, std::string typeName,
+                                               KORPLMReferenceObject* reference)
+    : KORPLMObject(std::move(id), std::move(name), std::move(typeName)), _Reference(reference) {
+  _Reference->AddRef();
+}
+
+KORPLMOccurrenceObject::~KORPLMOccurrenceObject() { _Reference->Release(); }
+
+HRESULT KORPLMOccurrenceObject::QueryInterface(const IID& iid, void** out) {
+  return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORIPLMNavOccurrence, KORBaseUnknown>(this, iid, out);
+}
+
+HRESULT KORPLMOccurrenceObject::GetOccurrenceReference(KORIPLMNavReference*& reference) {
+  reference = _Reference;
+  reference->AddRef();
+  return S_OK;
+}
+
+HRESULT KORPLMDocumentObject::GetIdentificator(KORIAdpPLMIdentificator*& identificator) {
+  identificator = new KORPLMIdentificatorObject(Id());
+  return identificator ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT KORPLMIdentificatorObject::QueryInterface(const IID& iid, void** out) {
+  return KORQueryAs<KORIAdpPLMIdentificator, KORBaseUnknown>(this, iid, out);
+}
+
+HRESULT KORPLMTypeObject::QueryInterface(const IID& iid, void** out) {
+  return KORQueryAs<KORIType, KORBaseUnknown>(this, iid, out);
+}
+
+HRESULT KORPLMReporterObject::QueryInterface(const IID& iid, void** out) {
+  return KORQueryAs<KORIReporter, KORBaseUnknown>(this, iid, out);
+}
+
+KORUnicodeString KORPLMReporterObject::GetMessage(int position) {
+  if (position < 1 || position > GetMessageCount()) return {};
+  return _Messages[static_cast<std::size_t>(position - 1)];
+}
+
+KORPLMObject* KORPLMAsObject(KORBaseUnknown* object) { return dynamic_cast<KORPLMObject*>(object); }

@@ -1,0 +1,382 @@
+#include "host/plm/KORPLMProductFile.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+
+#include "host/plm/KORPLMDatabase.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+// Limits that keep a hostile file from exhausting memory.
+constexpr std::size_t MaxTrianglesPerMesh = 20'000'000;
+constexpr std::size_t MaxOccurrences = 2'000'000;
+
+struct LoadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw LoadError(where + ": " + what); }
+
+const json& Field(const json& object, const char* key, const std::string& where) {
+  auto it = object.find(key);
+  if (it == object.end()) Fail(where, std::string("missing field '") + key + "'");
+  return *it;
+}
+
+std::string String(const json& object, const char* key, const std::string& where) {
+  const json& value = Field(object, key, where);
+  if (!value.is_string()) Fail(where, std::string("field '") + key + "' must be a string");
+  return value.get<std::string>();
+}
+
+std::string OptionalString(const json& object, const char* key, const std::string& where, std::string fallback) {
+  return object.contains(key) ? String(object, key, where) : fallback;
+}
+
+double Number(const json& object, const char* key, const std::string& where) {
+  const json& value = Field(object, key, where);
+  if (!value.is_number() || !std::isfinite(value.get<double>()))
+    Fail(where, std::string("field '") + key + "' must be a number");
+  return value.get<double>();
+}
+
+int Integer(const json& object, const char* key, const std::string& where) {
+  const json& value = Field(object, key, where);
+  if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 1'000'000)
+    Fail(where, std::string("field '") + key + "' must be a whole number from 0 to 1000000");
+  return value.get<int>();
+}
+
+const json& Array(const json& object, const char* key, const std::string& where) {
+  const json& value = Field(object, key, where);
+  if (!value.is_array()) Fail(where, std::string("field '") + key + "' must be an array");
+  return value;
+}
+
+const json& Object(const json& parent, const char* key, const std::string& where) {
+  const json& value = Field(parent, key, where);
+  if (!value.is_object()) Fail(where, std::string("field '") + key + "' must be an object");
+  return value;
+}
+
+std::array<float, 3> Vector3(const json& object, const char* key, const std::string& where) {
+  const json& value = Array(object, key, where);
+  if (value.size() != 3) Fail(where, std::string("field '") + key + "' must hold three numbers");
+  std::array<float, 3> out{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!value[i].is_number() || !std::isfinite(value[i].get<double>()))
+      Fail(where, std::string("field '") + key + "' must hold three numbers");
+    out[i] = value[i].get<float>();
+  }
+  return out;
+}
+
+std::string Item(const std::string& array, std::size_t index) { return array + "[" + std::to_string(index) + "]"; }
+
+std::shared_ptr<const KORPLMMesh> ReadMesh(const json& spec, const std::string& where) {
+  if (!spec.is_object()) Fail(where, "field 'mesh' must be an object");
+  auto mesh = std::make_shared<KORPLMMesh>();
+  const std::string at = where + ".mesh";
+  if (spec.contains("positions") || spec.contains("triangles")) {
+    const json& positions = Array(spec, "positions", at);
+    const json& triangles = Array(spec, "triangles", at);
+    if (positions.size() % 3 || triangles.size() % 3) Fail(at, "'positions' and 'triangles' must hold triples");
+    if (triangles.size() / 3 > MaxTrianglesPerMesh) Fail(at, "too many triangles");
+    for (const json& p : positions) {
+      if (!p.is_number()) Fail(at, "'positions' must hold numbers");
+      mesh->Positions.push_back(p.get<float>());
+    }
+    for (const json& t : triangles) {
+      if (!t.is_number_unsigned() || t.get<std::uint64_t>() >= mesh->VertexCount())
+        Fail(at, "'triangles' must hold indices of given positions");
+      mesh->Indices.push_back(t.get<std::uint32_t>());
+    }
+    return mesh;
+  }
+  const std::string shape = String(spec, "shape", at);
+  std::size_t triangles = 0;
+  if (shape == "sphere") {
+    const int segments = Integer(spec, "segments", at), rings = Integer(spec, "rings", at);
+    triangles = 2ull * static_cast<std::size_t>(segments) * static_cast<std::size_t>(rings);
+    if (triangles > MaxTrianglesPerMesh) Fail(at, "too many triangles");
+    *mesh = KORPLMShapes::Sphere(static_cast<float>(Number(spec, "radius", at)), segments, rings);
+  } else if (shape == "torus") {
+    const int segments = Integer(spec, "segments", at), sides = Integer(spec, "sides", at);
+    triangles = 2ull * static_cast<std::size_t>(segments) * static_cast<std::size_t>(sides);
+    if (triangles > MaxTrianglesPerMesh) Fail(at, "too many triangles");
+    *mesh = KORPLMShapes::Torus(static_cast<float>(Number(spec, "majorRadius", at)),
+                                static_cast<float>(Number(spec, "minorRadius", at)), segments, sides);
+  } else if (shape == "box") {
+    const int divisions = Integer(spec, "divisions", at);
+    triangles = 12ull * static_cast<std::size_t>(divisions) * static_cast<std::size_t>(divisions);
+    if (triangles > MaxTrianglesPerMesh) Fail(at, "too many triangles");
+    *mesh = KORPLMShapes::Box(Vector3(spec, "size", at), divisions);
+  } else if (shape == "cylinder") {
+    const int segments = Integer(spec, "segments", at), stacks = Integer(spec, "stacks", at);
+    triangles = 2ull * static_cast<std::size_t>(segments) * (static_cast<std::size_t>(stacks) + 1);
+    if (triangles > MaxTrianglesPerMesh) Fail(at, "too many triangles");
+    *mesh = KORPLMShapes::Cylinder(static_cast<float>(Number(spec, "radius", at)),
+                                   static_cast<float>(Number(spec, "height", at)), segments, stacks);
+  } else {
+    Fail(at, "unknown shape '" + shape + "' (sphere, torus, box, cylinder, or positions and triangles)");
+  }
+  if (mesh->Indices.empty()) Fail(at, "parameters of the " + shape + " out of range");
+  return mesh;
+}
+
+void ReadAttributes(const json& spec, const std::string& where, KORPLMObject& object) {
+  if (!spec.contains("attributes")) return;
+  const json& attributes = Object(spec, "attributes", where);
+  for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+    if (!it.value().is_string()) Fail(where, "attribute '" + it.key() + "' must be a string");
+    object.Attributes()[it.key()] = it.value().get<std::string>();
+  }
+}
+
+// A stored file name stays inside the vault: relative, no "..", no empty name.
+bool IsVaultName(const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
+  const std::filesystem::path path(name);
+  for (const auto& part : path)
+    if (part == ".." || part == ".") return false;
+  return !path.filename().empty();
+}
+
+class Loader {
+ public:
+  Loader(const json& root, const std::filesystem::path& base, KORPLMDatabase& db) : _Root(root), _Base(base), _Db(db) {}
+
+  void Run() {
+    if (!_Root.is_object()) Fail("product file", "the top level must be an object");
+    ReadProvider();
+    ReadTypes();
+    _Db.Vault = _Base / OptionalString(_Root, "vault", "product file", "vault");
+    ReadReferences();
+    ReadDocuments();
+  }
+
+ private:
+  void ReadProvider() {
+    _Db.ProviderName = "PLM1";
+    _Db.AccessRights = {"EXPORT"};
+    if (!_Root.contains("provider")) return;
+    const json& provider = Object(_Root, "provider", "product file");
+    const std::string where = "provider";
+    if (provider.contains("name")) {
+      if (provider["name"].is_null()) _Db.ProviderName.reset();
+      else _Db.ProviderName = String(provider, "name", where);
+    }
+    if (provider.contains("publishSupported")) {
+      if (!provider["publishSupported"].is_boolean()) Fail(where, "field 'publishSupported' must be true or false");
+      _Db.PublishSupported = provider["publishSupported"].get<bool>();
+    }
+    if (provider.contains("accessRights")) {
+      _Db.AccessRights.clear();
+      for (const json& right : Array(provider, "accessRights", where)) {
+        if (!right.is_string()) Fail(where, "field 'accessRights' must hold strings");
+        _Db.AccessRights.insert(right.get<std::string>());
+      }
+    }
+  }
+
+  void ReadTypes() {
+    if (!_Root.contains("types")) return;
+    const json& types = Array(_Root, "types", "product file");
+    for (std::size_t i = 0; i < types.size(); ++i) {
+      const std::string where = Item("types", i);
+      if (!types[i].is_object()) Fail(where, "must be an object");
+      const std::string name = String(types[i], "name", where);
+      const std::string base = OptionalString(types[i], "base", where, "");
+      if (name.empty()) Fail(where, "field 'name' must not be empty");
+      if (_Db.HasType(name)) Fail(where, "type '" + name + "' is declared twice or is built in");
+      if (!base.empty() && !_Db.HasType(base))
+        Fail(where, "base type '" + base + "' of '" + name + "' is not known (declare bases first)");
+      _Db.AddType(name, base, OptionalString(types[i], "ownerAttribute", where, ""));
+    }
+  }
+
+  void CheckNewId(const std::string& id, const std::string& where) {
+    if (id.empty() || id.find('/') != std::string::npos) Fail(where, "field 'id' must be a non-empty name without '/'");
+    if (!_Ids.insert(id).second) Fail(where, "identifier '" + id + "' is used twice");
+  }
+
+  std::string KnownType(const json& spec, const std::string& where, const char* fallback) {
+    const std::string type = fallback ? OptionalString(spec, "type", where, fallback) : String(spec, "type", where);
+    if (!_Db.HasType(type)) Fail(where, "type '" + type + "' is not known");
+    return type;
+  }
+
+  void ReadReferences() {
+    if (!_Root.contains("references")) return;
+    const json& references = Array(_Root, "references", "product file");
+    std::map<std::string, KORPLMReferenceObject*> byId;
+    std::vector<KORBaseUnknown_var> keep;  // released at the end, the database holds its own
+    // First the references themselves, then the instances once every target is known.
+    for (std::size_t i = 0; i < references.size(); ++i) {
+      const std::string where = Item("references", i);
+      const json& spec = references[i];
+      if (!spec.is_object()) Fail(where, "must be an object");
+      const std::string id = String(spec, "id", where);
+      CheckNewId(id, where);
+      const std::string type = KnownType(spec, where, nullptr);
+      if (_Db.IsKindOf(type, KORPLMBuiltinTypes::Document) || _Db.IsKindOf(type, KORPLMBuiltinTypes::GenericDocument))
+        Fail(where, "type '" + type + "' is a document type; list it under 'documents'");
+      auto* reference = new KORPLMReferenceObject(id, OptionalString(spec, "name", where, id), type);
+      keep.emplace_back(static_cast<KORIPLMComponent*>(reference));
+      reference->Release();
+      ReadAttributes(spec, where, *reference);
+      if (spec.contains("mesh")) reference->SetMesh(ReadMesh(spec["mesh"], where));
+      byId[id] = reference;
+    }
+    std::map<std::string, std::vector<std::string>> children;
+    for (std::size_t i = 0; i < references.size(); ++i) {
+      const std::string where = Item("references", i);
+      const json& spec = references[i];
+      if (!spec.contains("instances")) continue;
+      const json& instances = Array(spec, "instances", where);
+      for (std::size_t k = 0; k < instances.size(); ++k) {
+        const std::string at = where + "." + Item("instances", k);
+        if (!instances[k].is_object()) Fail(at, "must be an object");
+        const std::string target = String(instances[k], "reference", at);
+        if (!byId.count(target)) Fail(at, "reference '" + target + "' is not a reference of this file");
+        children[String(spec, "id", where)].push_back(target);
+      }
+    }
+    CheckCycles(children);
+    std::set<std::string> instantiated;
+    for (std::size_t i = 0; i < references.size(); ++i) {
+      const std::string where = Item("references", i);
+      const json& spec = references[i];
+      KORPLMReferenceObject* parent = byId[String(spec, "id", where)];
+      if (!spec.contains("instances")) continue;
+      const json& instances = spec["instances"];
+      for (std::size_t k = 0; k < instances.size(); ++k) {
+        const std::string at = where + "." + Item("instances", k);
+        const json& is = instances[k];
+        const std::string id = String(is, "id", at);
+        CheckNewId(id, at);
+        const std::string target = String(is, "reference", at);
+        const std::array<float, 3> position = is.contains("position") ? Vector3(is, "position", at)
+                                                                       : std::array<float, 3>{0, 0, 0};
+        auto* instance = new KORPLMInstanceObject(id, OptionalString(is, "name", at, id),
+                                                  KnownType(is, at, KORPLMBuiltinTypes::Instance), byId[target],
+                                                  position);
+        ReadAttributes(is, at, *instance);
+        parent->AddInstance(instance);
+        _Db.Store(instance);
+        instance->Release();
+        instantiated.insert(target);
+      }
+    }
+    for (std::size_t i = 0; i < references.size(); ++i) _Db.Store(byId[references[i]["id"].get<std::string>()]);
+    // Occurrences: every place of a part in the tree of a root reference.
+    for (std::size_t i = 0; i < references.size(); ++i) {
+      KORPLMReferenceObject* root = byId[references[i]["id"].get<std::string>()];
+      if (!instantiated.count(root->Id())) AddOccurrences(*root, root->Id());
+    }
+  }
+
+  void CheckCycles(const std::map<std::string, std::vector<std::string>>& children) {
+    std::map<std::string, int> state;  // 1 on the current path, 2 done
+    std::vector<std::string> path;
+    std::function<void(const std::string&)> visit = [&](const std::string& id) {
+      state[id] = 1;
+      path.push_back(id);
+      auto it = children.find(id);
+      if (it != children.end())
+        for (const std::string& child : it->second) {
+          if (state[child] == 1) {
+            std::string cycle;
+            for (auto p = std::find(path.begin(), path.end(), child); p != path.end(); ++p) cycle += *p + " -> ";
+            Fail("references", "reference cycle: " + cycle + child);
+          }
+          if (state[child] == 0) visit(child);
+        }
+      path.pop_back();
+      state[id] = 2;
+    };
+    for (const auto& [id, list] : children)
+      if (state[id] == 0) visit(id);
+  }
+
+  void AddOccurrences(KORPLMReferenceObject& reference, const std::string& prefix) {
+    for (KORPLMInstanceObject* instance : reference.Instances()) {
+      if (++_OccurrenceCount > MaxOccurrences) Fail("references", "the product tree has too many occurrences");
+      const std::string id = prefix + "/" + instance->Id();
+      auto* occurrence = new KORPLMOccurrenceObject(id, instance->Name(), KORPLMBuiltinTypes::Occurrence,
+                                                    instance->ResolveReference());
+      occurrence->Attributes() = instance->Attributes();
+      _Db.Store(occurrence);
+      occurrence->Release();
+      AddOccurrences(*instance->ResolveReference(), id);
+    }
+  }
+
+  void ReadDocuments() {
+    if (!_Root.contains("documents")) return;
+    const json& documents = Array(_Root, "documents", "product file");
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+      const std::string where = Item("documents", i);
+      const json& spec = documents[i];
+      if (!spec.is_object()) Fail(where, "must be an object");
+      const std::string id = String(spec, "id", where);
+      CheckNewId(id, where);
+      const std::string type = KnownType(spec, where, nullptr);
+      if (!_Db.IsKindOf(type, KORPLMBuiltinTypes::Document) && !_Db.IsKindOf(type, KORPLMBuiltinTypes::GenericDocument))
+        Fail(where, "type '" + type + "' is not a kind of 'Document' or 'Generic Document'");
+      KORSmartPtr<KORPLMDocumentObject> document;
+      document.adopt(new KORPLMDocumentObject(id, OptionalString(spec, "name", where, id), type));
+      ReadAttributes(spec, where, *document);
+      if (spec.contains("files"))
+        for (const json& file : Array(spec, "files", where)) {
+          if (!file.is_string()) Fail(where, "field 'files' must hold strings");
+          const std::string name = file.get<std::string>();
+          if (!IsVaultName(name)) Fail(where, "stored file name '" + name + "' must be a relative name inside the vault");
+          std::error_code ec;
+          if (!std::filesystem::is_regular_file(_Db.Vault / name, ec))
+            Fail(where, "stored file '" + name + "' of document '" + id + "' is missing from the vault '" +
+                            _Db.Vault.filename().string() + "'");
+          document->Files().push_back(name);
+        }
+      _Db.Store(document.get());
+    }
+  }
+
+  const json& _Root;
+  std::filesystem::path _Base;
+  KORPLMDatabase& _Db;
+  std::set<std::string> _Ids;
+  std::size_t _OccurrenceCount = 0;
+};
+
+}  // namespace
+
+HRESULT KORPLMReadProductFile(const std::string& jsonText, const std::filesystem::path& baseDirectory,
+                              std::unique_ptr<KORPLMDatabase>& database, std::string& message) {
+  database.reset();
+  message.clear();
+  json root;
+  try {
+    root = json::parse(jsonText);
+  } catch (const json::parse_error& e) {
+    message = std::string("product file: not valid JSON (") + e.what() + ")";
+    return E_INVALIDARG;
+  }
+  try {
+    auto db = std::make_unique<KORPLMDatabase>();
+    Loader(root, baseDirectory, *db).Run();
+    database = std::move(db);
+    return S_OK;
+  } catch (const LoadError& e) {
+    message = e.what();
+  } catch (const std::exception& e) {
+    message = std::string("product file: ") + e.what();
+  }
+  return E_FAIL;
+}

@@ -1,0 +1,77 @@
+#include "host/plm/KORPLMSession.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "host/plm/KORPLMHostState.h"
+#include "host/plm/KORPLMProductFile.h"
+
+KORPLMHostState& KORPLMState() {
+  static KORPLMHostState state;
+  return state;
+}
+
+namespace KORPLMSession {
+
+HRESULT OpenText(const std::string& json, const std::string& baseDirectory, std::string& message) {
+  Close();
+  std::unique_ptr<KORPLMDatabase> db;
+  const HRESULT hr = KORPLMReadProductFile(json, baseDirectory, db, message);
+  if (FAILED(hr)) return hr;
+  KORPLMState().Database = std::move(db);
+  return S_OK;
+}
+
+HRESULT OpenFile(const std::string& path, std::string& message) {
+  Close();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    message = "product file '" + path + "' cannot be read";
+    return E_FAIL;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  const HRESULT hr = OpenText(text.str(), std::filesystem::path(path).parent_path().string(), message);
+  if (SUCCEEDED(hr)) KORPLMState().Database->SourceName = path;
+  return hr;
+}
+
+void Close() { KORPLMState().Database.reset(); }
+
+bool IsOpen() { return KORPLMCurrentDatabase() != nullptr; }
+
+KORBaseUnknown* Find(const std::string& id) {
+  KORPLMDatabase* db = KORPLMCurrentDatabase();
+  if (!db) return nullptr;
+  KORPLMObject* object = db->Find(id);
+  return object ? static_cast<KORBaseUnknown*>(object) : nullptr;
+}
+
+std::vector<std::string> FindByName(const std::string& name) {
+  std::vector<std::string> ids;
+  if (KORPLMDatabase* db = KORPLMCurrentDatabase())
+    for (KORPLMObject* object : db->Objects())
+      if (object->Name() == name) ids.push_back(object->Id());
+  return ids;
+}
+
+std::vector<std::string> Identifiers() {
+  std::vector<std::string> ids;
+  if (KORPLMDatabase* db = KORPLMCurrentDatabase())
+    for (KORPLMObject* object : db->Objects()) ids.push_back(object->Id());
+  return ids;
+}
+
+long long TriangleCount(const std::string& id) {
+  KORPLMDatabase* db = KORPLMCurrentDatabase();
+  auto* reference = db ? dynamic_cast<KORPLMReferenceObject*>(db->Find(id)) : nullptr;
+  if (!reference || !reference->Mesh()) return -1;
+  return static_cast<long long>(reference->Mesh()->TriangleCount());
+}
+
+}  // namespace KORPLMSession
+
+KORPLMSessionScope::KORPLMSessionScope(const std::string& productFile)
+    : _Result(KORPLMSession::OpenFile(productFile, _Message)) {}
+
+KORPLMSessionScope::~KORPLMSessionScope() { KORPLMSession::Close(); }
