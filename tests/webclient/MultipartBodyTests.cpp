@@ -1,0 +1,129 @@
+// The multipart body of an upload, byte for byte and as an independent parser reads it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LUMPublishCommon/webclient/KORLUMMultipartBody.h"
+#include "tests/support/TempDir.h"
+#include "tests/webclient/ExpectedMultipart.h"
+#include "tests/webclient/MultipartReadBack.h"
+
+namespace {
+
+const std::string kBoundary = "-----------------------------143161009426147";
+
+struct Built {
+  HRESULT hr = E_UNEXPECTED;
+  int length = -7;
+  char* body = reinterpret_cast<char*>(0x1);  // sentinel: must stay when nothing is handed out
+  std::string bytes() const { return std::string(body, static_cast<std::size_t>(length)); }
+  void Free() {
+    if (hr >= 0 && body) ::operator delete(body);
+  }
+};
+
+Built Build(const std::string& path, const Fields& fields) {
+  KORListValKORUnicodeString names;
+  KORListValKORUnicodeString values;
+  for (const auto& [name, value] : fields) {
+    names.Append(KORUnicodeString(name.c_str()));
+    values.Append(KORUnicodeString(value.c_str()));
+  }
+  Built built;
+  built.hr = KORLUMBuildMultipartBody(KORUnicodeString(kBoundary.c_str()), KORUnicodeString(path.c_str()), names,
+                                      values, built.length, built.body);
+  return built;
+}
+
+struct BodyCase {
+  const char* label;
+  std::string fileName;
+  std::string fileBytes;
+  Fields fields;
+  std::string sentFileName;  // as it must appear in the Content-Disposition line
+};
+
+std::vector<BodyCase> BodyCases() {
+  return {
+      {"plain", "model.kvmd", "solid", {{"community_id", "42"}, {"title", "T"}}, "model.kvmd"},
+      {"empty field list", "a.txt", "x", {}, "a.txt"},
+      {"non-ASCII file name", "Z\xc3\xbcrich \xe6\xa8\xa1\xe5\x9e\x8b.kvmd", "abc", {{"k", "v"}},
+       "Z\xc3\xbcrich \xe6\xa8\xa1\xe5\x9e\x8b.kvmd"},
+      {"zero bytes and CR LF inside the file", "bin.dat", std::string("\0\r\n--\r\n\0\xff\r\n", 10),
+       {{"description", "line1\r\nline2"}}, "bin.dat"},
+      {"quote, CR and LF in the file name", "a\"b\rc\nd.txt", "q", {{"x\"y\r\nz", "v"}}, "a%22b%0Dc%0Ad.txt"},
+      {"empty values", "e.txt", "e", {{"title", ""}, {"description", ""}}, "e.txt"},
+  };
+}
+
+}  // namespace
+
+TEST(MultipartBody, MatchesTheLayoutByteForByte) {
+  for (const BodyCase& c : BodyCases()) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const std::string path = dir.write(c.fileName, c.fileBytes);
+    Built built = Build(path, c.fields);
+    ASSERT_EQ(built.hr, S_OK);
+    ASSERT_NE(built.body, nullptr);
+    const std::string expected = ExpectedMultipart(kBoundary, c.sentFileName, c.fileBytes, c.fields);
+    EXPECT_EQ(built.bytes(), expected);
+    EXPECT_EQ(built.length, static_cast<int>(expected.size()));
+    EXPECT_EQ(built.body[built.length], '\0') << "a zero byte follows the body";
+    built.Free();
+  }
+}
+
+TEST(MultipartBody, ReadsBackThroughHttplibsParser) {
+  for (const BodyCase& c : BodyCases()) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    Built built = Build(dir.write(c.fileName, c.fileBytes), c.fields);
+    ASSERT_EQ(built.hr, S_OK);
+    bool accepted = false;
+    const auto parts = ReadBackMultipart(kBoundary, built.bytes(), &accepted);
+    built.Free();
+    ASSERT_TRUE(accepted);
+    ASSERT_EQ(parts.size(), c.fields.size() + 1);
+    const auto file = parts.find("userFile");
+    ASSERT_NE(file, parts.end());
+    EXPECT_EQ(file->second.filename, c.sentFileName);
+    EXPECT_EQ(file->second.content, c.fileBytes);
+    EXPECT_EQ(file->second.contentType, "application/octetstream");
+    for (const auto& [name, value] : c.fields) {
+      const std::string sentName = ExpectedDispositionName(name);
+      ASSERT_EQ(parts.count(sentName), 1u) << sentName;
+      EXPECT_EQ(parts.find(sentName)->second.content, value);
+      EXPECT_EQ(parts.find(sentName)->second.filename, "");
+    }
+  }
+}
+
+TEST(MultipartBody, RefusesWhatItCannotSendWithoutHandingOutABody) {
+  TempDir dir;
+  const std::string empty = dir.write("empty.kvmd", "");
+  const std::string missing = (dir.path() / "missing.kvmd").string();
+  // Sparse files: the size is real, no disk or memory is used, and the refusal comes before any read.
+  const auto sparse = [&](const char* name, long long size) {
+    const std::string path = (dir.path() / name).string();
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+    return path;
+  };
+  const std::string twoGiB = sparse("two.kvmd", 2147483648LL);
+  const std::string headAndTailOver = sparse("near.kvmd", INT_MAX - 100LL);  // file fits, body does not
+  for (const std::string& path : {empty, missing, twoGiB, headAndTailOver, dir.str()}) {
+    SCOPED_TRACE(path);
+    Built built = Build(path, {{"community_id", "1"}});
+    EXPECT_EQ(built.hr, E_FAIL);
+    EXPECT_EQ(built.length, -7);
+    EXPECT_EQ(built.body, reinterpret_cast<char*>(0x1));
+  }
+}
