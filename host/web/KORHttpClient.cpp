@@ -84,6 +84,7 @@ int KORHttpClient::SendRequest(char* body, std::uint64_t length) {
   KORHttpRequest request = _Impl->MakeRequest(_Impl->method, _Impl->address);
   request.body = body;
   request.bodyLength = length;
+  request.reportUploadProgress = true;
   _Impl->last = KORHttpPerform(request);
   return _Impl->last->answered ? 0 : -1;
 }

@@ -126,10 +126,11 @@ struct Transfer {
     auto* t = static_cast<Transfer*>(user);
     const KORHttpRequest& q = t->request;
     if (q.cancel && q.cancel->load()) return 1;
-    if (!q.interactive) return 0;
-    KOREventLoop& loop = KOREventLoop::Main();
-    if (loop.IsLoopThread()) loop.RunPending();
-    if (q.bodyLength > 0) {
+    if (q.interactive) {
+      KOREventLoop& loop = KOREventLoop::Main();
+      if (loop.IsLoopThread()) loop.RunPending();
+    }
+    if (q.reportUploadProgress && q.bodyLength > 0) {
       const auto sent = static_cast<std::uint64_t>(ulnow < 0 ? 0 : ulnow);
       if (sent != t->lastReported) {
         t->lastReported = sent;

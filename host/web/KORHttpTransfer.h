@@ -19,9 +19,10 @@ struct KORHttpRequest {
   const char* body = nullptr;
   std::uint64_t bodyLength = 0;
   std::string userAgent;
-  // On the interactive thread: pumps the event loop during the transfer and reports upload
-  // progress to the transfer progress hook.
+  // On the interactive thread: the event loop keeps turning during the transfer.
   bool interactive = false;
+  // Upload progress goes to the transfer progress hook (which may cancel).
+  bool reportUploadProgress = false;
   // Set by another thread to abort the transfer.
   const std::atomic<bool>* cancel = nullptr;
 };
