@@ -1,0 +1,63 @@
+#pragma once
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+// An httplib server on a loopback address and a free port, for the client's own mechanics.
+// Routes go on server() before Start(); the server stops when the object goes.
+class LoopbackHttpServer {
+ public:
+  explicit LoopbackHttpServer(std::string host = "127.0.0.1");
+  ~LoopbackHttpServer();
+  httplib::Server& server() { return _Server; }
+  void Start();
+  std::string Url(const std::string& path = "/") const;
+  int Port() const { return _Port; }
+
+ private:
+  std::string _Host;
+  httplib::Server _Server;
+  int _Port = 0;
+  std::thread _Thread;
+};
+
+// Keeps the exact bytes of every request it gets and answers each with the same response.
+class RawCaptureServer {
+ public:
+  explicit RawCaptureServer(std::string response);
+  ~RawCaptureServer();
+  std::string Url(const std::string& path = "/") const;
+  std::vector<std::string> Requests() const;
+
+ private:
+  void Serve();
+  void HandleConnection(int fd);
+
+  std::string _Response;
+  int _Listen = -1;
+  int _Port = 0;
+  std::atomic<bool> _Stop{false};
+  mutable std::mutex _Mutex;
+  std::vector<std::string> _Requests;
+  std::thread _Thread;
+};
+
+// Listens, so connections are established by the kernel, and never reads or answers.
+class SilentServer {
+ public:
+  SilentServer();
+  ~SilentServer();
+  std::string Url(const std::string& path = "/") const;
+
+ private:
+  int _Listen = -1;
+  int _Port = 0;
+};
+
+// A loopback port that nothing listens on.
+int ClosedLoopbackPort();
