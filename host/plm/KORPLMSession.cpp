@@ -71,7 +71,8 @@ long long TriangleCount(const std::string& id) {
 
 }  // namespace KORPLMSession
 
-KORPLMSessionScope::KORPLMSessionScope(const std::string& productFile)
-    : _Result(KORPLMSession::OpenFile(productFile, _Message)) {}
+KORPLMSessionScope::KORPLMSessionScope(const std::string& productFile) {
+  _Result = KORPLMSession::OpenFile(productFile, _Message);
+}
 
 KORPLMSessionScope::~KORPLMSessionScope() { KORPLMSession::Close(); }
