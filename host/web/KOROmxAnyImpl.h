@@ -5,5 +5,5 @@
 
 // A discarded value stands for the empty (default-constructed) KOROmxAny.
 struct KOROmxAny::Impl {
-  nlohmann::json value{nlohmann::json::value_t::discarded};
+  nlohmann::json value = nlohmann::json(nlohmann::json::value_t::discarded);
 };
