@@ -26,6 +26,7 @@ HRESULT KORNRXNavProviderFeatureServices::IsPublishOnLUMSupported() {
 }
 
 HRESULT KORAdpPublicSecurityServices::CheckAccess(const char*, const KORString& right) {
+  ++KORPLMState().Records.AccessChecks;
   KORPLMDatabase* db = KORPLMCurrentDatabase();
   return db && db->AccessRights.count(right.Str()) ? S_OK : E_ACCESSDENIED;
 }

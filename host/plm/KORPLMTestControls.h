@@ -50,6 +50,7 @@ struct Records {
   std::vector<std::vector<std::string>> Saves;    // identifiers of each successful Save
   std::vector<std::vector<std::string>> Deletes;  // identifiers of each RunDelete call
   int FactoryCalls[3] = {0, 0, 0};
+  int AccessChecks = 0;  // calls of CheckAccess
 };
 ExportedByKORPlatform const Records& Recorded();
 ExportedByKORPlatform int ActiveUnlockers();
