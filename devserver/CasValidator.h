@@ -1,0 +1,23 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace devserver {
+
+// The community's CAS client: asks the CAS server's serviceValidate whether a service ticket is
+// good, over a real HTTP request, and reads the CAS 2.0 answer.
+class CasValidator {
+ public:
+  CasValidator(std::string casHost, int casPort);
+  // The user name on success; none when the ticket is refused or CAS cannot be asked.
+  std::optional<std::string> validate(const std::string& service, const std::string& ticket) const;
+
+ private:
+  std::string _Host;
+  int _Port;
+};
+
+// Reads a CAS 2.0 serviceResponse; the user on authenticationSuccess.
+std::optional<std::string> userOfServiceResponse(const std::string& xml);
+
+}  // namespace devserver

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devserver/Fault.h"
+#include "devserver/MediaItem.h"
+#include "devserver/Options.h"
+#include "devserver/RecordedRequest.h"
+
+namespace devserver {
+
+// The development server: a CAS login server on 127.0.0.1 and a community server on 127.0.0.2,
+// both running while the object lives.
+class DevServer {
+ public:
+  // Starts both roles and returns when both listen; throws std::runtime_error when it cannot.
+  explicit DevServer(Options options = {});
+  // Stops both roles, waits for them and removes a temporary data folder.
+  ~DevServer();
+  DevServer(const DevServer&) = delete;
+  DevServer& operator=(const DevServer&) = delete;
+
+  std::string casUrl() const;        // "http://127.0.0.1:<port>/"
+  std::string communityUrl() const;  // "http://127.0.0.2:<port>/"
+  std::string dataDir() const;
+
+  std::vector<RecordedRequest> requests() const;
+  size_t countRequests(const std::string& path) const;  // path without query, e.g. "/cas/login"
+  void clearRequests();
+
+  void setFault(const std::string& path, Fault fault);
+  void clearFaults();
+
+  std::vector<MediaItem> media() const;
+  // The session token of the user's latest community session; empty when there is none.
+  std::string tokenOfUser(const std::string& user) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> _Impl;
+};
+
+}  // namespace devserver

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+namespace devserver {
+
+// A misbehaviour switched on for one path (exact path, no query). Several switches may be combined.
+struct Fault {
+  int status = 0;             // replaces the status code
+  int delayMs = 0;            // waits before answering
+  std::string omitHeader;     // drops this response header
+  std::string headerName, headerValue;  // sets this response header to a wrong value
+  bool garbageBody = false;   // answers a body that is not JSON
+  bool truncatedJson = false; // answers the first half of the JSON body
+  std::string errorCode, errorMsg;  // answers {"errorcode":..,"errormsg":..} (errormsg only when set)
+  bool redirectLoop = false;  // 302 to the same address
+  bool dropConnection = false;  // closes the connection without an answer
+  bool dropMidBody = false;   // reads part of the request body, then closes
+  bool neverAnswer = false;   // holds the request until the server stops
+  int remaining = -1;         // applies to the next N requests; -1 = until cleared
+};
+
+}  // namespace devserver

@@ -1,0 +1,134 @@
+#include "devserver/RoleServer.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "devserver/ConnectionStream.h"
+#include "devserver/FaultResponder.h"
+#include "devserver/LogMask.h"
+
+namespace devserver {
+
+RoleServer::RoleServer(std::string role, Recorder& recorder, FaultTable& faults,
+                       std::function<void(const std::string&)> log)
+    : _Role(std::move(role)), _Recorder(recorder), _Faults(faults) {
+  // Held requests (faults) occupy a worker each; keep enough for the rest.
+  new_task_queue = [] { return new httplib::ThreadPool(32); };
+  // Never SO_REUSEPORT: a second server on the same port must fail, not share it.
+  set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  // Uploads of several GiB are accepted; the upload handler streams them to disk.
+  set_payload_max_length(size_t{1} << 40);
+  set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    return beforeRouting(req, res);
+  });
+  if (log) {
+    set_logger([this, log](const httplib::Request& req, const httplib::Response& res) {
+      log(_Role + " " + req.method + " " + maskedTarget(req.target) + " " + std::to_string(res.status));
+    });
+  }
+}
+
+RoleServer::~RoleServer() { stopAndJoin(); }
+
+void RoleServer::bindTo(const std::string& host, int port) {
+  _Host = host;
+  if (port == 0) {
+    _Port = bind_to_any_port(host);
+    if (_Port <= 0) throw std::runtime_error("cannot listen on " + host);
+  } else {
+    if (!bind_to_port(host, port)) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    _Port = port;
+  }
+}
+
+void RoleServer::start() {
+  _Thread = std::thread([this] { listen_after_bind(); });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!is_running()) {
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("server did not start");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void RoleServer::stopAndJoin() {
+  if (!_Thread.joinable()) return;
+  stop();
+  _Thread.join();
+}
+
+std::string RoleServer::baseUrl() const { return "http://" + _Host + ":" + std::to_string(_Port) + "/"; }
+
+bool RoleServer::stopping() const { return svr_sock_ == INVALID_SOCKET || _Faults.stopping(); }
+
+bool RoleServer::process_and_close_socket(socket_t sock) {
+  ConnectionStream::Settings settings;
+  settings.role = _Role;
+  settings.recorder = &_Recorder;
+  settings.readTimeoutSec = read_timeout_sec_ > 0 ? read_timeout_sec_ : 1;
+  settings.writeTimeoutSec = write_timeout_sec_ > 0 ? write_timeout_sec_ : 1;
+  settings.stopping = [this] { return stopping(); };
+  ConnectionStream stream(sock, std::move(settings));
+  ConnectionStream::Scope scope(stream);
+
+  bool ok = false;
+  for (size_t left = keep_alive_max_count_; left > 0; --left) {
+    if (!stream.waitForRequest(keep_alive_timeout_sec_)) break;
+    stream.beginRequest();
+    bool clientCloses = false;
+    ok = process_request(stream, left == 1, clientCloses, nullptr);
+    // A body left unread would be taken for the next request: end the connection instead.
+    if (!ok || clientCloses || stream.dropped() || !stream.bodyComplete()) break;
+  }
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+  return ok;
+}
+
+httplib::Server::HandlerResponse RoleServer::beforeRouting(const httplib::Request& req,
+                                                           httplib::Response& res) {
+  ConnectionStream* connection = ConnectionStream::current();
+  if (!connection) return HandlerResponse::Unhandled;
+  connection->activeFault = _Faults.take(req.path);
+  if (!connection->activeFault) return HandlerResponse::Unhandled;
+  std::string self = baseUrl();
+  self.pop_back();
+  self += req.target;
+  return applyFaultBeforeBody(*connection->activeFault, *connection, _Faults, self, res)
+             ? HandlerResponse::Handled
+             : HandlerResponse::Unhandled;
+}
+
+void RoleServer::afterHandler(httplib::Response& res) {
+  ConnectionStream* connection = ConnectionStream::current();
+  if (connection && connection->activeFault) applyFaultToResponse(*connection->activeFault, res);
+}
+
+void RoleServer::onGet(const std::string& pattern, Handler handler) {
+  Get(pattern, [handler](const httplib::Request& req, httplib::Response& res) {
+    handler(req, res);
+    afterHandler(res);
+  });
+}
+
+void RoleServer::onPost(const std::string& pattern, Handler handler) {
+  Post(pattern, [handler](const httplib::Request& req, httplib::Response& res) {
+    handler(req, res);
+    afterHandler(res);
+  });
+}
+
+void RoleServer::onPostStreamed(const std::string& pattern, HandlerWithContentReader handler) {
+  Post(pattern, [handler](const httplib::Request& req, httplib::Response& res,
+                          const httplib::ContentReader& reader) {
+    handler(req, res, reader);
+    afterHandler(res);
+  });
+}
+
+}  // namespace devserver

@@ -1,0 +1,87 @@
+// The recording: every request of both roles with its head exactly as sent and its body.
+#include <gtest/gtest.h>
+
+#include "tests/devserver/DevServerFixture.h"
+#include "tests/devserver/RawHttp.h"
+
+namespace devserver_test {
+namespace {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+std::string head(const std::string& host, const std::string& target, const Headers& headers) {
+  std::string text = "POST " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+  for (const auto& [name, value] : headers) text += name + ": " + value + "\r\n";
+  return text + "\r\n";
+}
+
+TEST_F(DevServerTest, RecordsHeadersInArrivalOrderAndBodiesPerRequest) {
+  const std::string host = server->communityUrl().substr(7, server->communityUrl().size() - 8);
+  const std::string body1 = "community_id=1001&title=a%20b+c&id_media=7\r\n";
+  const std::string body2 = std::string("\0\r\n\r\nbinary", 11);
+  const Headers headers1 = {{"X_QOLO", "tok"}, {"Cache-control", "no-cache"},
+                            {"Accept", "application/json;charset=UTF-8"},
+                            {"Content-Type", "application/x-www-form-urlencoded; charset=UTF-8"},
+                            {"Content-Length", std::to_string(body1.size())}};
+  const Headers headers2 = {{"Zulu", "last  in  the  alphabet"}, {"Alpha", ""},
+                            {"Content-Length", std::to_string(body2.size())}, {"Connection", "close"}};
+  const std::string head1 = head(host, "/api/media/editmedia?probe=1&x=%41", headers1);
+  const std::string head2 = head(host, "/api/index/tk", headers2);
+  // Both requests on one connection, sent at once.
+  std::string answer = rawExchange(server->communityUrl(), head1 + body1 + head2 + body2);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 ", 0), 0u);
+
+  auto recorded = server->requests();
+  ASSERT_EQ(recorded.size(), 2u);
+  const auto& first = recorded[0];
+  EXPECT_EQ(first.role, "community");
+  EXPECT_EQ(first.method, "POST");
+  EXPECT_EQ(first.target, "/api/media/editmedia?probe=1&x=%41");
+  EXPECT_EQ(first.path, "/api/media/editmedia");
+  Headers expected1 = headers1;
+  expected1.insert(expected1.begin(), {"Host", host});
+  EXPECT_EQ(first.headers, expected1);
+  EXPECT_EQ(first.rawHead, head1);
+  EXPECT_EQ(first.body, body1);
+  EXPECT_EQ(first.bodySize, body1.size());
+
+  const auto& second = recorded[1];
+  Headers expected2 = headers2;
+  expected2.insert(expected2.begin(), {"Host", host});
+  EXPECT_EQ(second.headers, expected2);
+  EXPECT_EQ(second.rawHead, head2);
+  EXPECT_EQ(second.body, body2);
+  EXPECT_EQ(server->countRequests("/api/index/tk"), 1u);
+  EXPECT_EQ(server->countRequests("/api/media/editmedia"), 1u);
+
+  server->clearRequests();
+  EXPECT_TRUE(server->requests().empty());
+}
+
+TEST(DevServerRecording, BodiesBeyondTheLimitKeepOnlyTheirSize) {
+  devserver::Options options = testOptions();
+  options.recordBodyLimit = 10;
+  options.recordMaxRequests = 2;
+  devserver::DevServer server(options);
+  CurlSession client;
+  const std::string body(1000, 'b');
+  client.postBody(server.casUrl() + "cas/login", body, {"Content-Type: text/plain"});
+  client.get(server.casUrl() + "cas/logout");
+  client.get(server.communityUrl() + "api/index/tk");
+  auto recorded = server.requests();
+  ASSERT_EQ(recorded.size(), 2u) << "the oldest request made room";
+  EXPECT_EQ(recorded[0].role, "cas");
+  EXPECT_EQ(recorded[0].path, "/cas/logout");
+  EXPECT_EQ(recorded[1].role, "community");
+  EXPECT_EQ(server.countRequests("/cas/login"), 0u);
+
+  server.clearRequests();
+  client.postBody(server.casUrl() + "cas/login", body, {"Content-Type: text/plain"});
+  recorded = server.requests();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].body, body.substr(0, 10));
+  EXPECT_EQ(recorded[0].bodySize, body.size());
+}
+
+}  // namespace
+}  // namespace devserver_test
