@@ -121,9 +121,16 @@ std::optional<KORHtmlLoginForm> ReadForm(const GumboNode* form) {
   return out;
 }
 
+// The HTML parser slows down with the square of the nesting depth; a login page is small, so
+// anything far beyond one is refused before it can hold the interactive thread.
+constexpr std::size_t maxPageBytes = 2u << 20;
+constexpr std::size_t maxTags = 8000;
+
 }  // namespace
 
 std::optional<KORHtmlLoginForm> KORFindLoginForm(std::string_view html) {
+  if (html.size() > maxPageBytes || static_cast<std::size_t>(std::count(html.begin(), html.end(), '<')) > maxTags)
+    return std::nullopt;
   std::unique_ptr<GumboOutput, OutputDeleter> output(
       gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
   if (!output) return std::nullopt;

@@ -24,5 +24,6 @@ struct ExportedByKORPlatform KORHtmlLoginForm {
 };
 
 // The first form of the page that holds a password input and a user name input (its first text
-// or email input). Nothing when the page has no such form.
+// or email input). Nothing when the page has no such form, or is far larger or more complex than
+// a login page (over 2 MiB or 8000 tags).
 ExportedByKORPlatform std::optional<KORHtmlLoginForm> KORFindLoginForm(std::string_view html);
