@@ -64,6 +64,32 @@ std::string MaskQuery(std::string_view query) {
   return out;
 }
 
+// Path parameters such as ";jsessionid=..." carry sessions as well.
+std::string MaskPath(std::string_view path) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    const std::size_t semicolon = path.find(';', start);
+    if (semicolon == std::string_view::npos) {
+      out += path.substr(start);
+      break;
+    }
+    out += path.substr(start, semicolon + 1 - start);
+    const std::size_t end = path.find_first_of(";/", semicolon + 1);
+    const std::string_view param = path.substr(semicolon + 1, end == std::string_view::npos ? std::string_view::npos : end - semicolon - 1);
+    const std::size_t eq = param.find('=');
+    if (eq != std::string_view::npos && (IsSecretName(param.substr(0, eq)) || LooksLikeToken(param.substr(eq + 1)))) {
+      out += param.substr(0, eq + 1);
+      out += "***";
+    } else {
+      out += param;
+    }
+    if (end == std::string_view::npos) break;
+    start = end;
+  }
+  return out;
+}
+
 }  // namespace
 
 void KORHttpJournal::SetObserver(Observer next) {
@@ -101,7 +127,7 @@ std::string KORHttpJournal::MaskAddress(std::string_view address) {
   const std::size_t fragment = rest.find('#');
   const std::string_view beforeFragment = rest.substr(0, fragment);
   const std::size_t q = beforeFragment.find('?');
-  out += beforeFragment.substr(0, q);
+  out += MaskPath(beforeFragment.substr(0, q));
   if (q != std::string_view::npos) {
     out += '?';
     out += MaskQuery(beforeFragment.substr(q + 1));

@@ -210,6 +210,7 @@ TEST(HttpJournalMask, HidesSecretsAndKeepsTheRest) {
       {"http://h/p?id=TGT-99-zz&q=aaaaaaaaaaaaaaaaaaaaaaaa&t=4f9c2b7d1e8a4f9c2b7d1e8a#frag",
        "http://h/p?id=***&q=aaaaaaaaaaaaaaaaaaaaaaaa&t=***"},
       {"http://h/p?X_QOLO=x&password=&empty", "http://h/p?X_QOLO=***&password=&empty"},
+      {"http://h/cas/login;jsessionid=A1B2;v=1/x?service=s", "http://h/cas/login;jsessionid=***;v=1/x?service=s"},
   };
   for (const auto& c : cases) EXPECT_EQ(KORHttpJournal::MaskAddress(c.in), c.out) << c.in;
 }

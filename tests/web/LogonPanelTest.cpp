@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <LUMPublishCommon/platform/KORHttpClient.h>
+#include <LUMPublishCommon/platform/KORSysGetCookie.h>
+#include <LUMPublishCommon/platform/WebLogonPanel.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devserver/DevServer.h"
+#include "host/web/KORCookieStore.h"
+#include "host/web/KORHttpJournal.h"
+#include "host/web/KORLogonCredentials.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/web/TestServers.h"
+#include "tests/web/WebTestFixture.h"
+
+namespace {
+
+const char* const user = "alice";
+const char* const password = "pa ss&=+%\xc3\xa9";
+
+class LogonPanelTest : public WebTest {
+ protected:
+  void SetUp() override {
+    WebTest::SetUp();
+    KORLogonCredentialSource::SetPromptAllowed(false);
+  }
+  void TearDown() override {
+    KORLogonCredentialSource::SetPromptAllowed(true);
+    WebTest::TearDown();
+  }
+  void StartServer(const std::string& variant) {
+    devserver::Options options;
+    options.users = {{user, password}};
+    options.loginFormVariant = variant;
+    server = std::make_unique<devserver::DevServer>(options);
+    loginAddress = server->casUrl() + "cas/login?service=" + server->communityUrl() + "api/passport/login";
+  }
+  HRESULT Login(const std::string& address) {
+    WebLogonPanel panel;
+    return panel.LoginCas(address.c_str(), nullptr, nullptr, nullptr);
+  }
+  std::optional<std::string> TicketGrantingCookie() {
+    char* value = nullptr;
+    KORSysGetCookie(loginAddress.c_str(), "CASTGC", &value, 0);
+    if (!value) return std::nullopt;
+    std::string text(value);
+    delete[] value;
+    return text;
+  }
+  std::string ServiceCheck() {
+    KORHttpClient client(nullptr, 1, 1);
+    char* body = nullptr;
+    int length = 0;
+    if (client.Get((server->communityUrl() + "api/passport/login").c_str(), 1, &body, &length, nullptr) != 0)
+      return "<failed>";
+    ::operator delete(body);
+    ClientBuffer value;
+    std::uint64_t size = 0, index = 0;
+    if (client.GetResponseHeaders(&value.data, &size, &index, KORHttpClient::QueryCustom, "Qolo-Auth-Ok") != 0)
+      return "<absent>";
+    return std::string(value.data, size);
+  }
+
+  std::unique_ptr<devserver::DevServer> server;
+  std::string loginAddress;
+};
+
+class LogonFormVariants : public LogonPanelTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(LogonFormVariants, LogsOnAndTheServiceSeesTheSession) {
+  StartServer(GetParam());
+  ScopedEnv u("KOR_LOGON_USER", user), p("KOR_LOGON_PASSWORD", password);
+  std::vector<KORHttpExchange> journal;
+  KORHttpJournal::SetObserver([&](const KORHttpExchange& e) { journal.push_back(e); });
+
+  EXPECT_EQ(ServiceCheck(), "<absent>");
+  ASSERT_EQ(Login(loginAddress), S_OK);
+  const auto tgc = TicketGrantingCookie();
+  ASSERT_TRUE(tgc);
+  EXPECT_EQ(ServiceCheck(), "1");
+
+  // The form went out with its own hidden fields; the password never reached the journal.
+  bool posted = false;
+  for (const auto& r : server->requests())
+    if (r.method == "POST" && r.path.rfind("/cas/login", 0) == 0) {
+      posted = true;
+      EXPECT_NE(r.body.find("username=alice"), std::string::npos) << r.body;
+      EXPECT_NE(r.body.find("password=pa+ss%26%3D%2B%25%C3%A9"), std::string::npos) << r.body;
+    }
+  EXPECT_TRUE(posted);
+  ASSERT_FALSE(journal.empty());
+  for (const auto& e : journal)
+    for (const std::string& text : {e.address, e.finalAddress, e.error}) {
+      EXPECT_EQ(text.find("pa+ss"), std::string::npos);
+      EXPECT_EQ(text.find(*tgc), std::string::npos);
+      EXPECT_EQ(text.find("ST-"), std::string::npos) << text;
+      if (const auto at = text.find("jsessionid="); at != std::string::npos) {
+        EXPECT_EQ(text.substr(at + 11, 3), "***");
+      }
+    }
+  for (const auto& name : KORCookieStore::Names()) EXPECT_EQ(name.find(*tgc), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, LogonFormVariants, testing::Values("standard", "alternate"));
+
+TEST_F(LogonPanelTest, WrongPasswordOrMissingCredentialsAreACancel) {
+  StartServer("standard");
+  {
+    ScopedEnv u("KOR_LOGON_USER", user), p("KOR_LOGON_PASSWORD", "wrong");
+    EXPECT_NE(Login(loginAddress), S_OK);
+    EXPECT_FALSE(TicketGrantingCookie());
+  }
+  server->clearRequests();
+  for (const auto& [u, p] : {std::pair<const char*, const char*>{nullptr, nullptr}, {user, nullptr}, {nullptr, password}}) {
+    ScopedEnv eu("KOR_LOGON_USER", u ? std::optional<std::string>(u) : std::nullopt);
+    ScopedEnv ep("KOR_LOGON_PASSWORD", p ? std::optional<std::string>(p) : std::nullopt);
+    EXPECT_NE(Login(loginAddress), S_OK);
+  }
+  EXPECT_EQ(server->countRequests("/cas/login"), 0u);
+  EXPECT_EQ(ServiceCheck(), "<absent>");
+}
+
+TEST_F(LogonPanelTest, ADeadOrFailingServerIsNoLogon) {
+  UseShortTimeouts();
+  StartServer("standard");
+  ScopedEnv u("KOR_LOGON_USER", user), p("KOR_LOGON_PASSWORD", password);
+  const std::string dead = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/cas/login?service=x";
+  EXPECT_NE(Login(dead), S_OK);
+  EXPECT_NE(Login("not an address"), S_OK);
+  EXPECT_NE(Login(""), S_OK);
+  {
+    WebLogonPanel panel;
+    EXPECT_NE(panel.LoginCas(nullptr, nullptr, nullptr, nullptr), S_OK);
+  }
+  devserver::Fault fault;
+  fault.status = 500;
+  server->setFault("/cas/login", fault);
+  EXPECT_NE(Login(loginAddress), S_OK);
+  server->clearFaults();
+  fault = devserver::Fault();
+  fault.dropConnection = true;
+  server->setFault("/cas/login", fault);
+  EXPECT_NE(Login(loginAddress), S_OK);
+  server->clearFaults();
+  EXPECT_FALSE(TicketGrantingCookie());
+  EXPECT_EQ(Login(loginAddress), S_OK);
+}
+
+}  // namespace
