@@ -1,5 +1,8 @@
 #include "KORLUMHttpAnswer.h"
 
+#include <cctype>
+#include <string_view>
+
 KORLUMHeaderAnswer KORLUMQueryResponse(KORHttpClient& client, unsigned long query, const char* name) {
   KORLUMHeaderAnswer answer;
   char* raw = nullptr;
@@ -14,11 +17,31 @@ KORLUMHeaderAnswer KORLUMQueryResponse(KORHttpClient& client, unsigned long quer
   return answer;
 }
 
-bool KORLUMGetAndDropBody(KORHttpClient& client, const std::string& address) {
+bool KORLUMGetAnswered(KORHttpClient& client, const std::string& address) {
   char* raw = nullptr;
   int length = 0;
   int extra = 0;
-  const bool ok = client.Get(address.c_str(), 1, &raw, &length, &extra) == 0;
-  KORLUMHttpBuffer body(raw);
-  return ok;
+  const bool answered = client.Get(address.c_str(), 1, &raw, &length, &extra) == 0;
+  const KORLUMHttpBuffer body(raw);
+  return answered && KORLUMLastStatusIsSuccess(client);
+}
+
+namespace {
+bool IsSuccessCode(std::string_view code) {
+  return code.size() == 3 && code[0] == '2' && std::isdigit(static_cast<unsigned char>(code[1])) &&
+         std::isdigit(static_cast<unsigned char>(code[2]));
+}
+}  // namespace
+
+bool KORLUMLastStatusIsSuccess(KORHttpClient& client) {
+  const KORLUMHeaderAnswer status = KORLUMQueryResponse(client, KORHttpClient::QueryStatusCode, nullptr);
+  return status.Queried && IsSuccessCode(status.Value);
+}
+
+bool KORLUMStatusLineIsSuccess(const char* statusLine) {
+  if (!statusLine) return false;
+  const std::string_view line(statusLine);
+  const std::size_t space = line.find(' ');
+  return space != std::string_view::npos && IsSuccessCode(line.substr(space + 1, 3)) &&
+         (line.size() == space + 4 || line[space + 4] == ' ' || line[space + 4] == '\r');
 }

@@ -18,5 +18,11 @@ struct KORLUMHeaderAnswer {
 };
 KORLUMHeaderAnswer KORLUMQueryResponse(KORHttpClient& client, unsigned long query, const char* name);
 
-// GET whose body is not needed; answers true when the client answered 0.
-bool KORLUMGetAndDropBody(KORHttpClient& client, const std::string& address);
+// Whether the last response has a 2xx status; a server error confirms nothing and carries no
+// list, whatever headers or body it holds.
+bool KORLUMLastStatusIsSuccess(KORHttpClient& client);
+// The same for a status line "HTTP/1.1 200 OK" of an asynchronous answer.
+bool KORLUMStatusLineIsSuccess(const char* statusLine);
+
+// GET whose body is not needed; answers true when an answer with a 2xx status came.
+bool KORLUMGetAnswered(KORHttpClient& client, const std::string& address);

@@ -76,7 +76,7 @@ HRESULT KORLUMQoLoServices::GetInfoFromExtension(const KORUnicodeString& extensi
   int extra = 0;
   const int failed = client.Get(address.c_str(), 1, &raw, &length, &extra);
   const KORLUMHttpBuffer body(raw);
-  if (failed != 0 || !body || length <= 0) return E_FAIL;
+  if (failed != 0 || !body || length <= 0 || !KORLUMLastStatusIsSuccess(client)) return E_FAIL;
 
   // Here the last matching type wins; the cached path above takes the first.
   bool matched = false;
@@ -123,7 +123,8 @@ HRESULT KORLUMQoLoServices::OnTaskCompleted(KORAsyncTaskContext& context) {
     KORSysMultiBuffer* body = nullptr;
     context.GetHTTPFullAnswer(headers, statusLine, body);
     KORUnicodeString text;
-    if (body && TakeBodyText(body, text))
+    const bool success = KORLUMStatusLineIsSuccess(statusLine.ConvertToChar());
+    if (body && TakeBodyText(body, text) && success)
       KORLUMAppendMediaTypes(text, _MediaTypes,
                              [&](const MediaTypeEntry& entry) { allExtensions.Append(entry.Extensions); });
   }

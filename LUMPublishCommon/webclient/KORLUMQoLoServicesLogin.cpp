@@ -19,7 +19,7 @@ constexpr const char* kTokenPath = "api/index/tk";
 
 // The community server confirms the CAS session with "Qolo-Auth-Ok: 1", exactly.
 bool ServiceCheck(KORHttpClient& client, const std::string& serviceAddress) {
-  if (!KORLUMGetAndDropBody(client, serviceAddress)) return false;
+  if (!KORLUMGetAnswered(client, serviceAddress)) return false;
   const KORLUMHeaderAnswer confirmed = KORLUMQueryResponse(client, KORHttpClient::QueryCustom, "Qolo-Auth-Ok");
   return confirmed.Queried && confirmed.HasValue && confirmed.Value == "1";
 }
@@ -92,7 +92,7 @@ HRESULT KORLUMQoLoServices::Login(int interactive) {
   if (!authenticated) return E_FAIL;
   if (!_Token.IsEmpty()) return S_OK;
 
-  if (!KORLUMGetAndDropBody(client, tokenAddress)) return E_FAIL;
+  if (!KORLUMGetAnswered(client, tokenAddress)) return E_FAIL;
   const KORLUMHeaderAnswer token = KORLUMQueryResponse(client, KORHttpClient::QueryCustom, "X-QOLO");
   if (!token.Queried) return E_FAIL;
   if (token.HasValue) _Token = KORUnicodeString(token.Value.data(), token.Value.size());

@@ -1,0 +1,177 @@
+// Media upload: the request as the devserver received it, the fields it parsed, and every way
+// the exchange can fail.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
+#include "tests/support/TempDir.h"
+#include "tests/webclient/ExpectedMultipart.h"
+#include "tests/webclient/UploadFixture.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+Fields UploadFields(const std::string& community, const std::string& title, const std::string& description,
+                    const std::string& illustration) {
+  return {{"community_id", community}, {"category_id", "0"},          {"published", "0"},
+          {"id_media_panel", "1"},     {"title", title},              {"description", description},
+          {"download_original_file", "1"}, {"is_illustration", illustration}};
+}
+
+}  // namespace
+
+TEST_F(UploadTest, SendsTheWholeBodyAndTheFourHeaderLinesInOrder) {
+  const std::string fileBytes("solid\r\n\0end", 11);
+  const std::string path = dir().write("part.kvmd", fileBytes);
+  Outputs out;
+  ASSERT_EQ(Upload(path, "T 1", "D\r\n2", "media", out), S_OK) << Trace();
+
+  const auto requests = server().requests();
+  ASSERT_EQ(requests.size(), 1u) << "with a token held, the upload is the only request\n" << Trace();
+  const auto& request = requests[0];
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.target, "/api/media/addmedia/include_documents/true");
+  EXPECT_EQ(request.body, ExpectedMultipart(kBoundary, "part.kvmd", fileBytes,
+                                            UploadFields(kCommunity, "T 1", "D\r\n2", "false")));
+  EXPECT_EQ(HeaderLinesOf(request, {"X_QOLO", "Cache-control", "Accept", "Content-Type"}),
+            (std::vector<std::string>{"X_QOLO: " + server().tokenOfUser(kUser), "Cache-control: no-cache",
+                                      "Accept: application/json;charset=UTF-8",
+                                      "Content-Type: multipart/form-data; boundary=" + kBoundary}));
+
+  // What came back, and what the server stored from its own parse of the body.
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(out.id.Utf8(), media[0].id);
+  EXPECT_EQ(out.type.Utf8(), media[0].mediaType);
+  EXPECT_NE(out.message.Utf8(), "keep");
+  EXPECT_EQ(ReadFile(media[0].storedPath), fileBytes);
+}
+
+TEST_F(UploadTest, ServerParsesNamesAndBytesOfUnusualFiles) {
+  struct Case {
+    const char* label;
+    std::string fileName;
+    std::string bytes;
+    std::string parsedName;
+  };
+  const Case cases[] = {
+      {"non-ASCII name", "Z\xc3\xbcrich \xe6\xa8\xa1\xe5\x9e\x8b.kvmd", "abc", "Z\xc3\xbcrich \xe6\xa8\xa1\xe5\x9e\x8b.kvmd"},
+      {"CR LF pairs and zero bytes inside", "crlf.kvmd", std::string("\r\n\r\n--\0\r\n", 9), "crlf.kvmd"},
+      {"quote, CR and LF in the name", "a\"b\rc\nd.kvmd", "q", "a%22b%0Dc%0Ad.kvmd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    server().clearRequests();
+    const std::size_t before = server().media().size();
+    Outputs out;
+    ASSERT_EQ(Upload(dir().write(c.fileName, c.bytes), "", "", "model", out), S_OK) << Trace();
+    const auto media = server().media();
+    ASSERT_EQ(media.size(), before + 1);
+    const auto& item = media.back();
+    EXPECT_EQ(item.fileName, c.parsedName);
+    EXPECT_EQ(ReadFile(item.storedPath), c.bytes);
+    EXPECT_EQ(item.fields.at("is_illustration"), "true");
+    EXPECT_EQ(item.fields.at("community_id"), kCommunity);
+    EXPECT_EQ(item.fields.at("title"), "");
+  }
+}
+
+TEST_F(UploadTest, IllustrationIsFalseOnlyForTheContentKindMedia) {
+  const std::string path = dir().write("k.kvmd", "k");
+  for (const auto& [kind, expected] : std::vector<std::pair<const char*, const char*>>{
+           {"media", "false"}, {"", "true"}, {"Media", "true"}, {"model", "true"}}) {
+    SCOPED_TRACE(kind);
+    Outputs out;
+    ASSERT_EQ(Upload(path, "", "", kind, out), S_OK);
+    EXPECT_EQ(server().media().back().fields.at("is_illustration"), expected);
+  }
+}
+
+TEST_F(UploadTest, EveryFailureIsAFailureAndLeavesTheOutputsAndTheFileAlone) {
+  UseShortTimeouts();
+  const std::string fileBytes(200000, 'z');
+  const std::string path = dir().write("big.kvmd", fileBytes);
+  const auto stamp = std::filesystem::last_write_time(path);
+  struct Case {
+    const char* label;
+    devserver::Fault fault;
+    HRESULT expected;
+    const char* message;  // the message output afterwards
+  };
+  auto fault = [](auto set) {
+    devserver::Fault f;
+    set(f);
+    return f;
+  };
+  const Case cases[] = {
+      {"connection dropped halfway through the body", fault([](auto& f) { f.dropMidBody = true; }), E_FAIL, "keep"},
+      {"connection dropped", fault([](auto& f) { f.dropConnection = true; }), E_FAIL, "keep"},
+      {"status 413", fault([](auto& f) { f.status = 413; }), E_FAIL, "keep"},
+      {"status 500", fault([](auto& f) { f.status = 500; }), E_FAIL, "keep"},
+      {"status 201", fault([](auto& f) { f.status = 201; }), E_FAIL, "keep"},
+      {"garbage answer", fault([](auto& f) { f.garbageBody = true; }), E_FAIL, "keep"},
+      {"truncated JSON", fault([](auto& f) { f.truncatedJson = true; }), E_FAIL, "keep"},
+      {"never answers", fault([](auto& f) { f.neverAnswer = true; }), E_FAIL, "keep"},
+      {"error answer", fault([](auto& f) { f.errorCode = "42"; f.errorMsg = "quota \xc3\xa9"; }), E_FAIL, "quota \xc3\xa9"},
+      {"error answer without message", fault([](auto& f) { f.errorCode = "42"; }), E_FAIL, "keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    server().setFault(kAddMedia, c.fault);
+    Outputs out;
+    EXPECT_EQ(Upload(path, "", "", "", out), c.expected);
+    EXPECT_EQ(out.id, KORUnicodeString("keep"));
+    EXPECT_EQ(out.type, KORUnicodeString("keep"));
+    EXPECT_EQ(out.message, KORUnicodeString(c.message));
+    server().clearFaults();
+    EXPECT_EQ(ReadFile(path), fileBytes);
+    EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
+  }
+}
+
+TEST_F(UploadTest, PreconditionsAnswerBeforeAnyRequest) {
+  const std::string good = dir().write("ok.kvmd", "x");
+  const std::string empty = dir().write("empty.kvmd", "");
+  const std::string missing = (dir().path() / "missing.kvmd").string();
+  struct Case {
+    const char* label;
+    std::string server;
+    std::string path;
+    std::string community;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"file unreadable", community(), missing, kCommunity, E_INVALIDARG},
+      {"directory instead of a file", community(), dir().str(), kCommunity, E_INVALIDARG},
+      {"community empty", community(), good, "", E_INVALIDARG},
+      {"empty file: no body", community(), empty, kCommunity, E_FAIL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    KORLUMQoLoServices client(KORUnicodeString(c.server.c_str()), nullptr);
+    ASSERT_EQ(client.Login(0), S_OK);
+    server().clearRequests();
+    KORUnicodeString id("keep"), type("keep"), message("keep");
+    EXPECT_EQ(client.AddMediaSync(c.community.c_str(), c.path.c_str(), "", "", "", id, type, message), c.expected);
+    EXPECT_EQ(server().requests().size(), 0u) << Trace();
+    EXPECT_EQ(id, KORUnicodeString("keep"));
+    EXPECT_EQ(message, KORUnicodeString("keep"));
+  }
+
+  // Without a token and without a CAS session the silent login fails, no panel, no request.
+  ClearCookies();
+  server().clearRequests();
+  KORLUMQoLoServices fresh(KORUnicodeString(community().c_str()), nullptr);
+  KORUnicodeString id("keep"), type("keep"), message("keep");
+  EXPECT_EQ(fresh.AddMediaSync(kCommunity.c_str(), good.c_str(), "", "", "", id, type, message), E_FAIL);
+  EXPECT_EQ(server().requests().size(), 0u) << Trace();
+}
