@@ -22,17 +22,19 @@ void KORPLMDatabase::AddType(const std::string& name, const std::string& base, c
   TypeInfo& info = _Types[name];
   info.Base = base;
   info.OwnerAttribute = ownerAttribute;
+  info.Kinds = {name};
+  if (!base.empty()) {
+    auto it = _Types.find(base);  // bases are added first
+    if (it != _Types.end()) info.Kinds.insert(info.Kinds.end(), it->second.Kinds.begin(), it->second.Kinds.end());
+  }
   if (!info.Object) info.Object = new KORPLMTypeObject(name);
 }
 
 bool KORPLMDatabase::IsKindOf(const std::string& type, const std::string& base) const {
-  // Bases are added before the types that derive from them, so this chain ends.
-  for (std::string current = type; !current.empty();) {
-    if (current == base) return true;
-    auto it = _Types.find(current);
-    if (it == _Types.end()) return false;
-    current = it->second.Base;
-  }
+  auto it = _Types.find(type);
+  if (it == _Types.end()) return false;
+  for (const std::string& kind : it->second.Kinds)
+    if (kind == base) return true;
   return false;
 }
 

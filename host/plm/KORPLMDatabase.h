@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,9 +42,11 @@ class KORPLMDatabase {
  private:
   struct TypeInfo {
     std::string Base, OwnerAttribute;
+    std::vector<std::string> Kinds;  // the type itself, then its bases up to the root
     KORPLMTypeObject* Object = nullptr;
   };
-  std::map<std::string, TypeInfo> _Types;
+  // Hashed: type tests run for every selected object at each menu display.
+  std::unordered_map<std::string, TypeInfo> _Types;
   std::map<std::string, KORPLMObject*> _Objects;
   std::vector<KORPLMObject*> _Order;
   int _NextNumber = 1;

@@ -2,10 +2,23 @@
 
 #include <functional>
 
+namespace {
+// Host-private identifier answering the product object itself: cheaper than a dynamic_cast
+// across the library boundary, which compares type names.
+const IID IID_KORPLMObjectImpl = {0xc2811c08, 0x4475, 0x4653, {0xa9, 0xc9, 0xa7, 0xf0, 0x29, 0x12, 0x54, 0x1a}};
+}  // namespace
+
+bool KORPLMObject::AnswerSelf(const IID& iid, void** out) {
+  if (!out || iid != IID_KORPLMObjectImpl) return false;
+  *out = this;
+  return true;
+}
+
 KORPLMObject::KORPLMObject(std::string id, std::string name, std::string typeName)
     : _Id(std::move(id)), _Name(std::move(name)), _TypeName(std::move(typeName)) {}
 
 HRESULT KORPLMObject::QueryInterface(const IID& iid, void** out) {
+  if (AnswerSelf(iid, out)) return S_OK;  // no reference added: host-internal lookup
   return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORBaseUnknown>(this, iid, out);
 }
 
@@ -32,6 +45,7 @@ KORPLMReferenceObject::~KORPLMReferenceObject() {
 }
 
 HRESULT KORPLMReferenceObject::QueryInterface(const IID& iid, void** out) {
+  if (AnswerSelf(iid, out)) return S_OK;  // no reference added: host-internal lookup
   return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORIPLMNavReference, KORBaseUnknown>(this, iid, out);
 }
 
@@ -64,6 +78,7 @@ KORPLMInstanceObject::KORPLMInstanceObject(std::string id, std::string name, std
 KORPLMInstanceObject::~KORPLMInstanceObject() { _Reference->Release(); }
 
 HRESULT KORPLMInstanceObject::QueryInterface(const IID& iid, void** out) {
+  if (AnswerSelf(iid, out)) return S_OK;  // no reference added: host-internal lookup
   return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORIPLMNavInstance, KORBaseUnknown>(this, iid, out);
 }
 
@@ -82,6 +97,7 @@ KORPLMOccurrenceObject::KORPLMOccurrenceObject(std::string id, std::string name,
 KORPLMOccurrenceObject::~KORPLMOccurrenceObject() { _Reference->Release(); }
 
 HRESULT KORPLMOccurrenceObject::QueryInterface(const IID& iid, void** out) {
+  if (AnswerSelf(iid, out)) return S_OK;  // no reference added: host-internal lookup
   return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORIPLMNavOccurrence, KORBaseUnknown>(this, iid, out);
 }
 
@@ -113,4 +129,7 @@ KORUnicodeString KORPLMReporterObject::GetMessage(int position) {
   return _Messages[static_cast<std::size_t>(position - 1)];
 }
 
-KORPLMObject* KORPLMAsObject(KORBaseUnknown* object) { return dynamic_cast<KORPLMObject*>(object); }
+KORPLMObject* KORPLMAsObject(KORBaseUnknown* object) {
+  void* out = nullptr;
+  return object && object->QueryInterface(IID_KORPLMObjectImpl, &out) == S_OK ? static_cast<KORPLMObject*>(out) : nullptr;
+}

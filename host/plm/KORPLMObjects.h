@@ -37,6 +37,10 @@ class KORPLMObject : public KORIPLMComponent, public KORIPLMNavEntity {
   // The reference this object stands for (itself for a reference), or null.
   virtual KORPLMReferenceObject* ResolveReference() { return nullptr; }
 
+ protected:
+  // Answers the object itself, without a reference, for KORPLMAsObject.
+  bool AnswerSelf(const IID& iid, void** out);
+
  private:
   std::string _Id, _Name, _TypeName;
   std::map<std::string, std::string> _Attributes;

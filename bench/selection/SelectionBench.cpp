@@ -1,0 +1,79 @@
+// GetSupportedComponentsInCSO on a selection of N occurrences, against a bare walk of the same
+// selection (the walk and the path search alone). Compare the two lines of each size; the ratio
+// should stay small and flat from 1,000 to 100,000.
+#include <benchmark/benchmark.h>
+
+#include <LUMPublishCommon/platform/KORCSO.h>
+#include <LUMPublishCommon/platform/KORIPLMComponent.h>
+#include <LUMPublishCommon/platform/KORPathElement.h>
+
+#include <cstdio>
+#include <string>
+
+#include "LUMPublishCommon/settings/KORLUMPublishServices.h"
+#include "host/plm/KORPLMSession.h"
+
+namespace {
+
+// A root product with `count` instances of one part, each selected through its occurrence.
+struct Selection {
+  explicit Selection(int count) {
+    std::string json = R"({"types": [{"name": "Part", "base": "NRXReference"}], "references": [)"
+                       R"({"id": "part", "type": "Part"}, {"id": "root", "type": "Part", "instances": [)";
+    for (int i = 0; i < count; ++i)
+      json += (i ? "," : "") + std::string(R"({"id": "i)") + std::to_string(i) + R"(", "reference": "part"})";
+    json += "]}]}";
+    std::string message;
+    if (KORPLMSession::OpenText(json, ".", message) < 0) std::fprintf(stderr, "%s\n", message.c_str());
+    cso = new KORCSO;
+    for (int i = 0; i < count; ++i) {
+      KORListValKORBaseUnknown_var objects;
+      objects.Append(KORBaseUnknown_var(KORPLMSession::Find("root")));
+      objects.Append(KORBaseUnknown_var(KORPLMSession::Find("root/i" + std::to_string(i))));
+      auto* path = new KORPathElement(objects);
+      cso->AddElement(path);
+      path->Release();
+    }
+  }
+  ~Selection() {
+    cso->Release();
+    KORPLMSession::Close();
+  }
+  KORCSO* cso;
+};
+
+void Filter(benchmark::State& state) {
+  Selection selection(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    KORListPtrKORIPLMComponent list;
+    KORLUMPublishServices::GetSupportedComponentsInCSO(selection.cso, list);
+    if (list.Size() != state.range(0)) state.SkipWithError("wrong count");
+    KORReleaseAll(list);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BareWalk(benchmark::State& state) {
+  Selection selection(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    KORListPtrKORIPLMComponent list;
+    selection.cso->InitElementList();
+    while (KORPathElement* element = selection.cso->NextElement()) {
+      KORBaseUnknown* found = element->FindInPath(KORIPLMComponent::ClassId());
+      if (!found) continue;
+      KORIPLMComponent_var component(found);
+      list.Append(component.detach());
+      found->Release();
+    }
+    benchmark::DoNotOptimize(list.Size());
+    KORReleaseAll(list);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(Filter)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
