@@ -221,4 +221,30 @@ TEST_F(AsyncTasksTest, UnknownOrStartedTasksFail) {
   EXPECT_EQ(receiver.r->OtherReferences(), 0u);
 }
 
+// Starts a GET to the address and ends the process while it is under way.
+[[noreturn]] void StartGetAndExit(const std::string& address) {
+  KORHttpSettingsValues v = KORHttpSettings::Current();
+  v.connectTimeout = std::chrono::hours(1);
+  v.lowSpeedTime = std::chrono::hours(1);
+  KORHttpSettings::Set(v);
+  auto* receiver = new RecordingReceiver;
+  KORUuid logical, get;
+  KORAsyncTasksFactory::CreateAsyncParallelLogicalTask(logical, *receiver, KORUnicodeString("exit"));
+  KORAsyncHttpArgs args;
+  args.SetURL(KORSysTSUnicodeString(address.c_str()));
+  KORAsyncTasksFactory::CreateAsyncHttpGetPhysicalTask(get, args, *receiver, logical);
+  receiver->Release();
+  if (KORAsyncTasksServices::StartAsyncTask(logical) != S_OK) std::exit(3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::exit(7);
+}
+
+// A GET still waiting for a silent server when the process ends must not hold the exit, even
+// with timeouts far longer than the test may take.
+TEST(AsyncTasksExit, AGetInFlightDoesNotHoldTheExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  SilentServer silent;
+  EXPECT_EXIT(StartGetAndExit(silent.Url("/never")), testing::ExitedWithCode(7), "");
+}
+
 }  // namespace
