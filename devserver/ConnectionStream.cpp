@@ -154,7 +154,7 @@ void ConnectionStream::record(const char* data, size_t size) {
     _HeadDone = true;
     RecordedRequest head = parseRequestHead(_Settings.role, _Head);
     _BodyLength = announcedBodyLength(head);
-    _Entry = _Settings.recorder->begin(std::move(head));
+    _Entry = _Settings.recorder->begin(std::move(head), _BodyLength.value_or(0));
     if (rest.empty()) return;
     _Settings.recorder->appendBody(*_Entry, rest.data(), rest.size());
     _BodyRead += rest.size();

@@ -7,6 +7,8 @@
 #include "devserver/CommunityRole.h"
 #include "devserver/DataFolder.h"
 #include "devserver/FaultTable.h"
+#include "devserver/MediaRole.h"
+#include "devserver/MediaStore.h"
 #include "devserver/Recorder.h"
 #include "devserver/RoleServer.h"
 #include "devserver/ServerConfig.h"
@@ -29,6 +31,7 @@ struct DevServer::Impl {
       : options(std::move(opts)),
         config(configOf(options)),
         data(options.dataDir),
+        store(data.path()),
         recorder(options.recordBodyLimit, options.recordMaxRequests),
         casServer("cas", recorder, faults, options.log),
         communityServer("community", recorder, faults, options.log) {
@@ -37,6 +40,7 @@ struct DevServer::Impl {
     cas = std::make_unique<CasRole>(casServer, effectiveUsers(options), options.loginFormVariant);
     community = std::make_unique<CommunityRole>(communityServer, sessions, config, casServer.baseUrl(),
                                                 CasValidator(kCasHost, casServer.port()));
+    media = std::make_unique<MediaRole>(communityServer, sessions, config, store);
     cas->allowService(community->serviceUrl());
     casServer.start();
     communityServer.start();
@@ -52,6 +56,7 @@ struct DevServer::Impl {
   Options options;
   ServerConfig config;
   DataFolder data;
+  MediaStore store;
   Recorder recorder;
   FaultTable faults;
   SessionStore sessions;
@@ -59,6 +64,7 @@ struct DevServer::Impl {
   RoleServer communityServer;
   std::unique_ptr<CasRole> cas;
   std::unique_ptr<CommunityRole> community;
+  std::unique_ptr<MediaRole> media;
 };
 
 DevServer::DevServer(Options options) : _Impl(std::make_unique<Impl>(std::move(options))) {}
@@ -75,7 +81,7 @@ void DevServer::clearRequests() { _Impl->recorder.clear(); }
 void DevServer::setFault(const std::string& path, Fault fault) { _Impl->faults.set(path, std::move(fault)); }
 void DevServer::clearFaults() { _Impl->faults.clear(); }
 
-std::vector<MediaItem> DevServer::media() const { return {}; }
+std::vector<MediaItem> DevServer::media() const { return _Impl->store.all(); }
 std::string DevServer::tokenOfUser(const std::string& user) const { return _Impl->sessions.tokenOfUser(user); }
 
 }  // namespace devserver

@@ -7,8 +7,9 @@ namespace devserver {
 Recorder::Recorder(size_t bodyLimit, size_t maxRequests)
     : _BodyLimit(bodyLimit), _MaxRequests(std::max<size_t>(1, maxRequests)) {}
 
-std::shared_ptr<RecordedRequest> Recorder::begin(RecordedRequest head) {
+std::shared_ptr<RecordedRequest> Recorder::begin(RecordedRequest head, uint64_t expectedBody) {
   auto entry = std::make_shared<RecordedRequest>(std::move(head));
+  entry->body.reserve(static_cast<size_t>(std::min<uint64_t>(expectedBody, _BodyLimit)));
   std::lock_guard lock(_Mutex);
   _Entries.push_back(entry);
   while (_Entries.size() > _MaxRequests) _Entries.pop_front();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -16,7 +17,8 @@ class Recorder {
  public:
   Recorder(size_t bodyLimit, size_t maxRequests);
 
-  std::shared_ptr<RecordedRequest> begin(RecordedRequest head);
+  // Enters a request whose head has arrived; the expected body size lets its buffer be sized once.
+  std::shared_ptr<RecordedRequest> begin(RecordedRequest head, uint64_t expectedBody = 0);
   void appendBody(RecordedRequest& entry, const char* data, size_t size);
 
   std::vector<RecordedRequest> all() const;

@@ -1,0 +1,176 @@
+#include "devserver/MediaRole.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <memory>
+
+#include "devserver/ConnectionStream.h"
+#include "devserver/MediaPage.h"
+#include "devserver/RequestAuth.h"
+#include "devserver/UploadReceiver.h"
+
+namespace devserver {
+
+namespace {
+using nlohmann::ordered_json;
+constexpr const char* kJson = "application/json;charset=UTF-8";
+
+void answerJson(httplib::Response& res, int status, const ordered_json& body) {
+  res.status = status;
+  res.set_content(body.dump(), kJson);
+}
+
+void answerError(httplib::Response& res, int status, const std::string& code, const std::string& message) {
+  answerJson(res, status, {{"errorcode", code}, {"errormsg", message}});
+}
+
+// Reads and drops whatever of the request body is left, so the answer is not cut short by it.
+void discardRestOfBody() {
+  if (ConnectionStream* connection = ConnectionStream::current()) connection->discardBody();
+}
+
+std::string nowUtc() {
+  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+// A form value without the line end that a client may put after the last pair.
+std::string formValue(const httplib::Request& req, const char* name) {
+  std::string value = req.get_param_value(name);
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+  return value;
+}
+
+ordered_json itemJson(const MediaItem& m) {
+  return {{"id_media", m.id},       {"community_id", m.communityId}, {"media_type", m.mediaType},
+          {"file_name", m.fileName}, {"size", m.size},               {"title", m.title},
+          {"description", m.description}, {"published", m.published}, {"uploader", m.uploader},
+          {"uploaded_at", m.uploadedAt}};
+}
+}  // namespace
+
+MediaRole::MediaRole(RoleServer& server, SessionStore& sessions, const ServerConfig& config, MediaStore& store)
+    : _Sessions(sessions), _Config(config), _Store(store) {
+  server.onPostStreamed("/api/media/addmedia/include_documents/true",
+                        [this](const auto& req, auto& res, const auto& reader) { addMedia(req, res, reader); });
+  server.onPost("/api/media/editmedia", [this](const auto& req, auto& res) { editMedia(req, res); });
+  server.onGet("/api/media/list", [this](const auto& req, auto& res) { listMedia(req, res); });
+  server.onGet("/media", [this](const auto& req, auto& res) { mediaPage(req, res); });
+  server.onGet(R"(/media/(\d+))", [this](const auto& req, auto& res) { itemPage(req, res); });
+  server.onGet(R"(/media/(\d+)/file)", [this](const auto& req, auto& res) { itemFile(req, res); });
+}
+
+void MediaRole::addMedia(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+  auto session = sessionOfToken(req, _Sessions);
+  if (!session) {
+    discardRestOfBody();
+    return answerError(res, 401, "401", "Not authenticated");
+  }
+  if (!req.is_multipart_form_data()) {
+    discardRestOfBody();
+    return answerError(res, 400, "400", "Expected multipart/form-data");
+  }
+  UploadReceiver upload(_Store.incomingPath(), _Config);
+  bool parsed = reader([&](const httplib::MultipartFormData& part) { return upload.onPartHeader(part); },
+                       [&](const char* data, size_t size) { return upload.onPartData(data, size); });
+  bool written = upload.finish();
+  if (!parsed) {
+    discardRestOfBody();
+    return answerError(res, 400, "400", "Malformed multipart body");
+  }
+  auto fields = upload.fields();
+  if (!_Config.community(fields["community_id"])) return answerError(res, 200, "404", "Unknown community");
+  if (!upload.hasFile()) return answerError(res, 200, "400", "No file uploaded");
+  if (!upload.fileName()) return answerError(res, 200, "400", "Invalid file name");
+  if (!upload.mediaType()) return answerError(res, 200, "415", "Unsupported file extension");
+  if (upload.tooLarge()) return answerError(res, 200, "413", "File too large");
+  if (upload.fileSize() == 0) return answerError(res, 200, "400", "Empty file");
+  if (upload.fieldTooLarge()) return answerError(res, 200, "400", "Field too large");
+  if (!written) return answerError(res, 500, "500", "Cannot store the file");
+
+  MediaItem item;
+  item.communityId = fields["community_id"];
+  item.mediaType = upload.mediaType()->type;
+  item.fileName = *upload.fileName();
+  item.title = fields["title"];
+  item.description = fields["description"];
+  item.published = fields["published"] == "1";
+  item.size = upload.fileSize();
+  item.fields = fields;
+  item.uploader = session->user;
+  item.uploadedAt = nowUtc();
+  try {
+    item = _Store.add(std::move(item), upload.path());
+    upload.release();
+  } catch (const std::exception&) {
+    return answerError(res, 500, "500", "Cannot store the file");
+  }
+  answerJson(res, 200,
+             {{"result", {{"mediaUploaded", {{"id_media", item.id}, {"media_type", item.mediaType}}},
+                          {"message", "Media uploaded"}}}});
+}
+
+void MediaRole::editMedia(const httplib::Request& req, httplib::Response& res) {
+  if (!sessionOfToken(req, _Sessions)) return answerError(res, 401, "401", "Not authenticated");
+  std::string community = formValue(req, "community_id");
+  if (!_Config.community(community)) return answerError(res, 200, "404", "Unknown community");
+  std::string published = formValue(req, "published");
+  std::optional<MediaItem> item;
+  try {
+    item = _Store.edit(community, formValue(req, "id_media"), formValue(req, "media_type"), formValue(req, "title"),
+                       formValue(req, "description"), published != "0");
+  } catch (const std::exception&) {
+    return answerError(res, 500, "500", "Cannot store the change");
+  }
+  if (!item) return answerError(res, 404, "404", "Unknown media");
+  answerJson(res, 200, {{"result", {{"message", "Media updated"}}}});
+}
+
+void MediaRole::listMedia(const httplib::Request& req, httplib::Response& res) {
+  std::string community = req.get_param_value("community_id");
+  if (!community.empty() && !_Config.community(community)) return answerError(res, 200, "404", "Unknown community");
+  ordered_json media = ordered_json::array();
+  for (const auto& m : _Store.all())
+    if (community.empty() || m.communityId == community) media.push_back(itemJson(m));
+  answerJson(res, 200, {{"result", {{"media", media}}}});
+}
+
+void MediaRole::mediaPage(const httplib::Request&, httplib::Response& res) {
+  res.set_content(renderMediaList(_Store.all(), _Config), "text/html;charset=UTF-8");
+}
+
+void MediaRole::itemPage(const httplib::Request& req, httplib::Response& res) {
+  auto item = _Store.find(req.matches[1]);
+  if (!item) {
+    res.status = 404;
+    return res.set_content("no such media", "text/plain");
+  }
+  res.set_content(renderMediaItem(*item, _Config), "text/html;charset=UTF-8");
+}
+
+void MediaRole::itemFile(const httplib::Request& req, httplib::Response& res) {
+  auto item = _Store.find(req.matches[1]);
+  auto in = item ? std::make_shared<std::ifstream>(item->storedPath, std::ios::binary) : nullptr;
+  if (!in || !*in) {
+    res.status = 404;
+    return res.set_content("no such media", "text/plain");
+  }
+  res.set_header("Content-Disposition", "attachment; filename=\"media-" + item->id + "\"");
+  res.set_content_provider(item->size, "application/octet-stream",
+                           [in](size_t offset, size_t length, httplib::DataSink& sink) {
+                             std::vector<char> chunk(std::min<size_t>(length, 1u << 16));
+                             in->seekg(static_cast<std::streamoff>(offset));
+                             in->read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+                             if (in->gcount() <= 0) return false;
+                             return sink.write(chunk.data(), static_cast<size_t>(in->gcount()));
+                           });
+}
+
+}  // namespace devserver

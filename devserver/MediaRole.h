@@ -1,0 +1,29 @@
+#pragma once
+#include <httplib.h>
+
+#include "devserver/MediaStore.h"
+#include "devserver/RoleServer.h"
+#include "devserver/ServerConfig.h"
+#include "devserver/SessionStore.h"
+
+namespace devserver {
+
+// The community's media requests: upload (multipart), edit (form), the listing API and pages.
+class MediaRole {
+ public:
+  MediaRole(RoleServer& server, SessionStore& sessions, const ServerConfig& config, MediaStore& store);
+
+ private:
+  void addMedia(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
+  void editMedia(const httplib::Request& req, httplib::Response& res);
+  void listMedia(const httplib::Request& req, httplib::Response& res);
+  void mediaPage(const httplib::Request& req, httplib::Response& res);
+  void itemPage(const httplib::Request& req, httplib::Response& res);
+  void itemFile(const httplib::Request& req, httplib::Response& res);
+
+  SessionStore& _Sessions;
+  const ServerConfig& _Config;
+  MediaStore& _Store;
+};
+
+}  // namespace devserver

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devserver/MediaItem.h"
+
+namespace devserver {
+
+// The media items on disk: <root>/<id>/meta.json and <root>/<id>/upload/<file name>. Items found
+// in the folder at start-up are loaded, so a kept data folder survives a restart. Thread-safe.
+class MediaStore {
+ public:
+  explicit MediaStore(std::filesystem::path root);
+
+  // A fresh path below the root where an upload in progress is written.
+  std::filesystem::path incomingPath();
+  // Gives the item a new id and moves the received file into its folder; throws on disk errors.
+  MediaItem add(MediaItem item, const std::filesystem::path& receivedFile);
+  // Updates an item of the community; none when the community has no such item.
+  std::optional<MediaItem> edit(const std::string& communityId, const std::string& id, const std::string& mediaType,
+                                const std::string& title, const std::string& description, bool published);
+
+  std::vector<MediaItem> all() const;
+  std::optional<MediaItem> find(const std::string& id) const;
+
+ private:
+  void save(const MediaItem& item) const;
+  void load();
+
+  std::filesystem::path _Root;
+  mutable std::mutex _Mutex;
+  std::vector<MediaItem> _Items;
+  uint64_t _NextId = 10001;
+};
+
+// The client's file name reduced to its last path component ('/' or '\\'); none when that is
+// empty, "." or "..", holds a control character, or is longer than 255 bytes.
+std::optional<std::string> safeFileName(const std::string& clientName);
+
+}  // namespace devserver
