@@ -1,0 +1,60 @@
+// qolo-session: logs in to the community server named by TQOLOER_URL through the CAS server named
+// by TQOLOER_CAS_URL, and tells which media type and size limit the server gives each extension.
+// It is what another module does with the web-service client; secrets are never printed.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <LUMPublishCommon/platform/KORSysEnvironment.h>
+#include <LUMPublishCommon/platform/KORUnicodeString.h>
+#include <LUMPublishCommon/webclient/KORLUMQoLoServices.h>
+
+namespace {
+
+const char* Describe(HRESULT hr) {
+  switch (hr) {
+    case S_OK: return "S_OK";
+    case S_FALSE: return "S_FALSE";
+    case E_FAIL: return "E_FAIL";
+    case E_INVALIDARG: return "E_INVALIDARG";
+    case E_ABORT: return "E_ABORT";
+    default: return "error";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Logs in to the community server and lists what it accepts."};
+  std::vector<std::string> extensions;
+  app.add_option("--extension", extensions, "file extension to classify (repeatable), e.g. kvmd");
+  CLI11_PARSE(app, argc, argv);
+
+  const char* server = KORGetEnv("TQOLOER_URL");
+  const char* cas = KORGetEnv("TQOLOER_CAS_URL");
+  std::printf("community server: %s\nCAS server:       %s\n", server ? server : "(unset)", cas ? cas : "(unset)");
+
+  KORLUMQoLoServices client("", nullptr);  // empty: the address comes from TQOLOER_URL
+  const HRESULT login = client.Login(1);
+  std::printf("login:            %s\n", Describe(login));
+  if (login < 0) return 1;
+
+  int failures = 0;
+  for (const std::string& extension : extensions) {
+    KORUnicodeString mediaType;
+    int limit = 0;
+    const HRESULT hr = client.GetInfoFromExtension(KORUnicodeString(extension.c_str()), mediaType, limit);
+    if (hr == S_OK)
+      std::printf("extension %-6s  %s, at most %d bytes%s\n", extension.c_str(), mediaType.ConvertToChar(), limit,
+                  limit < 0 ? " (no limit)" : "");
+    else if (hr == S_FALSE)
+      std::printf("extension %-6s  not accepted by the server\n", extension.c_str());
+    else {
+      std::printf("extension %-6s  list not available (%s)\n", extension.c_str(), Describe(hr));
+      ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}

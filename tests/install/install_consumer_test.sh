@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# install_consumer_test.sh BUILD_DIR CONSUMER_SOURCE DEVSERVER [CONSUMER_CXX_FLAGS]
+set -euo pipefail
+build_dir=$1 consumer_source=$2 devserver=$3 consumer_flags=${4:-}
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  [[ -n "$server_pid" ]] && { kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
+for f in include/LUMPublishCommon/platform/KORUnicodeString.h include/LUMPublishCommon/webclient/KORLUMQoLoServices.h; do
+  [[ -f "$work/prefix/$f" ]] || { echo "not installed: $f" >&2; exit 1; }
+done
+
+ls "$work"/prefix/lib*/cmake/LUMPublishCommon/LUMPublishCommonConfig.cmake >/dev/null \
+  || ls "$work"/prefix/lib/*/cmake/LUMPublishCommon/LUMPublishCommonConfig.cmake >/dev/null
+
+# The consumer sees the installed tree only: no source include path, no build-tree package.
+cmake -S "$consumer_source" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_CXX_FLAGS="$consumer_flags" -DCMAKE_EXE_LINKER_FLAGS="$consumer_flags" >/dev/null
+cmake --build "$work/consumer" >/dev/null
+
+password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+KOR_DEVSERVER_PASSWORD=$password "$devserver" --user demo --data-dir "$work/data" >"$work/ready" 2>"$work/devserver.log" &
+server_pid=$!
+for _ in $(seq 100); do
+  [[ $(wc -l <"$work/ready") -ge 2 ]] && break
+  sleep 0.1
+done
+cas_url=$(awk '$1 == "CAS" { print $2 }' "$work/ready")
+community_url=$(awk '$1 == "COMMUNITY" { print $2 }' "$work/ready")
+[[ -n "$cas_url" && -n "$community_url" ]] || { echo "devserver did not start" >&2; cat "$work/devserver.log" >&2; exit 1; }
+
+output=$(TQOLOER_URL=$community_url TQOLOER_CAS_URL=$cas_url KOR_LOGON_USER=demo KOR_LOGON_PASSWORD=$password \
+  LD_LIBRARY_PATH="$work/prefix/lib" "$work/consumer/qolo-session" --extension kvmd)
+echo "$output"
+grep -q '^login: *S_OK' <<<"$output"
+grep -q 'extension kvmd *3d_model' <<<"$output"
+if grep -q "$password" <<<"$output"; then echo "password printed" >&2; exit 1; fi
