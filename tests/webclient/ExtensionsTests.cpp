@@ -1,5 +1,6 @@
 // Supported extensions: the synchronous fetch and its cache, bad answers, and the completion
 // notice with its callback.
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServicesCBAdaptor.h"
+#include "tests/support/TempDir.h"
 #include "tests/webclient/WebClientFixture.h"
 
 namespace {
@@ -161,4 +163,37 @@ TEST_F(WebClientTest, CompletionFillsTheCacheAndTellsTheReceiverEveryExtensionIn
     }
   }
   EXPECT_EQ(receiver->Release(), 0u) << "the client released its reference exactly once";
+}
+
+namespace {
+
+// A server whose configuration lists "pdf" under two types and gives a limit as a text.
+class TwoTypesForOneExtension : public WebClientTest {
+ protected:
+  void Configure(devserver::Options& options) override {
+    options.configFile = _Dir.write("config.json", R"({"mediaTypes":[
+      {"type":"picture","extensions":["png","pdf"],"maxsize":"2048"},
+      {"type":"document","extensions":["pdf"],"maxsize":4096},
+      {"type":"drawing","extensions":["dwg"]}],
+      "communities":[{"id":"1001","name":"Design Review"}]})");
+  }
+  TempDir _Dir;
+};
+
+}  // namespace
+
+TEST_F(TwoTypesForOneExtension, FetchTakesTheLastMatchingTypeAndTheCacheTheFirst) {
+  LogOnThroughPanel();
+  KORLUMQoLoServices client(KORUnicodeString(community().c_str()), nullptr);
+  KORUnicodeString type;
+  int limit = 0;
+  ASSERT_EQ(client.GetInfoFromExtension("pdf", type, limit), S_OK) << Trace();
+  EXPECT_EQ(type, KORUnicodeString("document"));
+  EXPECT_EQ(limit, 4096);
+  ASSERT_EQ(client.GetInfoFromExtension("pdf", type, limit), S_OK);
+  EXPECT_EQ(type, KORUnicodeString("picture"));
+  EXPECT_EQ(limit, 2048) << "a limit written as a text";
+  ASSERT_EQ(client.GetInfoFromExtension("dwg", type, limit), S_OK);
+  EXPECT_EQ(limit, -1) << "a type without a limit";
+  EXPECT_EQ(Count(kExtensions), 1u);
 }

@@ -194,3 +194,18 @@ TEST_F(WebClientTest, TokenIsTheHeaderValueExactlyAsReceived) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(HeaderValue(requests[0], "X_QOLO"), "tok-Exact/Value=1");
 }
+
+TEST_F(WebClientTest, NonAsciiAddressesAreBuiltFromTheirBytes) {
+  // More bytes than characters: the addresses must be sized from the UTF-8 form.
+  LogOnThroughPanel();
+  const std::string address = community() + "\xc3\xa4\xc3\xb6\xc3\xbc\xe6\xa8\xa1\xe5\x9e\x8b\xe5\x9e\x8b/";
+  KORLUMQoLoServices client(KORUnicodeString(address.c_str()), nullptr);
+  EXPECT_EQ(client.Login(0), E_FAIL) << "no community lives there";
+  const auto requests = server().requests();
+  ASSERT_FALSE(requests.empty()) << Trace();
+  const std::string& target = requests[0].target;
+  const std::string suffix = "api/passport/login";
+  ASSERT_GE(target.size(), suffix.size());
+  EXPECT_EQ(target.substr(target.size() - suffix.size()), suffix);
+  EXPECT_GT(target.size(), std::string("/").size() + suffix.size() + 5) << target;
+}

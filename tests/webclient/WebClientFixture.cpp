@@ -26,6 +26,7 @@ void WebClientTest::SetUp() {
   devserver::Options options;
   options.users = {{kUser, _Password}};
   options.log = [this](const std::string& line) { _ServerLog.push_back(line); };
+  Configure(options);
   _Server = std::make_unique<devserver::DevServer>(options);
   KORCookieStore::Clear();
   KORHostSessionArgs::Clear();

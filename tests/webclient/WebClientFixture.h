@@ -21,6 +21,8 @@ class WebClientTest : public testing::Test {
 
   void SetUp() override;
   void TearDown() override;
+  // Lets a test change the devserver's options before it starts.
+  virtual void Configure(devserver::Options&) {}
 
   devserver::DevServer& server() { return *_Server; }
   const std::string& password() const { return _Password; }
