@@ -37,6 +37,7 @@ CasValidator::CasValidator(std::string casHost, int casPort) : _Host(std::move(c
 
 std::optional<std::string> CasValidator::validate(const std::string& service, const std::string& ticket) const {
   httplib::Client client(_Host, _Port);
+  client.set_tcp_nodelay(true);
   client.set_connection_timeout(5);
   client.set_read_timeout(10);
   client.set_write_timeout(5);

@@ -1,5 +1,7 @@
 #include "devserver/RoleServer.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,6 +69,10 @@ std::string RoleServer::baseUrl() const { return "http://" + _Host + ":" + std::
 bool RoleServer::stopping() const { return svr_sock_ == INVALID_SOCKET || _Faults.stopping(); }
 
 bool RoleServer::process_and_close_socket(socket_t sock) {
+  // httplib writes the head and the body of an answer separately; without this, Nagle's algorithm
+  // and the client's delayed ACK hold the body back for some 40 ms.
+  int yes = 1;
+  setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   ConnectionStream::Settings settings;
   settings.role = _Role;
   settings.recorder = &_Recorder;
