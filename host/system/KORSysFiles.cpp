@@ -12,11 +12,15 @@
 
 #include <LUMPublishCommon/platform/KORUnicodeString.h>
 
+#include "KORParallelRead.h"
+
 struct KORFileHandleImpl {
   std::FILE* file = nullptr;
 };
 
 namespace {
+
+constexpr std::size_t kLargeRead = 16u << 20;
 
 // Opens for writing without following a symbolic link at the last component, so a planted link
 // cannot redirect the write into a file we did not create.
@@ -117,6 +121,17 @@ HRESULT KORFSize(KORFileHandle handle, std::uint64_t* size) {
 
 HRESULT KORFRead(KORFileHandle handle, void* buffer, std::size_t size, std::size_t* count) {
   if (!handle || (!buffer && size)) return E_INVALIDARG;
+  if (size >= kLargeRead) {
+    // Large reads bypass stdio (ftell accounts for what it buffered ahead) and go in parallel.
+    struct stat st {};
+    const long position = std::ftell(handle->file);
+    if (position >= 0 && ::fstat(fileno(handle->file), &st) == 0 && S_ISREG(st.st_mode)) {
+      const long long n = KORParallelRead(fileno(handle->file), buffer, size, static_cast<std::uint64_t>(position));
+      if (n < 0 || std::fseek(handle->file, position + static_cast<long>(n), SEEK_SET) != 0) return E_FAIL;
+      if (count) *count = static_cast<std::size_t>(n);
+      return S_OK;
+    }
+  }
   const std::size_t n = std::fread(buffer, 1, size, handle->file);
   if (count) *count = n;
   return std::ferror(handle->file) ? E_FAIL : S_OK;

@@ -92,3 +92,25 @@ TEST(Files, WritersDoNotFollowSymbolicLinks) {
   EXPECT_EQ(KORCopyFile(victim.c_str(), copy.c_str()), S_OK);
   EXPECT_EQ(std::filesystem::file_size(copy), 4u);
 }
+
+TEST(Files, LargeReadsReturnTheFileBytesInOrderAndKeepThePosition) {
+  TempDir dir;
+  std::string bytes(40u << 20, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::string file = dir.write("large.bin", bytes);
+
+  KORFileHandle h = nullptr;
+  ASSERT_EQ(KORFOpen(file.c_str(), "rb", &h), S_OK);
+  std::string head(5, '\0');
+  std::size_t count = 0;
+  ASSERT_EQ(KORFRead(h, head.data(), head.size(), &count), S_OK);  // stdio reads ahead here
+  std::string middle(30u << 20, '\0');
+  ASSERT_EQ(KORFRead(h, middle.data(), middle.size(), &count), S_OK);
+  EXPECT_EQ(count, middle.size());
+  std::string rest(20u << 20, '\0');  // asks for more than is left
+  ASSERT_EQ(KORFRead(h, rest.data(), rest.size(), &count), S_OK);
+  EXPECT_EQ(count, bytes.size() - head.size() - middle.size());
+  rest.resize(count);
+  EXPECT_EQ(KORFClose(h), S_OK);
+  EXPECT_TRUE(head + middle + rest == bytes);
+}

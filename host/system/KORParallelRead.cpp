@@ -1,0 +1,56 @@
+#include "KORParallelRead.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kSliceThreshold = 16u << 20;  // below this one thread is as fast
+constexpr unsigned kMaxThreads = 4;
+
+long long ReadRange(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;  // end of file
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long long>(done);
+}
+
+}  // namespace
+
+long long KORParallelRead(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  char* out = static_cast<char*>(buffer);
+  const unsigned threads = std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+  if (size < kSliceThreshold || threads == 1) return ReadRange(fd, out, size, offset);
+
+  // Slices on page boundaries; each thread reads its own. A short slice means the file ended
+  // (or shrank) there, so only the bytes up to the first short slice count.
+  const std::size_t slice = ((size / threads) + 4095) & ~static_cast<std::size_t>(4095);
+  std::vector<long long> got(threads, 0);
+  std::vector<std::thread> workers;
+  for (unsigned i = 0; i < threads; ++i) {
+    const std::size_t begin = std::min(size, i * slice);
+    const std::size_t length = std::min(size, begin + slice) - begin;
+    if (length == 0) break;
+    workers.emplace_back([&, i, begin, length] { got[i] = ReadRange(fd, out + begin, length, offset + begin); });
+  }
+  for (auto& w : workers) w.join();
+
+  long long total = 0;
+  for (unsigned i = 0; i < workers.size(); ++i) {
+    if (got[i] < 0) return -1;
+    total += got[i];
+    const std::size_t expected = std::min(size, (i + 1) * slice) - std::min(size, i * slice);
+    if (static_cast<std::size_t>(got[i]) < expected) break;
+  }
+  return total;
+}
