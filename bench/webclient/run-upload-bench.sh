@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs the web-client benchmarks of a build (it builds nothing) and prints their ratios.
+# Runs the web-client benchmarks of a build (it builds nothing) and prints their ratios: login and
+# upload against curl, and how long the first use of the shared client blocks.
 #   bench/webclient/run-upload-bench.sh [BUILD_DIR] [MiB] [rounds]
 set -eu
 build=${1:-build}
@@ -17,3 +18,7 @@ if [ -x "$bin/bench_webclient_login" ]; then
 fi
 echo "== upload"
 "$bin/bench_webclient_upload" "${2:-256}" "${3:-3}"
+if [ -x "$bin/bench_webclient_shared_first_use" ]; then
+  echo "== first use of the shared client while the server answers slowly"
+  "$bin/bench_webclient_shared_first_use" 2000
+fi
