@@ -2,28 +2,18 @@
 #include <string>
 
 #include <LUMPublishCommon/platform/KORHttpClient.h>
-#include <LUMPublishCommon/platform/KOROmxAny.h>
-#include <LUMPublishCommon/platform/KOROmxJson.h>
-#include <LUMPublishCommon/platform/KOROmxKeyString.h>
-#include <LUMPublishCommon/platform/KOROmxUTF8String.h>
 #include <LUMPublishCommon/platform/KORSysFiles.h>
 
 #include "KORLUMHttpAnswer.h"
 #include "KORLUMQoLoServices.h"
+#include "KORLUMUploadAnswer.h"
 
 namespace {
 
 constexpr const char* kAddMediaPath = "api/media/addmedia/include_documents/true";
 constexpr const char* kBoundary = "-----------------------------143161009426147";
 
-// Copies the text of a member into `out` when the object holds it.
-void TakeMember(const KOROmxAny& object, const char* key, KORUnicodeString& out) {
-  KOROmxAny value;
-  if (object.MapGetValue(key, value) >= 0) out = value.GetString();
-}
-
-// Reads a "200" answer. Only an answer holding "result" is a success; one with "errorcode"
-// hands its message on; anything else (no body, not JSON, neither member) is a failure.
+// Reads a "200" answer; without a body it is a failure.
 HRESULT ReadUploadAnswer(KORHttpClient& client, KORUnicodeString& mediaId, KORUnicodeString& mediaType,
                          KORUnicodeString& message) {
   std::uint64_t size = 0;
@@ -31,26 +21,7 @@ HRESULT ReadUploadAnswer(KORHttpClient& client, KORUnicodeString& mediaId, KORUn
   const bool downloaded = client.Download(&size, &raw) == 0;
   const KORLUMHttpBuffer answer(raw);
   if (!downloaded || !answer || size == 0) return E_FAIL;
-
-  KOROmxAny root;
-  root.MakeEmptyMap();
-  KOROmxJson().parse(KOROmxUTF8String(KORUnicodeString(answer.get())), root);
-  KOROmxAny result;
-  if (root.MapGetValue("result", result) >= 0) {
-    KOROmxAny uploaded;
-    if (result.MapGetValue("mediaUploaded", uploaded) >= 0) {
-      TakeMember(uploaded, "id_media", mediaId);
-      TakeMember(uploaded, "media_type", mediaType);
-    }
-    TakeMember(result, "message", message);
-    return S_OK;
-  }
-  KOROmxAny errorCode;
-  if (root.MapGetValue("errorcode", errorCode) >= 0) {
-    TakeMember(root, "errormsg", message);
-    return E_FAIL;
-  }
-  return E_FAIL;
+  return KORLUMReadUploadAnswer(KORUnicodeString(answer.get()), mediaId, mediaType, message);
 }
 
 }  // namespace
