@@ -35,6 +35,9 @@ bool NestingWithinLimit(const std::string& text) {
 HRESULT KOROmxJson::parse(const KOROmxUTF8String& text, KOROmxAny& root) {
   if (!root._Impl) return E_OUTOFMEMORY;
   if (!NestingWithinLimit(text.bytes())) return E_FAIL;
+  // The parser takes a zero byte for the end of the text, so "{...}\0garbage" would pass; a raw
+  // zero byte is never JSON.
+  if (text.bytes().find('\0') != std::string::npos) return E_FAIL;
   try {
     nlohmann::json parsed = nlohmann::json::parse(text.bytes(), nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded()) return E_FAIL;

@@ -37,7 +37,8 @@ TEST(Json, TextsThatDoNotParseLeaveTheEmptyMap) {
   for (const std::string& bad : {std::string("garbage"), std::string("{\"result\":"), std::string(""),
                                  std::string("{\"a\":1}}"), std::string("{\"s\":\"\\ud800\"}"),
                                  std::string("{\"s\":\"\xff\"}"), std::string(100000, '['),
-                                 std::string("{\"a\":[") + std::string(600, '[') + std::string(600, ']') + "]}"}) {
+                                 std::string("{\"a\":[") + std::string(600, '[') + std::string(600, ']') + "]}",
+                                 std::string("{\"result\":1}\0garbage", 20), std::string("{\"a\":1}\0", 8)}) {
     HRESULT result = S_OK;
     const KOROmxAny root = Parse(bad, &result);
     EXPECT_LT(result, 0) << bad.substr(0, 40);
