@@ -1,0 +1,50 @@
+// The module's reader of the upload answer on any body: success exactly for an object holding
+// "result", each output written only when the answer holds its member and then with its text,
+// nothing but the message written on failure.
+#include <cstdint>
+#include <string>
+
+#include "FuzzCheck.h"
+#include "HostJsonOracle.h"
+#include "LUMPublishCommon/webclient/KORLUMUploadAnswer.h"
+
+using nlohmann::json;
+
+namespace {
+
+const KORUnicodeString kUnset("\xE2\x80\xA2unset");
+
+// The output a member should leave: its text when present (empty for a member that is not a
+// text), the caller's value when absent.
+std::string Expected(const json* member) {
+  if (!member) return kUnset.Utf8();
+  return member->is_string() ? member->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The client hands the reader the zero-terminated body as text, as the HTTP client gives it.
+  const std::string body(reinterpret_cast<const char*>(data), size);
+  const KORUnicodeString answer(body.c_str());
+
+  KORUnicodeString mediaId = kUnset, mediaType = kUnset, message = kUnset;
+  const HRESULT read = KORLUMReadUploadAnswer(answer, mediaId, mediaType, message);
+
+  const std::optional<json> root = ParseAsHostReaderShould(answer.Utf8());
+  const json* top = root ? &*root : nullptr;
+  const json* result = MemberOf(top, "result");
+  FuzzCheck(read == (result ? S_OK : E_FAIL), "answer code differs from what the body holds");
+
+  if (result) {
+    const json* uploaded = MemberOf(result, "mediaUploaded");
+    FuzzCheck(mediaId.Utf8() == Expected(MemberOf(uploaded, "id_media")), "media id is not the answer's");
+    FuzzCheck(mediaType.Utf8() == Expected(MemberOf(uploaded, "media_type")), "media type is not the answer's");
+    FuzzCheck(message.Utf8() == Expected(MemberOf(result, "message")), "message is not the answer's");
+    return 0;
+  }
+  FuzzCheck(mediaId == kUnset && mediaType == kUnset, "a failed upload wrote the media id or type");
+  const json* errorMessage = MemberOf(top, "errorcode") ? MemberOf(top, "errormsg") : nullptr;
+  FuzzCheck(message.Utf8() == Expected(errorMessage), "error message is not the answer's errormsg");
+  return 0;
+}
