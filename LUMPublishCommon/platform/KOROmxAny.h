@@ -35,7 +35,8 @@ class ExportedByKORPlatform KOROmxAny {
   KOROmxAny Get(int index) const;
   // Text of a string value; empty for other kinds.
   KORUnicodeString GetString() const;
-  // Value of an integer (a real is truncated); 0 for other kinds or out of int range.
+  // Value of an integer (a real is truncated), clamped to the int range, so a size limit beyond
+  // it stays a large limit; 0 for other kinds.
   int GetInteger() const;
   unsigned char GetBoolean() const;
   int GetKind() const;

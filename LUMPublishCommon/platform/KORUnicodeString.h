@@ -43,7 +43,8 @@ class ExportedByKORPlatform KORUnicodeString {
   void BuildFromNum(long long value, const char* format = "%lld");
   void BuildFromNum(double value, const char* format = "%g");
   // Parses with a scanf-style format; answers the number of converted items (1 on success, 0
-  // or -1 otherwise, as sscanf does). The output keeps its value when nothing converts.
+  // or -1 otherwise, as sscanf does). The output keeps its value when nothing converts. With
+  // "%d", a number beyond the int range gives the nearest int.
   int ConvertToNum(int* value, const char* format = "%d") const;
   int ConvertToNum(double* value, const char* format = "%lf") const;
 

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "KORUtf8.h"
@@ -51,8 +54,25 @@ void KORUnicodeString::BuildFromNum(int value, const char* format) { _Utf8 = kor
 void KORUnicodeString::BuildFromNum(long long value, const char* format) { _Utf8 = korutf8::Sanitize(Format(format ? format : "%lld", value)); }
 void KORUnicodeString::BuildFromNum(double value, const char* format) { _Utf8 = korutf8::Sanitize(Format(format ? format : "%g", value)); }
 
+namespace {
+// "%d" as sscanf reads it (leading space, a sign, digits; -1 when the text holds nothing, 0 when
+// it does not begin with a number), but a number beyond the int range is clamped to it instead
+// of being undefined.
+int ParseDecimal(const std::string& text, int* value) {
+  const char* p = text.c_str();
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  if (!*p) return -1;
+  char* end = nullptr;
+  const long long parsed = std::strtoll(p, &end, 10);
+  if (end == p) return 0;
+  *value = parsed < INT_MIN ? INT_MIN : parsed > INT_MAX ? INT_MAX : static_cast<int>(parsed);
+  return 1;
+}
+}  // namespace
+
 int KORUnicodeString::ConvertToNum(int* value, const char* format) const {
   if (!value) return 0;
+  if (!format || std::strcmp(format, "%d") == 0) return ParseDecimal(_Utf8, value);
   int parsed = 0;
   const int n = std::sscanf(_Utf8.c_str(), format ? format : "%d", &parsed);
   if (n == 1) *value = parsed;

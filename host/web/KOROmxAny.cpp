@@ -88,15 +88,16 @@ int KOROmxAny::GetInteger() const {
   const json& v = _Impl->value;
   if (v.is_number_unsigned()) {
     const auto u = v.get<json::number_unsigned_t>();
-    return u > static_cast<json::number_unsigned_t>(INT_MAX) ? 0 : static_cast<int>(u);
+    return u > static_cast<json::number_unsigned_t>(INT_MAX) ? INT_MAX : static_cast<int>(u);
   }
   if (v.is_number_integer()) {
     const auto i = v.get<json::number_integer_t>();
-    return (i < INT_MIN || i > INT_MAX) ? 0 : static_cast<int>(i);
+    return i < INT_MIN ? INT_MIN : i > INT_MAX ? INT_MAX : static_cast<int>(i);
   }
   if (v.is_number_float()) {
     const double d = std::trunc(v.get<double>());
-    return (std::isnan(d) || d < INT_MIN || d > INT_MAX) ? 0 : static_cast<int>(d);
+    if (std::isnan(d)) return 0;
+    return d < INT_MIN ? INT_MIN : d > INT_MAX ? INT_MAX : static_cast<int>(d);
   }
   return 0;
 }

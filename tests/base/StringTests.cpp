@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <LUMPublishCommon/platform/KORString.h>
 #include <LUMPublishCommon/platform/KORUnicodeString.h>
 
@@ -58,7 +60,9 @@ TEST(UnicodeString, NumbersFormatAndParse) {
     int converted;
     int value;
   };
-  for (const Case& c : {Case{"42", 1, 42}, Case{"-3", 1, -3}, Case{"7abc", 1, 7}, Case{"abc", 0, 99}, Case{"", -1, 99}}) {
+  for (const Case& c : {Case{"42", 1, 42}, Case{"-3", 1, -3}, Case{" +5", 1, 5}, Case{"7abc", 1, 7}, Case{"abc", 0, 99},
+                        Case{"", -1, 99}, Case{"  ", -1, 99}, Case{"4294967297", 1, INT_MAX},
+                        Case{"-99999999999999999999", 1, INT_MIN}}) {
     int value = 99;
     EXPECT_EQ(KORUnicodeString(c.text).ConvertToNum(&value, "%d"), c.converted) << c.text;
     EXPECT_EQ(value, c.value) << c.text;

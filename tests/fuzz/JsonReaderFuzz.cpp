@@ -45,19 +45,21 @@ int KindOf(const json& v) {
   }
 }
 
-// GetInteger as documented: integers in int range as they are, reals truncated, 0 otherwise.
+// GetInteger as documented: integers clamped to the int range, reals truncated and clamped, 0
+// for anything else.
 int IntegerOf(const json& v) {
   if (v.is_number_unsigned()) {
     const auto u = v.get<std::uint64_t>();
-    return u <= static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(u) : 0;
+    return u <= static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(u) : INT_MAX;
   }
   if (v.is_number_integer()) {
     const auto i = v.get<std::int64_t>();
-    return i >= INT_MIN && i <= INT_MAX ? static_cast<int>(i) : 0;
+    return i < INT_MIN ? INT_MIN : i > INT_MAX ? INT_MAX : static_cast<int>(i);
   }
   if (v.is_number_float()) {
     const double d = std::trunc(v.get<double>());
-    return d >= INT_MIN && d <= INT_MAX ? static_cast<int>(d) : 0;
+    if (std::isnan(d)) return 0;
+    return d < INT_MIN ? INT_MIN : d > INT_MAX ? INT_MAX : static_cast<int>(d);
   }
   return 0;
 }

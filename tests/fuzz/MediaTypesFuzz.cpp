@@ -1,6 +1,7 @@
 // The module's reader of the supported-extensions answer on any body: all six entries or none,
 // the caller's list kept in front, each entry holding exactly the texts and the limit the answer
 // gives, copies equal to their source, and nothing left behind when the lists are deleted.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -31,23 +32,27 @@ std::vector<std::string> ExpectedExtensions(const json* list) {
   return texts;
 }
 
-// Where the limit is plain: a missing member or one of another kind gives -1, an integer in int
-// range itself, a text of up to nine digits its number. Anything else is the platform's business.
+// Where the limit is plain: a missing member or one of another kind gives -1, an integer itself
+// clamped to the int range, a text of digits its number clamped likewise.
 bool LimitIsPlain(const json* limit, int& expected) {
   if (!limit || !(limit->is_number_integer() || limit->is_string())) {
     expected = -1;
     return true;
   }
   if (limit->is_number_integer()) {
-    if (limit->is_number_unsigned() ? limit->get<std::uint64_t>() > INT_MAX
-                                    : (limit->get<std::int64_t>() < INT_MIN || limit->get<std::int64_t>() > INT_MAX))
-      return false;
-    expected = limit->get<int>();
+    if (limit->is_number_unsigned()) {
+      const auto u = limit->get<std::uint64_t>();
+      expected = u > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(u);
+    } else {
+      const auto i = limit->get<std::int64_t>();
+      expected = i < INT_MIN ? INT_MIN : i > INT_MAX ? INT_MAX : static_cast<int>(i);
+    }
     return true;
   }
   const std::string& text = limit->get_ref<const std::string&>();
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  expected = std::stoi(text);
+  if (text.empty() || text.size() > 40 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const std::size_t digits = text.size() - std::min(text.find_first_not_of('0'), text.size());
+  expected = digits > 10 || std::stoll(text) > INT_MAX ? INT_MAX : static_cast<int>(std::stoll(text));
   return true;
 }
 

@@ -76,8 +76,8 @@ TEST(Json, ReadsMembersArraysAndScalars) {
   EXPECT_EQ(Member(root, "i").GetInteger(), -7);
   EXPECT_EQ(Member(root, "r").GetKind(), KOROmxAny::KindReal);
   EXPECT_EQ(Member(root, "r").GetInteger(), 3);
-  EXPECT_EQ(Member(root, "big").GetInteger(), 0);
-  EXPECT_EQ(Member(root, "u").GetInteger(), 0);
+  EXPECT_EQ(Member(root, "big").GetInteger(), INT_MAX);
+  EXPECT_EQ(Member(root, "u").GetInteger(), INT_MAX);
   EXPECT_EQ(Member(root, "t").GetBoolean(), 1);
   EXPECT_EQ(Member(root, "f").GetBoolean(), 0);
   EXPECT_EQ(Member(root, "i").GetBoolean(), 0);
