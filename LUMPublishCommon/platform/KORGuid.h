@@ -12,5 +12,14 @@ struct KORGUID {
 using IID = KORGUID;
 using CLSID = KORGUID;
 
-inline bool operator==(const KORGUID& a, const KORGUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Compared as two 64-bit words: interface queries compare identifiers on every call.
+inline bool operator==(const KORGUID& a, const KORGUID& b) {
+  static_assert(sizeof(KORGUID) == 16);
+  std::uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, &a, 8);
+  std::memcpy(&a1, reinterpret_cast<const char*>(&a) + 8, 8);
+  std::memcpy(&b0, &b, 8);
+  std::memcpy(&b1, reinterpret_cast<const char*>(&b) + 8, 8);
+  return a0 == b0 && a1 == b1;
+}
 inline bool operator!=(const KORGUID& a, const KORGUID& b) { return !(a == b); }

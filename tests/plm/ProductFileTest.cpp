@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"DocumentTypeForReference", R"("id": "b", "type": "Part")", R"("id": "b", "type": "Document")",
                 "is a document type"},
         BadFile{"BaseTypeUnknown", R"("base": "NRXReference")", R"("base": "Thing")", "base type 'Thing'"}),
-    [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadFile>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(ProductFile, UnreadableFileIsNamed) {
   std::string message;
