@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "devserver/HtmlEscape.h"
 #include "host/web/KORHtmlLoginForm.h"
 
 namespace {
@@ -15,35 +16,20 @@ namespace {
 constexpr std::size_t maxPageBytes = 2u << 20;
 constexpr std::size_t maxTags = 8000;
 
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // The form as a page of its own: a base element when the page had one, every value as a hidden
 // input, the user and password fields as the inputs they stand for.
 std::string PageOf(const KORHtmlLoginForm& form) {
   std::string html = "<!DOCTYPE html><html><head>";
-  if (form.baseHref) html += "<base href=\"" + Escaped(*form.baseHref) + "\">";
+  if (form.baseHref) html += "<base href=\"" + devserver::htmlEscape(*form.baseHref) + "\">";
   html += "</head><body><form method=\"" + form.method + "\"";
-  if (form.action) html += " action=\"" + Escaped(*form.action) + "\"";
+  if (form.action) html += " action=\"" + devserver::htmlEscape(*form.action) + "\"";
   html += ">";
   for (const KORHtmlFormField& field : form.fields) {
     const char* type = field.role == KORHtmlFormField::Role::User       ? "text"
                        : field.role == KORHtmlFormField::Role::Password ? "password"
                                                                         : "hidden";
-    html += std::string("<input type=\"") + type + "\" name=\"" + Escaped(field.name) + "\" value=\"" +
-            Escaped(field.value) + "\">";
+    html += std::string("<input type=\"") + type + "\" name=\"" + devserver::htmlEscape(field.name) + "\" value=\"" +
+            devserver::htmlEscape(field.value) + "\">";
   }
   return html + "</form></body></html>";
 }
