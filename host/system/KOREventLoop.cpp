@@ -7,13 +7,25 @@ KOREventLoop& KOREventLoop::Main() {
   return *loop;
 }
 
-void KOREventLoop::Post(std::function<void()> work) {
+void KOREventLoop::Enqueue(std::function<void()> work, bool hostWork) {
   if (!work) return;
   {
     std::lock_guard lock(_Mutex);
-    _Queue.push_back(Entry{_NextSequence++, std::move(work)});
+    _Queue.push_back(Entry{_NextSequence++, hostWork, std::move(work)});
   }
   _Posted.notify_all();
+}
+
+void KOREventLoop::Post(std::function<void()> work) { Enqueue(std::move(work), false); }
+
+void KOREventLoop::PostHostWork(std::function<void()> work) { Enqueue(std::move(work), true); }
+
+KOREventLoop::NestedTurn::NestedTurn(KOREventLoop& loop) : _Loop(loop.IsLoopThread() ? &loop : nullptr) {
+  if (_Loop) ++_Loop->_Depth;
+}
+
+KOREventLoop::NestedTurn::~NestedTurn() {
+  if (_Loop) --_Loop->_Depth;
 }
 
 void KOREventLoop::Wake() {
@@ -35,6 +47,8 @@ bool KOREventLoop::IsLoopThread() const {
   return _Bound && _Thread == std::this_thread::get_id();
 }
 
+int KOREventLoop::NestingDepth() const { return IsLoopThread() ? _Depth : 0; }
+
 std::size_t KOREventLoop::PendingCount() const {
   std::lock_guard lock(_Mutex);
   return _Queue.size();
@@ -49,6 +63,23 @@ bool KOREventLoop::AcceptPumpFromThisThread() {
   return _Thread == std::this_thread::get_id();
 }
 
+bool KOREventLoop::TakeRunnable(std::uint64_t last, std::function<void()>& work) {
+  std::lock_guard lock(_Mutex);
+  const bool nested = _Depth > 0;
+  for (auto it = _Queue.begin(); it != _Queue.end() && it->sequence <= last; ++it) {
+    if (nested && !it->hostWork) continue;  // module work waits for the base level
+    work = std::move(it->work);
+    _Queue.erase(it);
+    return true;
+  }
+  return false;
+}
+
+bool KOREventLoop::HasRunnableLocked() const {
+  if (_Depth == 0) return !_Queue.empty();
+  return std::any_of(_Queue.begin(), _Queue.end(), [](const Entry& e) { return e.hostWork; });
+}
+
 std::size_t KOREventLoop::RunPending() {
   if (!AcceptPumpFromThisThread()) return 0;
   std::uint64_t last;
@@ -57,20 +88,17 @@ std::size_t KOREventLoop::RunPending() {
     last = _NextSequence - 1;
   }
   std::size_t ran = 0;
-  for (;;) {
-    std::function<void()> work;
-    {
-      // One entry at a time, so a nested pump takes the next one and the order holds.
-      std::lock_guard lock(_Mutex);
-      if (_Queue.empty() || _Queue.front().sequence > last) break;
-      work = std::move(_Queue.front().work);
-      _Queue.pop_front();
-    }
+  std::function<void()> work;
+  // One entry at a time, so the order holds whatever the work does.
+  while (TakeRunnable(last, work)) {
+    ++_Depth;
     try {
       work();
     } catch (...) {
       // Posted work answers its errors itself; one that escapes must not stop the loop.
     }
+    --_Depth;
+    work = nullptr;
     ++ran;
   }
   return ran;
@@ -89,6 +117,6 @@ bool KOREventLoop::RunUntil(const std::function<bool()>& done, std::chrono::mill
     std::unique_lock lock(_Mutex);
     const std::uint64_t wakes = _WakeCount;
     _Posted.wait_until(lock, std::min(deadline, now + recheck),
-                       [&] { return !_Queue.empty() || _WakeCount != wakes; });
+                       [&] { return HasRunnableLocked() || _WakeCount != wakes; });
   }
 }

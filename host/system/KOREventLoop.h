@@ -12,8 +12,15 @@
 
 // The host's event loop. Worker threads post work (completion notices, panel events, delayed
 // destructions); it runs on the thread that pumps the loop, the interactive thread. korhost pumps
-// it with RunUntil; tests pump it explicitly. A long synchronous transfer pumps it as well, so
-// notices and panel events keep arriving while the interactive thread waits for the network.
+// it with RunUntil; tests pump it explicitly.
+//
+// Nesting. A long synchronous transfer or a modal dialog keeps the loop turning so the host stays
+// responsive, but such a turn is nested: the module's call is still on the stack. A nested turn
+// runs only the host's own work (PostHostWork: journal entries, progress, reading the browser's
+// pipe); module work (Post: task notices, panel events, delayed destructions) stays queued, in
+// order, until control is back at the base level. A pump made while posted work runs is nested as
+// well, so no posted work ever runs inside other posted work. Deferred deletion in established GUI
+// toolkits follows the same rule.
 //
 // The first thread that pumps a loop becomes its thread; pumping from any other thread runs
 // nothing, so posted work never runs anywhere else.
@@ -26,11 +33,27 @@ class ExportedByKORPlatform KOREventLoop {
   KOREventLoop(const KOREventLoop&) = delete;
   KOREventLoop& operator=(const KOREventLoop&) = delete;
 
-  // Thread-safe. The work runs later, on the loop's thread, in the order posted.
+  // Thread-safe. Module-level work: runs later, on the loop's thread, at the base level only, in
+  // the order posted.
   void Post(std::function<void()> work);
+  // Thread-safe. The host's own work: runs at the next turn, nested or not, in the order posted.
+  void PostHostWork(std::function<void()> work);
 
-  // Runs the work posted before this call (work it posts waits for the next pump), in order, and
-  // answers how much ran. Nested pumping (from work that pumps again) keeps the order.
+  // Marks a nested turn for as long as it lives (a synchronous transfer, a modal dialog). Only
+  // on the loop's thread; elsewhere it has no effect.
+  class ExportedByKORPlatform NestedTurn {
+   public:
+    explicit NestedTurn(KOREventLoop& loop);
+    ~NestedTurn();
+    NestedTurn(const NestedTurn&) = delete;
+    NestedTurn& operator=(const NestedTurn&) = delete;
+
+   private:
+    KOREventLoop* _Loop;
+  };
+
+  // Runs the work posted before this call that this level may run (work it posts waits for the
+  // next pump), in order, and answers how much ran.
   std::size_t RunPending();
 
   // The call that pumps the loop: runs posted work as it arrives until `done` holds or `limit`
@@ -46,14 +69,21 @@ class ExportedByKORPlatform KOREventLoop {
   void BindToCurrentThread();
   // True on the loop's thread.
   bool IsLoopThread() const;
+  // 0 at the base level; counts the nested turns and the posted work running on the loop's thread.
+  int NestingDepth() const;
   std::size_t PendingCount() const;
 
  private:
   struct Entry {
     std::uint64_t sequence;
+    bool hostWork;
     std::function<void()> work;
   };
+  void Enqueue(std::function<void()> work, bool hostWork);
   bool AcceptPumpFromThisThread();
+  // Takes the first entry up to `last` that may run now; false when there is none.
+  bool TakeRunnable(std::uint64_t last, std::function<void()>& work);
+  bool HasRunnableLocked() const;
 
   mutable std::mutex _Mutex;
   std::condition_variable _Posted;
@@ -62,4 +92,5 @@ class ExportedByKORPlatform KOREventLoop {
   std::uint64_t _WakeCount = 0;
   bool _Bound = false;
   std::thread::id _Thread;
+  int _Depth = 0;  // touched on the loop's thread only
 };

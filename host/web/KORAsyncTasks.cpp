@@ -114,7 +114,7 @@ void RunGet(const PhysicalTask& task, const std::shared_ptr<LogicalRun>& run, co
     context._Status = response.transportError != 0 ? response.transportError : -1;
   }
   // The journal entry, then the GET's notice, then (after the last GET) the logical task's.
-  KOREventLoop::Main().Post([exchange = response.exchange] { KORHttpJournal::Record(exchange); });
+  KOREventLoop::Main().PostHostWork([exchange = response.exchange] { KORHttpJournal::Record(exchange); });
   PostNotice(task.receiver, std::move(context));
   if (--run->remaining == 0) PostNotice(run->receiver, Notice(run->id, 0));
 }

@@ -128,7 +128,11 @@ struct Transfer {
     if (q.cancel && q.cancel->load()) return 1;
     if (q.interactive) {
       KOREventLoop& loop = KOREventLoop::Main();
-      if (loop.IsLoopThread()) loop.RunPending();
+      if (loop.IsLoopThread()) {
+        // The module's call is on the stack: only the host's own work may run here.
+        KOREventLoop::NestedTurn nested(loop);
+        loop.RunPending();
+      }
     }
     if (q.reportUploadProgress && q.bodyLength > 0) {
       const auto sent = static_cast<std::uint64_t>(ulnow < 0 ? 0 : ulnow);

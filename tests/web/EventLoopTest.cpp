@@ -65,12 +65,12 @@ TEST(EventLoop, PumpingFromAnotherThreadRunsNothing) {
   EXPECT_TRUE(ran);
 }
 
-TEST(EventLoop, NestedPumpingKeepsTheOrderAndNewWorkWaits) {
+TEST(EventLoop, AnInnerPumpRunsNoModuleWorkAndTheOrderHolds) {
   KOREventLoop loop;
   std::string trace;
   loop.Post([&] {
     trace += 'A';
-    loop.RunPending();  // a long synchronous transfer pumps the loop
+    loop.RunPending();  // work that pumps again is a nested turn
     trace += 'a';
   });
   loop.Post([&] { trace += 'B'; });
@@ -79,9 +79,40 @@ TEST(EventLoop, NestedPumpingKeepsTheOrderAndNewWorkWaits) {
     loop.Post([&] { trace += 'D'; });
   });
   loop.RunPending();
-  EXPECT_EQ(trace, "ABCa");
+  EXPECT_EQ(trace, "AaBC");
   EXPECT_EQ(loop.RunPending(), 1u);
-  EXPECT_EQ(trace, "ABCaD");
+  EXPECT_EQ(trace, "AaBCD");
+}
+
+TEST(EventLoop, ANestedTurnRunsOnlyHostWork) {
+  KOREventLoop loop;
+  loop.BindToCurrentThread();
+  std::string trace;
+  loop.Post([&] { trace += 'm'; });
+  loop.PostHostWork([&] { trace += 'h'; });
+  {
+    KOREventLoop::NestedTurn transfer(loop);  // as a synchronous transfer does
+    EXPECT_EQ(loop.NestingDepth(), 1);
+    EXPECT_EQ(loop.RunPending(), 1u);
+    EXPECT_EQ(trace, "h");
+    // Waiting inside the turn does not deliver the module's work either.
+    EXPECT_FALSE(loop.RunUntil([&] { return trace.size() > 1; }, std::chrono::milliseconds(30)));
+  }
+  EXPECT_EQ(loop.NestingDepth(), 0);
+  EXPECT_EQ(loop.RunPending(), 1u);
+  EXPECT_EQ(trace, "hm");
+}
+
+TEST(EventLoop, ANestedTurnOnAnotherThreadChangesNothing) {
+  KOREventLoop loop;
+  loop.BindToCurrentThread();
+  std::thread other([&] { KOREventLoop::NestedTurn turn(loop); });
+  other.join();
+  EXPECT_EQ(loop.NestingDepth(), 0);
+  bool ran = false;
+  loop.Post([&] { ran = true; });
+  EXPECT_EQ(loop.RunPending(), 1u);
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace

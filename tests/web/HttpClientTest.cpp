@@ -258,12 +258,17 @@ TEST_F(HttpUploadTest, ProgressReachesTheHookAndTheLoopKeepsTurning) {
     return true;
   });
   bool posted = false;
-  KOREventLoop::Main().Post([&] { posted = true; });
+  bool moduleWorkRan = false;
+  KOREventLoop::Main().PostHostWork([&] { posted = true; });
+  KOREventLoop::Main().Post([&] { moduleWorkRan = true; });
 
   KORHttpClient client(nullptr, 1, 1);
   ASSERT_EQ(client.OpenRequest("POST", server.Url("/upload").c_str(), KORHttpClient::FlagKeepConnection, nullptr), 0);
   ASSERT_EQ(client.SendRequest(body.data(), body.size()), 0);
   EXPECT_TRUE(posted) << "the event loop did not run during the transfer";
+  EXPECT_FALSE(moduleWorkRan) << "module work ran inside the synchronous transfer";
+  KOREventLoop::Main().RunPending();
+  EXPECT_TRUE(moduleWorkRan);
   EXPECT_EQ(received.load(), body.size());
   ASSERT_FALSE(reports.empty());
   for (std::size_t i = 0; i < reports.size(); ++i) {

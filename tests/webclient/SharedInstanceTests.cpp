@@ -110,6 +110,39 @@ TEST_F(SharedInstanceChild, AnUnusableBackgroundAnswerLeavesTheCacheEmpty) {
   EXPECT_EQ(Count(kExtensions), 2u) << Trace();
 }
 
+TEST_F(SharedInstanceChild, WorkPostedBeforeASynchronousFetchRunsAfterIt) {
+  LogOnThroughPanel();
+  devserver::Fault garbage;
+  garbage.garbageBody = true;
+  garbage.remaining = 1;
+  server().setFault(kExtensions, garbage);
+  KORLUMQoLoServices* shared = KORLUMQoLoServices::Get();
+  ASSERT_NE(shared, nullptr);
+  ASSERT_TRUE(KOREventLoop::Main().RunUntil([&] { return Count(kExtensions) == 1u; }, std::chrono::seconds(20)));
+  KOREventLoop::Main().RunUntil([] { return false; }, std::chrono::milliseconds(100));  // the garbage notice
+
+  // The cache is empty, so this Get would start another background fetch. Posted before the
+  // synchronous fetch below, it must wait until that fetch has returned and then find the cache full.
+  bool ranInside = false;
+  bool fetching = false;
+  bool ran = false;
+  KOREventLoop::Main().Post([&] {
+    ranInside = fetching;
+    ran = true;
+    KORLUMQoLoServices::Get();
+  });
+  KORUnicodeString type;
+  int limit = 0;
+  fetching = true;
+  EXPECT_EQ(shared->GetInfoFromExtension("kvmd", type, limit), S_OK);
+  fetching = false;
+  EXPECT_FALSE(ran);
+  ASSERT_TRUE(KOREventLoop::Main().RunUntil([&] { return ran; }, std::chrono::seconds(5)));
+  EXPECT_FALSE(ranInside);
+  KOREventLoop::Main().RunUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(Count(kExtensions), 2u) << "the garbage answer and the synchronous fetch only\n" << Trace();
+}
+
 TEST_F(SharedInstanceChild, NoMemoryAnswersNullAndTheNextCallTriesAgain) {
   KORLiveObjects::FailNextAllocations(1);
   EXPECT_EQ(KORLUMQoLoServices::Get(), nullptr);
@@ -126,6 +159,9 @@ TEST(SharedInstance, RetriesTheSilentLoginUntilASessionExists) {
 }
 TEST(SharedInstance, AnUnusableBackgroundAnswerLeavesTheCacheEmpty) {
   ExpectChildPasses("AnUnusableBackgroundAnswerLeavesTheCacheEmpty");
+}
+TEST(SharedInstance, WorkPostedBeforeASynchronousFetchRunsAfterIt) {
+  ExpectChildPasses("WorkPostedBeforeASynchronousFetchRunsAfterIt");
 }
 TEST(SharedInstance, NoMemoryAnswersNullAndTheNextCallTriesAgain) {
   ExpectChildPasses("NoMemoryAnswersNullAndTheNextCallTriesAgain");
