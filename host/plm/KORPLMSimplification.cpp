@@ -73,7 +73,8 @@ KORPLMMesh Decimated(const KORPLMMesh& source, double ratio, bool lockBorders) {
 }
 
 KORPLMReferenceObject* AsDistiller(KORBaseUnknown* object) {
-  auto* reference = object ? dynamic_cast<KORPLMReferenceObject*>(object) : nullptr;
+  KORPLMObject* product = object ? KORPLMAsObject(object) : nullptr;  // a handle stands for its stored object
+  auto* reference = product ? dynamic_cast<KORPLMReferenceObject*>(product->Stored()) : nullptr;
   return reference && reference->TypeName() == KORPLMBuiltinTypes::Distiller ? reference : nullptr;
 }
 
