@@ -45,6 +45,13 @@ bool applyFaultBeforeBody(const Fault& fault, ConnectionStream& connection, Faul
     applyFaultToResponse(fault, res);
     return true;
   }
+  if (!fault.answerBody.empty()) {
+    connection.discardBody();
+    res.status = 200;
+    res.set_content(fault.answerBody, "application/json;charset=UTF-8");
+    applyFaultToResponse(fault, res);
+    return true;
+  }
   return false;
 }
 

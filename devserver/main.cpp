@@ -35,6 +35,11 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 65535));
   app.add_option("--login-form", options.loginFormVariant, "login form variant")
       ->check(CLI::IsMember({"standard", "alternate"}));
+  app.footer(
+      "Environment:\n"
+      "  KOR_DEVSERVER_USER      name of the one user when no --user or --users-file is given\n"
+      "  KOR_DEVSERVER_PASSWORD  password of that user, and of each --user NAME given without one\n"
+      "\nPrints \"CAS <address>\" and \"COMMUNITY <address>\" when ready; stops on Ctrl-C or SIGTERM.");
   CLI11_PARSE(app, argc, argv);
 
   try {

@@ -13,10 +13,14 @@
 KORLUMModelPreparation::KORLUMModelPreparation(KORLUMPreparationVariant variant) : _Variant(variant) {}
 
 KORLUMModelPreparation::~KORLUMModelPreparation() {
+  ReleaseServices();
+  DeleteTemporaryObjects();
+}
+
+void KORLUMModelPreparation::ReleaseServices() {
   if (_SimplificationServices) std::exchange(_SimplificationServices, nullptr)->Release();
   if (_AdvSimplificationServices) std::exchange(_AdvSimplificationServices, nullptr)->Release();
   if (_AbstractionGenerator) std::exchange(_AbstractionGenerator, nullptr)->Release();
-  DeleteTemporaryObjects();
 }
 
 void KORLUMModelPreparation::DeleteTemporaryObjects() {
@@ -39,6 +43,8 @@ bool KORLUMModelPreparation::IsSimplificationProvider() {
 }
 
 void KORLUMModelPreparation::SetUpSimplification() {
+  // A second set-up starts again from nothing rather than overwriting what the first one made.
+  ReleaseServices();
   if (KORCreateDstSimplificationServices(_SimplificationServices) < 0 || !_SimplificationServices) return;
   if (KORCreateDstAdvSimplificationServices(_AdvSimplificationServices) < 0 || !_AdvSimplificationServices) return;
   if (KORCreateDstAbstractionGenerator(_AbstractionGenerator) < 0 || !_AbstractionGenerator) return;
@@ -50,5 +56,6 @@ void KORLUMModelPreparation::SetUpSimplification() {
 }
 
 bool KORLUMModelPreparation::IsSimplificationAvailable(void* data) const {
-  return _SimplificationServices && _SimplificationServices->IsAvailable(data);
+  // The ratio step needs the advanced services as well.
+  return _SimplificationServices && _AdvSimplificationServices && _SimplificationServices->IsAvailable(data);
 }

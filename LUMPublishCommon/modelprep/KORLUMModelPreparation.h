@@ -29,8 +29,10 @@ class ExportedByLUMPublishCommon KORLUMModelPreparation {
   static bool IsSimplificationProvider();
   // Creates the three services in order, each only after the one before it, and makes the
   // variant's generator settings. The caller has checked the provider (and its own condition).
+  // Services of an earlier set-up are released first.
   void SetUpSimplification();
-  // The simplification services exist and can run now (`data` goes to IsAvailable).
+  // The simplification and the advanced services exist and the simplification can run now
+  // (`data` goes to IsAvailable).
   bool IsSimplificationAvailable(void* data) const;
 
   // The component to export for `component`: its simplified distiller reference when the
@@ -52,6 +54,7 @@ class ExportedByLUMPublishCommon KORLUMModelPreparation {
   // The ratio of the ratio step, or a negative value when the step is skipped.
   double RatioStep() const;
   KORIPLMComponent* Simplified(KORIPLMComponent* component, double ratio);
+  void ReleaseServices();
   void DeleteTemporaryObjects();
 
   KORLUMPreparationVariant _Variant;

@@ -38,6 +38,9 @@ class ExportedByKORPlatform KOROmxAny {
   // Value of an integer (a real is truncated), clamped to the int range, so a size limit beyond
   // it stays a large limit; 0 for other kinds.
   int GetInteger() const;
+  // Decimal text of a number, exact for every integer JSON carries ("12345678901"); empty for
+  // other kinds.
+  KORUnicodeString GetNumberText() const;
   unsigned char GetBoolean() const;
   int GetKind() const;
 

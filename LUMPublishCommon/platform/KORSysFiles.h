@@ -14,8 +14,8 @@ class KORUnicodeString;
 ExportedByKORPlatform void KORMakePath(const KORUnicodeString& directory, const KORUnicodeString& fileName,
                                        KORUnicodeString** path);
 
-// Modes as in access(): 0 exists, 2 writable, 4 readable. Answers 0 when the test passes, -1
-// otherwise.
+// Modes as in access(): 0 exists (the name itself; a symbolic link exists even when it points
+// nowhere), 2 writable, 4 readable. Answers 0 when the test passes, -1 otherwise.
 ExportedByKORPlatform int KORFileAccess(const KORUnicodeString& path, int mode, int reserved);
 ExportedByKORPlatform int KORFileAccess(const char* path, int mode);
 

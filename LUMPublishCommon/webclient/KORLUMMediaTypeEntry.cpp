@@ -29,7 +29,8 @@ bool KORLUMAppendMediaTypes(const KORUnicodeString& answer, KORRawCollPV& entrie
   root.MakeEmptyMap();
   KOROmxJson().parse(KOROmxUTF8String(answer), root);  // a text that does not parse leaves the empty map
   KOROmxAny result;
-  if (root.MapGetValue("result", result) < 0) return false;
+  // A "result" that is no object (null, a number) carries no list: no answer, and no cache.
+  if (root.MapGetValue("result", result) < 0 || result.GetKind() != KOROmxAny::KindMap) return false;
   KOROmxAny maxSize;
   result.MapGetValue("maxsize", maxSize);  // missing: every limit stays -1
 

@@ -7,10 +7,13 @@
 
 namespace {
 
-// Copies the text of a member into `out` when the object holds it.
+// Copies the text of a member into `out` when the object holds it. A number stands for its
+// decimal text: a server that sends the media id as a number has still created the item.
 void TakeMember(const KOROmxAny& object, const char* key, KORUnicodeString& out) {
   KOROmxAny value;
-  if (object.MapGetValue(key, value) >= 0) out = value.GetString();
+  if (object.MapGetValue(key, value) < 0) return;
+  const int kind = value.GetKind();
+  out = kind == KOROmxAny::KindInteger || kind == KOROmxAny::KindReal ? value.GetNumberText() : value.GetString();
 }
 
 }  // namespace

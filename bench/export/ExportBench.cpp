@@ -80,4 +80,25 @@ BENCHMARK(ExportClassicSimplified)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+namespace {
+
+void PrintHelp() {
+  std::fputs(
+      "bench_export: export of a product of one million triangles, unsimplified and by simplification\n"
+      "variant. Run it once per mode with bench/export/run-modes.sh <build-dir>.\n\n"
+      "Environment:\n"
+      "  PUBLISH_TO_QOLO_COMPRESSION  simplification mode 0 to 3 of the share variant (default 2)\n"
+      "  KORTemp                      set by the program to a fresh temporary folder\n\n",
+      stdout);
+  benchmark::PrintDefaultHelp();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv, PrintHelp);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

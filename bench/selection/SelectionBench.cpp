@@ -76,4 +76,24 @@ BENCHMARK(BareWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 
 }  // namespace
 
-BENCHMARK_MAIN();
+namespace {
+
+void PrintHelp() {
+  std::fputs(
+      "bench_selection: selection filtering of 1,000 to 100,000 selected occurrences against a bare\n"
+      "walk of the same selection.\n\n"
+      "Environment:\n"
+      "  _QOLO_ACTIVATE_NEW_UI  read by the filter for documents; the measured selection holds none\n\n",
+      stdout);
+  benchmark::PrintDefaultHelp();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv, PrintHelp);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

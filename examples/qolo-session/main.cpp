@@ -30,6 +30,16 @@ int main(int argc, char** argv) {
   CLI::App app{"Logs in to the community server and lists what it accepts."};
   std::vector<std::string> extensions;
   app.add_option("--extension", extensions, "file extension to classify (repeatable), e.g. kvmd");
+  app.footer(
+      "Environment:\n"
+      "  TQOLOER_URL, TQOLOER_CAS_URL          community server and CAS server addresses\n"
+      "  KOR_LOGON_USER, KOR_LOGON_PASSWORD    credentials of the CAS logon (else a prompt on the terminal)\n"
+      "  KOR_LOGON_PROMPT                      0: never prompt\n"
+      "  KOR_HTTP_CONNECT_TIMEOUT, KOR_HTTP_LOW_SPEED_LIMIT, KOR_HTTP_LOW_SPEED_TIME, KOR_HTTP_TIMEOUT,\n"
+      "  KOR_HTTP_MAX_REDIRECTS, KOR_HTTP_MAX_RESPONSE_BYTES, KOR_HTTP_CA_FILE\n"
+      "                                        HTTP limits and trusted CA certificates (see the README)\n"
+      "  http_proxy, https_proxy, no_proxy     proxies\n"
+      "\nExit status 0 when the login succeeded and every extension could be classified.");
   CLI11_PARSE(app, argc, argv);
 
   const char* server = KORGetEnv("TQOLOER_URL");

@@ -1,5 +1,8 @@
 #pragma once
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "host/plm/KORPLMDatabase.h"
 #include "host/plm/KORPLMTestControls.h"
@@ -14,6 +17,12 @@ struct KORPLMHostState {
   bool FailGeneration = false;
   bool FailRatioStep = false;
   bool FailSave = false;
+  bool FailCreateSimpleObj = false;
+  std::optional<std::string> CreatedObjectType;
+  struct Withheld {
+    bool Component = false, NavigationEntity = false;
+  };
+  std::map<std::string, Withheld> WithheldInterfaces;  // by identifier
   int ActiveUnlockers = 0;
   KORPLMTestControls::Records Records;
 };

@@ -17,12 +17,12 @@ HRESULT KORNRXNavPLMServices::GetPLMID(KORIPLMComponent* component, KORPLMID& id
 
 HRESULT KORNRXNavPLMServices::CreateSimpleObj(const KORPLMID& id, KORIPLMComponent*& component) {
   component = nullptr;
-  KORPLMDatabase* db = KORPLMCurrentDatabase();
+  KORPLMHostState& s = KORPLMState();
+  KORPLMDatabase* db = s.Database.get();
   KORPLMObject* object = db && !id.IsNull() ? db->Find(id.GetText().Str()) : nullptr;
-  if (!object) return E_FAIL;
-  object->AddRef();
-  component = object;
-  return S_OK;
+  if (!object || s.FailCreateSimpleObj) return E_FAIL;
+  component = new KORPLMObjectHandle(object, s.CreatedObjectType.value_or(object->TypeName()));
+  return component ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT KORPLMAliasServices::GetPLMDisplayName(KORIPLMComponent* component, KORUnicodeString& name, int) {

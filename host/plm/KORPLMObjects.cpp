@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "host/plm/KORPLMHostState.h"
+
 namespace {
 // Host-private identifier answering the product object itself: cheaper than a dynamic_cast
 // across the library boundary, which compares type names.
@@ -14,11 +16,23 @@ bool KORPLMObject::AnswerSelf(const IID& iid, void** out) {
   return true;
 }
 
+bool KORPLMObject::Withholds(const IID& iid, void** out) const {
+  const auto& withheld = KORPLMState().WithheldInterfaces;
+  if (withheld.empty()) return false;  // the usual case: one test of an empty map per query
+  auto it = withheld.find(_Id);
+  if (it == withheld.end()) return false;
+  const bool hidden = (it->second.Component && iid == KORIPLMComponent::ClassId()) ||
+                      (it->second.NavigationEntity && iid == KORIPLMNavEntity::ClassId());
+  if (hidden && out) *out = nullptr;
+  return hidden;
+}
+
 KORPLMObject::KORPLMObject(std::string id, std::string name, std::string typeName)
     : _Id(std::move(id)), _Name(std::move(name)), _TypeName(std::move(typeName)) {}
 
 HRESULT KORPLMObject::QueryInterface(const IID& iid, void** out) {
   if (AnswerSelf(iid, out)) return S_OK;  // no reference added: host-internal lookup
+  if (Withholds(iid, out)) return E_NOINTERFACE;
   return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORBaseUnknown>(this, iid, out);
 }
 
@@ -46,6 +60,7 @@ KORPLMReferenceObject::~KORPLMReferenceObject() {
 
 HRESULT KORPLMReferenceObject::QueryInterface(const IID& iid, void** out) {
   if (AnswerSelf(iid, out)) return S_OK;  // no reference added: host-internal lookup
+  if (Withholds(iid, out)) return E_NOINTERFACE;
   return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORIPLMNavReference, KORBaseUnknown>(this, iid, out);
 }
 
@@ -79,6 +94,7 @@ KORPLMInstanceObject::~KORPLMInstanceObject() { _Reference->Release(); }
 
 HRESULT KORPLMInstanceObject::QueryInterface(const IID& iid, void** out) {
   if (AnswerSelf(iid, out)) return S_OK;  // no reference added: host-internal lookup
+  if (Withholds(iid, out)) return E_NOINTERFACE;
   return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORIPLMNavInstance, KORBaseUnknown>(this, iid, out);
 }
 
@@ -98,6 +114,7 @@ KORPLMOccurrenceObject::~KORPLMOccurrenceObject() { _Reference->Release(); }
 
 HRESULT KORPLMOccurrenceObject::QueryInterface(const IID& iid, void** out) {
   if (AnswerSelf(iid, out)) return S_OK;  // no reference added: host-internal lookup
+  if (Withholds(iid, out)) return E_NOINTERFACE;
   return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORIPLMNavOccurrence, KORBaseUnknown>(this, iid, out);
 }
 
@@ -105,6 +122,32 @@ HRESULT KORPLMOccurrenceObject::GetOccurrenceReference(KORIPLMNavReference*& ref
   reference = _Reference;
   reference->AddRef();
   return S_OK;
+}
+
+KORPLMObjectHandle::KORPLMObjectHandle(KORPLMObject* stored, std::string typeName)
+    : KORPLMObject(stored->Id(), stored->Name(), std::move(typeName)), _Stored(stored) {
+  _Stored->AddRef();
+  Attributes() = _Stored->Attributes();
+}
+
+KORPLMObjectHandle::~KORPLMObjectHandle() { _Stored->Release(); }
+
+HRESULT KORPLMObjectHandle::QueryInterface(const IID& iid, void** out) {
+  if (AnswerSelf(iid, out)) return S_OK;  // no reference added: host-internal lookup
+  if (Withholds(iid, out)) return E_NOINTERFACE;
+  if (iid == KORIPLMNavReference::ClassId() || iid == KORIPLMNavInstance::ClassId() ||
+      iid == KORIPLMNavOccurrence::ClassId())
+    return _Stored->QueryInterface(iid, out);
+  return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORBaseUnknown>(this, iid, out);
+}
+
+HRESULT KORPLMObjectHandle::GetIdentificator(KORIAdpPLMIdentificator*& identificator) {
+  return _Stored->GetIdentificator(identificator);
+}
+
+HRESULT KORPLMObjectHandle::GetAttributeValues(const KORListValKORUnicodeString& names,
+                                               KORListValKORUnicodeString& values) {
+  return _Stored->GetAttributeValues(names, values);
 }
 
 HRESULT KORPLMDocumentObject::GetIdentificator(KORIAdpPLMIdentificator*& identificator) {

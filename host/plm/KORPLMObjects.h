@@ -36,10 +36,14 @@ class KORPLMObject : public KORIPLMComponent, public KORIPLMNavEntity {
   std::map<std::string, std::string>& Attributes() { return _Attributes; }
   // The reference this object stands for (itself for a reference), or null.
   virtual KORPLMReferenceObject* ResolveReference() { return nullptr; }
+  // The object the database stores for this identifier (itself, except for a handle).
+  virtual KORPLMObject* Stored() { return this; }
 
  protected:
   // Answers the object itself, without a reference, for KORPLMAsObject.
   bool AnswerSelf(const IID& iid, void** out);
+  // The testing API took this interface away from the object: answers true and no object.
+  bool Withholds(const IID& iid, void** out) const;
 
  private:
   std::string _Id, _Name, _TypeName;
@@ -98,6 +102,23 @@ class KORPLMOccurrenceObject : public KORPLMObject, public KORIPLMNavOccurrence 
 
  private:
   KORPLMReferenceObject* _Reference;  // one reference held
+};
+
+// A new component object for an identifier, as CreateSimpleObj makes one each time: it stands for
+// the stored object and answers its navigation interfaces, but it is an object of its own.
+class KORPLMObjectHandle : public KORPLMObject {
+ public:
+  KORPLMObjectHandle(KORPLMObject* stored, std::string typeName);
+  ~KORPLMObjectHandle() override;
+
+  HRESULT QueryInterface(const IID& iid, void** out) override;
+  HRESULT GetIdentificator(KORIAdpPLMIdentificator*& identificator) override;
+  HRESULT GetAttributeValues(const KORListValKORUnicodeString& names, KORListValKORUnicodeString& values) override;
+  KORPLMReferenceObject* ResolveReference() override { return _Stored->ResolveReference(); }
+  KORPLMObject* Stored() override { return _Stored; }
+
+ private:
+  KORPLMObject* _Stored;  // one reference held
 };
 
 // A document with its stored files (names relative to the vault folder).

@@ -88,6 +88,8 @@ std::shared_ptr<const KORPLMMesh> ReadMesh(const json& spec, const std::string& 
     const json& triangles = Array(spec, "triangles", at);
     if (positions.size() % 3 || triangles.size() % 3) Fail(at, "'positions' and 'triangles' must hold triples");
     if (triangles.size() / 3 > MaxTrianglesPerMesh) Fail(at, "too many triangles");
+    // Points alone are no surface: nothing to export or simplify.
+    if (triangles.empty()) Fail(at, "'triangles' must hold at least one triangle");
     for (const json& p : positions) {
       if (!p.is_number()) Fail(at, "'positions' must hold numbers");
       mesh->Positions.push_back(p.get<float>());
@@ -139,13 +141,10 @@ void ReadAttributes(const json& spec, const std::string& where, KORPLMObject& ob
   }
 }
 
-// A stored file name stays inside the vault: relative, no "..", no empty name.
+// A stored file name is a plain name in the vault folder: a download copies it under that same
+// name, so a folder part would make two names collide or name a file that was never written.
 bool IsVaultName(const std::string& name) {
-  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
-  const std::filesystem::path path(name);
-  for (const auto& part : path)
-    if (part == ".." || part == ".") return false;
-  return !path.filename().empty();
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
 class Loader {
@@ -227,9 +226,10 @@ class Loader {
       const std::string type = KnownType(spec, where, nullptr);
       if (_Db.IsKindOf(type, KORPLMBuiltinTypes::Document) || _Db.IsKindOf(type, KORPLMBuiltinTypes::GenericDocument))
         Fail(where, "type '" + type + "' is a document type; list it under 'documents'");
-      auto* reference = new KORPLMReferenceObject(id, OptionalString(spec, "name", where, id), type);
+      KORSmartPtr<KORPLMReferenceObject> held;
+      held.adopt(new KORPLMReferenceObject(id, OptionalString(spec, "name", where, id), type));
+      KORPLMReferenceObject* reference = held.get();
       keep.emplace_back(static_cast<KORIPLMComponent*>(reference));
-      reference->Release();
       ReadAttributes(spec, where, *reference);
       if (spec.contains("mesh")) reference->SetMesh(ReadMesh(spec["mesh"], where));
       byId[id] = reference;
@@ -264,13 +264,13 @@ class Loader {
         const std::string target = String(is, "reference", at);
         const std::array<float, 3> position = is.contains("position") ? Vector3(is, "position", at)
                                                                        : std::array<float, 3>{0, 0, 0};
-        auto* instance = new KORPLMInstanceObject(id, OptionalString(is, "name", at, id),
-                                                  KnownType(is, at, KORPLMBuiltinTypes::Instance), byId[target],
-                                                  position);
+        KORSmartPtr<KORPLMInstanceObject> instance;  // released on a refusal below
+        instance.adopt(new KORPLMInstanceObject(id, OptionalString(is, "name", at, id),
+                                                KnownType(is, at, KORPLMBuiltinTypes::Instance), byId[target],
+                                                position));
         ReadAttributes(is, at, *instance);
-        parent->AddInstance(instance);
-        _Db.Store(instance);
-        instance->Release();
+        parent->AddInstance(instance.get());
+        _Db.Store(instance.get());
         instantiated.insert(target);
       }
     }
@@ -309,11 +309,11 @@ class Loader {
     for (KORPLMInstanceObject* instance : reference.Instances()) {
       if (++_OccurrenceCount > MaxOccurrences) Fail("references", "the product tree has too many occurrences");
       const std::string id = prefix + "/" + instance->Id();
-      auto* occurrence = new KORPLMOccurrenceObject(id, instance->Name(), KORPLMBuiltinTypes::Occurrence,
-                                                    instance->ResolveReference());
+      KORSmartPtr<KORPLMOccurrenceObject> occurrence;
+      occurrence.adopt(new KORPLMOccurrenceObject(id, instance->Name(), KORPLMBuiltinTypes::Occurrence,
+                                                  instance->ResolveReference()));
       occurrence->Attributes() = instance->Attributes();
-      _Db.Store(occurrence);
-      occurrence->Release();
+      _Db.Store(occurrence.get());
       AddOccurrences(*instance->ResolveReference(), id);
     }
   }
@@ -337,7 +337,7 @@ class Loader {
         for (const json& file : Array(spec, "files", where)) {
           if (!file.is_string()) Fail(where, "field 'files' must hold strings");
           const std::string name = file.get<std::string>();
-          if (!IsVaultName(name)) Fail(where, "stored file name '" + name + "' must be a relative name inside the vault");
+          if (!IsVaultName(name)) Fail(where, "stored file name '" + name + "' must be a plain file name in the vault folder, without a folder part");
           std::error_code ec;
           if (!std::filesystem::is_regular_file(_Db.Vault / name, ec))
             Fail(where, "stored file '" + name + "' of document '" + id + "' is missing from the vault '" +

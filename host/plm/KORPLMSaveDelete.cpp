@@ -67,7 +67,7 @@ HRESULT KORPLMDeleteServices::RunDelete(const KORListPtrKORIPLMComponent& compon
   for (int i = 1; i <= components.Size(); ++i) {
     KORPLMObject* object = components[i] ? KORPLMAsObject(components[i]) : nullptr;
     if (object) ids.push_back(object->Id());
-    if (!object || !s.Database || s.Database->Find(object->Id()) != object) {
+    if (!object || !s.Database || s.Database->Find(object->Id()) != object->Stored()) {
       reporter->AddMessage(KORUnicodeString(std::string_view("not a stored object: " + (object ? object->Id() : "null"))));
       hr = S_FALSE;
       continue;

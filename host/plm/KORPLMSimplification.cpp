@@ -73,7 +73,8 @@ KORPLMMesh Decimated(const KORPLMMesh& source, double ratio, bool lockBorders) {
 }
 
 KORPLMReferenceObject* AsDistiller(KORBaseUnknown* object) {
-  auto* reference = object ? dynamic_cast<KORPLMReferenceObject*>(object) : nullptr;
+  KORPLMObject* product = object ? KORPLMAsObject(object) : nullptr;  // a handle stands for its stored object
+  auto* reference = product ? dynamic_cast<KORPLMReferenceObject*>(product->Stored()) : nullptr;
   return reference && reference->TypeName() == KORPLMBuiltinTypes::Distiller ? reference : nullptr;
 }
 
@@ -91,7 +92,7 @@ class AdvSimplificationServices : public KORIDstAdvSimplificationServices {
     HRESULT hr = S_OK;
     if (!distiller || !(ratio > 0 && ratio <= 1)) hr = E_INVALIDARG;
     else if (s.FailRatioStep) hr = E_FAIL;
-    else if (distiller->Mesh() && ratio < 1) {
+    else if (distiller->Mesh() && distiller->Mesh()->TriangleCount() > 0 && ratio < 1) {  // points alone: nothing to reduce
       distiller->SetMesh(std::make_shared<const KORPLMMesh>(Decimated(*distiller->Mesh(), ratio, keepBorders != 0)));
       step.TrianglesAfter = static_cast<long long>(distiller->Mesh()->TriangleCount());
     }

@@ -22,6 +22,12 @@ void FailGeneration(bool fail) { KORPLMState().FailGeneration = fail; }
 void SetGenerationFillsRoots(bool fills) { KORPLMState().GenerationFillsRoots = fills; }
 void FailRatioStep(bool fail) { KORPLMState().FailRatioStep = fail; }
 void FailSave(bool fail) { KORPLMState().FailSave = fail; }
+void FailCreateSimpleObj(bool fail) { KORPLMState().FailCreateSimpleObj = fail; }
+void SetCreatedObjectType(std::optional<std::string> typeName) { KORPLMState().CreatedObjectType = std::move(typeName); }
+void WithholdInterfaces(const std::string& id, bool component, bool navigationEntity) {
+  if (component || navigationEntity) KORPLMState().WithheldInterfaces[id] = {component, navigationEntity};
+  else KORPLMState().WithheldInterfaces.erase(id);
+}
 
 const Records& Recorded() { return KORPLMState().Records; }
 int ActiveUnlockers() { return KORPLMState().ActiveUnlockers; }
@@ -31,7 +37,9 @@ void Reset() {
   for (bool& f : s.FailFactory) f = false;
   s.SimplificationAvailable = true;
   s.GenerationFillsRoots = true;
-  s.FailGeneration = s.FailRatioStep = s.FailSave = false;
+  s.FailGeneration = s.FailRatioStep = s.FailSave = s.FailCreateSimpleObj = false;
+  s.CreatedObjectType.reset();
+  s.WithheldInterfaces.clear();
   s.Records = Records{};
 }
 

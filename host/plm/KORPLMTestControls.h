@@ -28,6 +28,13 @@ ExportedByKORPlatform void SetGenerationFillsRoots(bool fills);
 ExportedByKORPlatform void FailRatioStep(bool fail = true);
 // Save answers E_FAIL and saves nothing.
 ExportedByKORPlatform void FailSave(bool fail = true);
+// CreateSimpleObj answers E_FAIL and no object (it makes a new object for each call otherwise).
+ExportedByKORPlatform void FailCreateSimpleObj(bool fail = true);
+// The objects CreateSimpleObj makes report this type name instead of the stored object's.
+ExportedByKORPlatform void SetCreatedObjectType(std::optional<std::string> typeName);
+// The object of `id`, and every object made for that identifier, stops answering the component
+// interface and/or the navigation-entity interface.
+ExportedByKORPlatform void WithholdInterfaces(const std::string& id, bool component, bool navigationEntity);
 
 struct Generation {
   std::string ComponentId;

@@ -43,12 +43,15 @@ int KORFileAccess(const KORUnicodeString& path, int mode, int) { return KORFileA
 
 int KORFileAccess(const char* path, int mode) {
   if (!path || !*path) return -1;
+  // Existence is that of the name: a link counts even when it points nowhere, so that a caller
+  // that replaces the file deletes the link instead of writing through it.
+  struct stat st {};
+  if (mode == 0) return ::lstat(path, &st) == 0 ? 0 : -1;
   int how = F_OK;
   if (mode & 2) how |= W_OK;
   if (mode & 4) how |= R_OK;
   if (::access(path, how) != 0) return -1;
   // A directory is not a readable file.
-  struct stat st {};
   if ((mode & 4) && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return -1;
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/system/KOREventLoop.h"
+#include "host/web/KORAsyncTasksControls.h"
 #include "host/web/KORAsyncWorkerPool.h"
 #include "host/web/KORHttpTransfer.h"
 
@@ -158,6 +159,12 @@ HRESULT KORAsyncTasksFactory::CreateAsyncHttpGetPhysicalTask(KORUuid& task, KORA
   return S_OK;
 }
 
+namespace {
+std::atomic<bool> StartFails{false};
+}  // namespace
+
+void KORAsyncTasksFailStart(bool fail) { StartFails = fail; }
+
 HRESULT KORAsyncTasksServices::StartAsyncTask(const KORUuid& logicalTask) {
   LogicalTask entry;
   {
@@ -178,7 +185,7 @@ HRESULT KORAsyncTasksServices::StartAsyncTask(const KORUuid& logicalTask) {
   }
   for (auto& child : entry.children) {
     auto task = std::make_shared<PhysicalTask>(std::move(child));
-    const bool taken = KORAsyncWorkerPool::Submit(
+    const bool taken = !StartFails && KORAsyncWorkerPool::Submit(
         [task, run](const std::atomic<bool>& stopping) { RunGet(*task, run, stopping); });
     if (!taken) {
       // The process is ending: nobody pumps the loop any more, the references go with it.

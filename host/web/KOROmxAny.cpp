@@ -102,6 +102,12 @@ int KOROmxAny::GetInteger() const {
   return 0;
 }
 
+KORUnicodeString KOROmxAny::GetNumberText() const {
+  if (!_Impl || !_Impl->value.is_number()) return KORUnicodeString();
+  const std::string text = _Impl->value.dump();
+  return KORUnicodeString(text.data(), text.size());
+}
+
 unsigned char KOROmxAny::GetBoolean() const {
   return (_Impl && _Impl->value.is_boolean() && _Impl->value.get<bool>()) ? 1 : 0;
 }

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "tests/devserver/DevServerFixture.h"
@@ -96,19 +95,25 @@ std::string contents(const std::string& file) {
   return s.str();
 }
 
+// The address of a ready line "<label><host><port>/", or "" when the line has another form.
+std::string announcedAddress(const std::string& line, const std::string& label, const std::string& host) {
+  if (line.rfind(label + host, 0) != 0 || line.size() < label.size() + host.size() + 2 || line.back() != '/') return "";
+  const std::string port = line.substr(label.size() + host.size(), line.size() - label.size() - host.size() - 1);
+  if (port.find_first_not_of("0123456789") != std::string::npos) return "";
+  return line.substr(label.size());
+}
+
 TEST(DevServerProgram, PrintsItsAddressesServesAndStopsOnSigterm) {
   TempDir dir;
   const std::string log = (dir.path() / "stderr.txt").string();
   const std::string password = "p4ss from the environment";
   ChildServer child({"--user", "carol", "--login-form", "alternate", "--data-dir", (dir.path() / "data").string()},
                     log, {"KOR_DEVSERVER_PASSWORD=" + password});
-  std::smatch m;
-  std::string casLine = child.readLine(), communityLine = child.readLine();
-  ASSERT_TRUE(std::regex_match(casLine, m, std::regex(R"(CAS (http://127\.0\.0\.1:[0-9]+/))"))) << casLine;
-  const std::string casUrl = m[1];
-  ASSERT_TRUE(std::regex_match(communityLine, m, std::regex(R"(COMMUNITY (http://127\.0\.0\.2:[0-9]+/))")))
-      << communityLine;
-  const std::string communityUrl = m[1];
+  const std::string casLine = child.readLine(), communityLine = child.readLine();
+  const std::string casUrl = announcedAddress(casLine, "CAS ", "http://127.0.0.1:");
+  ASSERT_FALSE(casUrl.empty()) << casLine;
+  const std::string communityUrl = announcedAddress(communityLine, "COMMUNITY ", "http://127.0.0.2:");
+  ASSERT_FALSE(communityUrl.empty()) << communityLine;
 
   CurlSession browser;
   HttpAnswer page = browser.get(communityUrl + "api/passport/login", true);

@@ -83,6 +83,12 @@ TEST_F(LoggedOnTest, EachFaultSwitchActsOnceThenTheAnswerIsNormalAgain) {
        [](const auto&, const auto& a, const auto&) {
          EXPECT_EQ(json::parse(a.body), json::parse(R"({"errorcode":"500"})"));
        }},
+      {"answerBody", with([](auto& f) { f.answerBody = R"({"result":{"message":"queued"}})"; }),
+       [](const auto&, const auto& a, const auto&) {
+         EXPECT_EQ(a.status, 200);
+         EXPECT_EQ(a.body, R"({"result":{"message":"queued"}})");
+         EXPECT_FALSE(a.header("X-QOLO")) << "the handler did not run";
+       }},
       {"redirectLoop", with([](auto& f) { f.redirectLoop = true; }),
        [](const auto&, const auto& a, const auto& url) {
          EXPECT_EQ(a.status, 302);

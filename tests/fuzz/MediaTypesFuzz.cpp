@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::optional<json> root = ParseAsHostReaderShould(answer.Utf8());
   const json* result = MemberOf(root ? &*root : nullptr, "result");
-  FuzzCheck(usable == (result != nullptr), "usable answer differs from an answer holding \"result\"");
+  FuzzCheck(usable == (result != nullptr && result->is_object()),
+            "usable answer differs from an answer holding a \"result\" object");
   FuzzCheck(entries[1] == kept && kept->TypeName == KORUnicodeString("kept") && kept->Extensions.Size() == 1,
             "the caller's entry was changed");
 

@@ -1,5 +1,6 @@
 // The module's reader of the upload answer on any body: success exactly for an object holding
-// "result", each output written only when the answer holds its member and then with its text,
+// "result", each output written only when the answer holds its member and then with its text
+// (numbers as their decimal text),
 // nothing but the message written on failure.
 #include <cstdint>
 #include <string>
@@ -14,11 +15,12 @@ namespace {
 
 const KORUnicodeString kUnset("\xE2\x80\xA2unset");
 
-// The output a member should leave: its text when present (empty for a member that is not a
-// text), the caller's value when absent.
+// The output a member should leave: its text when present (a number's decimal text, empty for
+// any other kind), the caller's value when absent.
 std::string Expected(const json* member) {
   if (!member) return kUnset.Utf8();
-  return member->is_string() ? member->get<std::string>() : std::string();
+  if (member->is_string()) return member->get<std::string>();
+  return member->is_number() ? member->dump() : std::string();
 }
 
 }  // namespace

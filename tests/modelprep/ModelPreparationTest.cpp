@@ -5,6 +5,8 @@
 #include <LUMPublishCommon/platform/KORSysEnvironment.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "host/frame/KORFrmAccuracyControls.h"
 #include "host/objectmodel/KORLiveObjects.h"
@@ -61,11 +63,23 @@ TEST_F(ModelPreparation, SetUpOnlyForAQualifyingProvider) {
     EXPECT_EQ(owner.Preparation.AbstractionGenerator() != nullptr, c.qualifies) << name;
     EXPECT_EQ(owner.Preparation.IsSimplificationAvailable(nullptr), c.qualifies) << name;
   }
-  // The share command also needs a model.
-  PreparationOwner share(Variant::Share);
-  KORPLMTestControls::SetProviderName("PLM1");
-  share.SetUp(false);
-  EXPECT_EQ(share.Preparation.SimplificationServices(), nullptr);
+}
+
+TEST_F(ModelPreparation, ASecondSetUpReplacesTheServicesOfTheFirst) {
+  PreparationOwner owner(Variant::Share);
+  owner.SetUp();
+  const std::size_t live = KORLiveObjects::Count();
+  owner.SetUp();
+  EXPECT_EQ(KORLiveObjects::Count(), live);
+  EXPECT_EQ(KORPLMTestControls::Recorded().FactoryCalls[0], 2);
+  EXPECT_NE(owner.Preparation.AbstractionGenerator(), nullptr);
+  // A second set-up whose factory fails leaves nothing of the first behind either.
+  KORPLMTestControls::FailFactory(Factory::AdvSimplification);
+  owner.SetUp();
+  EXPECT_NE(owner.Preparation.SimplificationServices(), nullptr);
+  EXPECT_EQ(owner.Preparation.AdvSimplificationServices(), nullptr);
+  EXPECT_EQ(owner.Preparation.AbstractionGenerator(), nullptr);
+  EXPECT_EQ(KORLiveObjects::Count(), live - 2);
 }
 
 TEST_F(ModelPreparation, AFailingFactoryStopsTheChainAndTheModelGoesOutUnsimplified) {
@@ -82,6 +96,8 @@ TEST_F(ModelPreparation, AFailingFactoryStopsTheChainAndTheModelGoesOutUnsimplif
         EXPECT_EQ(created[i], i < failing) << "failing " << failing << ", object " << i;
         EXPECT_EQ(KORPLMTestControls::Recorded().FactoryCalls[i], i <= failing ? 1 : 0) << failing;
       }
+      // Available needs the simplification and the advanced services; the generator does not count.
+      EXPECT_EQ(owner.Preparation.IsSimplificationAvailable(nullptr), failing == 2) << failing;
       std::string path, exported;
       EXPECT_EQ(owner.Prepare("prd-bicycle", 1, path, exported), S_OK);
       EXPECT_EQ(exported, "prd-bicycle");
@@ -166,6 +182,34 @@ TEST_F(ModelPreparation, UnsavedAbstractionIsExportedButNotListed) {
   EXPECT_TRUE(KORPLMTestControls::Recorded().Deletes.empty());
 }
 
+TEST_F(ModelPreparation, TheObjectMadeForTheSavedIdentifierDecidesWhatIsExportedAndListed) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool exportsDistiller, listed;
+  } cases[] = {{"a new distiller object", [] {}, true, true},
+               {"no object", [] { KORPLMTestControls::FailCreateSimpleObj(); }, false, false},
+               {"an object of another type", [] { KORPLMTestControls::SetCreatedObjectType("NRXReference"); }, true,
+                false}};
+  for (const Case& c : cases) {
+    KORPLMTestControls::Reset();
+    c.arrange();
+    PreparationOwner owner(Variant::Share);
+    owner.SetUp();
+    std::string path, exported;
+    ASSERT_EQ(owner.Prepare("prd-drivetrain", 1, path, exported), S_OK) << c.name;
+    const auto& saves = KORPLMTestControls::Recorded().Saves;
+    ASSERT_EQ(saves.size(), 1u) << c.name;
+    const std::string distiller = saves[0].at(0);
+    EXPECT_EQ(exported, c.exportsDistiller ? distiller : "prd-drivetrain") << c.name;
+    EXPECT_EQ(KvmdFile::Read(path).Roots, std::vector<std::string>{exported}) << c.name;
+    ASSERT_EQ(owner.Preparation.TemporaryObjects().Size(), c.listed ? 1 : 0) << c.name;
+    if (c.listed) {  // the object made for the identifier, not the stored one
+      EXPECT_NE(static_cast<KORBaseUnknown*>(owner.Preparation.TemporaryObjects()[1]), KORPLMSession::Find(distiller));
+    }
+  }
+}
+
 TEST_F(ModelPreparation, FailuresOfTheGenerationOrRatioStepDoNotStopTheExport) {
   KORPLMTestControls::FailRatioStep();
   {
@@ -211,6 +255,23 @@ TEST_F(ModelPreparation, ExistingFileIsReplacedAndAnUndeletableOneGivesTheSecond
   EXPECT_EQ(path, TempFile("Product" + std::to_string(KORGetProcessId()) + "_2.kvmd"));
   EXPECT_TRUE(KvmdFile::Read(path).Loaded);
   EXPECT_TRUE(std::filesystem::exists(TempFile("Product.kvmd/keep")));
+}
+
+TEST_F(ModelPreparation, ALinkNamedLikeTheFileIsReplacedNotFollowed) {
+  PreparationOwner owner(Variant::Classic);
+  _Temp.write("elsewhere/kept", "someone else's file");
+  for (const std::string& target : {TempFile("elsewhere/nowhere"), TempFile("elsewhere/kept")}) {
+    std::filesystem::create_symlink(target, TempFile("Product.kvmd"));
+    std::string path, exported;
+    ASSERT_EQ(owner.Prepare("prt-saddle", 1, path, exported), S_OK) << target;
+    EXPECT_EQ(path, TempFile("Product.kvmd"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) << target;
+    EXPECT_TRUE(KvmdFile::Read(path).Loaded);
+    std::filesystem::remove(path);
+  }
+  EXPECT_FALSE(std::filesystem::exists(TempFile("elsewhere/nowhere")));
+  std::ifstream kept(TempFile("elsewhere/kept"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's file");
 }
 
 TEST_F(ModelPreparation, TemporaryDirectoryUnsetOrMissing) {

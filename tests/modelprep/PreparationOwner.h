@@ -12,11 +12,9 @@
 struct PreparationOwner {
   explicit PreparationOwner(KORLUMPreparationVariant variant) : Preparation(variant) {}
 
-  // Set-up as the commands run it: provider check, and for the share command a model to prepare.
-  void SetUp(bool hasModels = true) {
-    if (KORLUMModelPreparation::IsSimplificationProvider() &&
-        (Preparation.Variant() == KORLUMPreparationVariant::Classic || hasModels))
-      Preparation.SetUpSimplification();
+  // Set-up as the commands run it after their provider check.
+  void SetUp() {
+    if (KORLUMModelPreparation::IsSimplificationProvider()) Preparation.SetUpSimplification();
   }
 
   // Simplifies and exports the stored object `id` at `position`; answers the export's result

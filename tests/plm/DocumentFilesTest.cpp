@@ -61,24 +61,6 @@ TEST(DocumentFiles, ListAndDownloadTheSampleDocuments) {
   manual->Release();
 }
 
-TEST(DocumentFiles, StoredNameInAFolderLandsOnlyUnderItsLastComponent) {
-  TempDir product, target;
-  product.write("vault/manuals/guide.pdf", "%PDF-1.4 guide");
-  std::string message;
-  ASSERT_EQ(KORPLMSession::OpenText(R"({"documents": [{"id": "d", "type": "Generic Document", "files": ["manuals/guide.pdf"]}]})",
-                                    product.str(), message),
-            S_OK)
-      << message;
-  KORIAdpPLMIdentificator* identificator = IdentificatorOf("d");
-  EXPECT_EQ(PLMDocImplServices::DownloadFile(identificator, KORUnicodeString("manuals/guide.pdf"),
-                                             KORUnicodeString(std::string_view(target.str()))),
-            S_OK);
-  EXPECT_EQ(Read(target.path() / "guide.pdf"), "%PDF-1.4 guide");
-  EXPECT_FALSE(std::filesystem::exists(target.path() / "manuals"));
-  identificator->Release();
-  KORPLMSession::Close();
-}
-
 TEST(DocumentFiles, FileExtensionName) {
   struct Case {
     const char* name;

@@ -125,6 +125,49 @@ TEST_F(Navigation, AttributesIdentityAndDisplayName) {
   EXPECT_EQ(again, nullptr);
 }
 
+std::string TypeOf(KORIPLMComponent* component) {
+  KORString name;
+  KORPLMTypeDescriptor(KORPLMTypeH(component)).GetTypeName(name);
+  return name.Str();
+}
+
+TEST_F(Navigation, CreateSimpleObjMakesANewObjectForTheStoredOne) {
+  KORIPLMComponent *first = nullptr, *second = nullptr;
+  ASSERT_EQ(KORNRXNavPLMServices::CreateSimpleObj(KORPLMID(KORString("prd-drivetrain")), first), S_OK);
+  ASSERT_EQ(KORNRXNavPLMServices::CreateSimpleObj(KORPLMID(KORString("prd-drivetrain")), second), S_OK);
+  KORBaseUnknown* stored = KORPLMSession::Find("prd-drivetrain");
+  EXPECT_NE(static_cast<KORBaseUnknown*>(first), stored);
+  EXPECT_NE(first, second);
+  // It stands for the stored object: identifier, type, attributes and navigation.
+  EXPECT_EQ(IdOf(first), "prd-drivetrain");
+  EXPECT_EQ(TypeOf(first), TypeOf(Component("prd-drivetrain")));
+  KORIPLMNavReference_var reference(first);
+  ASSERT_TRUE(reference);
+  EXPECT_EQ(reference->GetInstanceCount(), KORIPLMNavReference_var(stored)->GetInstanceCount());
+  second->Release();
+
+  KORPLMTestControls::SetCreatedObjectType("NRXReference");
+  ASSERT_EQ(KORNRXNavPLMServices::CreateSimpleObj(KORPLMID(KORString("prd-drivetrain")), second), S_OK);
+  EXPECT_EQ(TypeOf(second), "NRXReference");
+  second->Release();
+  KORPLMTestControls::FailCreateSimpleObj();
+  EXPECT_EQ(KORNRXNavPLMServices::CreateSimpleObj(KORPLMID(KORString("prd-drivetrain")), second), E_FAIL);
+  EXPECT_EQ(second, nullptr);
+
+  // Withheld interfaces, on the stored object and on what is made for its identifier.
+  KORPLMTestControls::WithholdInterfaces("prd-drivetrain", false, true);
+  EXPECT_FALSE(KORIPLMNavEntity_var(stored));
+  EXPECT_FALSE(KORIPLMNavEntity_var(first));
+  EXPECT_TRUE(KORIPLMComponent_var(stored));
+  KORPLMTestControls::WithholdInterfaces("prd-drivetrain", true, false);
+  EXPECT_FALSE(KORIPLMComponent_var(stored));
+  EXPECT_TRUE(KORIPLMNavEntity_var(stored));
+  EXPECT_TRUE(KORIPLMNavReference_var(stored));
+  first->Release();
+  KORPLMTestControls::Reset();
+  EXPECT_TRUE(KORIPLMComponent_var(stored));
+}
+
 TEST_F(Navigation, ProviderFeaturesAndRightsFollowTheControls) {
   KORString provider;
   EXPECT_EQ(KORNRXNavConnectionServices::GetConnectedProvider(provider), S_OK);

@@ -2,6 +2,7 @@
 
 #include <LUMPublishCommon/platform/KORIPLMComponent.h>
 
+#include "host/objectmodel/KORLiveObjects.h"
 #include "host/plm/KORPLMSession.h"
 #include "tests/plm/SampleProduct.h"
 #include "tests/support/TempDir.h"
@@ -51,10 +52,13 @@ TEST_P(BadProductFile, IsRefusedWithAMessageNamingTheProblem) {
   dir.write("vault/f.pdf", "%PDF-1.4\n");
   const BadFile& c = GetParam();
   std::string message;
+  const std::size_t liveBefore = KORLiveObjects::Count();
   const HRESULT hr = KORPLMSession::OpenText(Replace(Valid, c.from, c.to), dir.str(), message);
   EXPECT_LT(hr, 0);
   EXPECT_NE(message.find(c.message), std::string::npos) << message;
   EXPECT_FALSE(KORPLMSession::IsOpen());
+  // Whatever the loader built before it refused is gone again.
+  EXPECT_EQ(KORLiveObjects::Count(), liveBefore) << testing::PrintToString(KORLiveObjects::Describe());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"LongCycle", R"("type": "Part", "mesh")",
                 R"("type": "Part", "instances": [{"id": "i2", "reference": "a"}], "mesh")", "reference cycle: a -> b -> a"},
         BadFile{"MissingStoredFile", R"("f.pdf")", R"("g.pdf")", "stored file 'g.pdf' of document 'd' is missing"},
-        BadFile{"StoredFileOutsideVault", R"("f.pdf")", R"("../f.pdf")", "must be a relative name inside the vault"},
+        BadFile{"StoredFileOutsideVault", R"("f.pdf")", R"("../f.pdf")", "must be a plain file name"},
+        BadFile{"StoredFileInAFolder", R"("f.pdf")", R"("manuals/f.pdf")", "must be a plain file name"},
+        BadFile{"StoredFileAbsolute", R"("f.pdf")", R"("/tmp/f.pdf")", "must be a plain file name"},
+        BadFile{"StoredFileBackslash", R"("f.pdf")", R"("manuals\\f.pdf")", "must be a plain file name"},
+        BadFile{"InstanceAttributeNotText", R"("reference": "b"})", R"("reference": "b", "attributes": {"V_owner": 7}})",
+                "references[0].instances[0]: attribute 'V_owner' must be a string"},
+        BadFile{"ReferenceAttributeNotText", R"("type": "Part", "mesh")", R"("type": "Part", "attributes": {"x": []}, "mesh")",
+                "references[1]: attribute 'x' must be a string"},
+        BadFile{"MeshWithoutTriangles", R"({"shape": "sphere", "radius": 1, "segments": 8, "rings": 4})",
+                R"({"positions": [0, 0, 0, 1, 0, 0, 0, 1, 0], "triangles": []})", "at least one triangle"},
         BadFile{"DocumentTypeForReference", R"("id": "b", "type": "Part")", R"("id": "b", "type": "Document")",
                 "is a document type"},
         BadFile{"BaseTypeUnknown", R"("base": "NRXReference")", R"("base": "Thing")", "base type 'Thing'"}),

@@ -90,6 +90,18 @@ TEST_F(Simplification, RatioStepDecimatesToTheRatio) {
   }
 }
 
+TEST_F(Simplification, RatioStepOfAnObjectWithoutTrianglesLeavesItAsItIs) {
+  KORBaseUnknown_var result;
+  KOROmbLifeCycleRootsBag roots;
+  ASSERT_EQ(_Generator->GenerateAbstraction(KORIPLMComponent_var(KORPLMSession::Find("ana-frame-stress")), result, roots, 0),
+            S_OK);
+  unsigned char flag = 1;
+  int reserved = 0;
+  double ratio = 0.5;
+  EXPECT_EQ(_Advanced->SimplifyByRatio(result, ratio, flag, reserved), S_OK);
+  EXPECT_EQ(KORPLMTestControls::Recorded().RatioSteps.back().TrianglesAfter, 0);
+}
+
 TEST_F(Simplification, RatioStepRefusesForeignObjectsAndBadRatios) {
   KORBaseUnknown_var part(KORPLMSession::Find("prt-wheel"));
   unsigned char flag = 1;

@@ -13,6 +13,7 @@
 #include "host/frame/KORFrmEditorControls.h"
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/plm/KORPLMSession.h"
+#include "host/plm/KORPLMTestControls.h"
 #include "tests/plm/SampleProduct.h"
 #include "tests/settings/ChildProcess.h"
 
@@ -84,6 +85,18 @@ TEST_F(SelectionFilter, EachSelectedPathGivesTheReferenceItStandsFor) {
     KORReleaseAll(list);
     cso->Release();
   }
+}
+
+TEST_F(SelectionFilter, AnOccurrenceThatIsNoComponentIsFoundAsAnOccurrence) {
+  KORPLMTestControls::WithholdInterfaces("prd-bicycle/inst-front-wheel", true, false);
+  KORCSO* cso = new KORCSO;
+  Select(*cso, {{"prd-bicycle/inst-front-wheel"}});
+  KORListPtrKORIPLMComponent list;
+  EXPECT_EQ(KORLUMPublishServices::GetSupportedComponentsInCSO(cso, list), S_OK);
+  EXPECT_EQ(Ids(list), "prt-wheel");
+  KORReleaseAll(list);
+  cso->Release();
+  KORPLMTestControls::Reset();
 }
 
 TEST_F(SelectionFilter, PathOfObjectsThatAreNoComponentIsSkipped) {

@@ -98,6 +98,8 @@ TEST_F(WebClientTest, BadExtensionAnswersFailAndLeaveTheCacheEmptyForTheNextTry)
       {"redirect loop", fault([](auto& f) { f.redirectLoop = true; })},
       {"dropped connection", fault([](auto& f) { f.dropConnection = true; })},
       {"never answers", fault([](auto& f) { f.neverAnswer = true; })},
+      {"result null", fault([](auto& f) { f.answerBody = R"({"result":null})"; })},
+      {"result a number", fault([](auto& f) { f.answerBody = R"({"result":42})"; })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -130,9 +132,10 @@ TEST_F(WebClientTest, CompletionFillsTheCacheAndTellsTheReceiverEveryExtensionIn
       EXPECT_EQ(client.GetInfoFromExtension("png", type, limit), E_INVALIDARG);
     }
 
-    // An answer without "result", or no answer: the receiver hears an empty list, the cache stays empty.
+    // An answer without a "result" object, or no answer: the receiver hears an empty list, the cache stays empty.
     for (KORAsyncTaskContext notice : {Notice(1, KORUuid(), 0, R"({"results":{}})"), Notice(1, KORUuid(), 7, nullptr),
-                                       Notice(1, KORUuid(), 0, "not json")}) {
+                                       Notice(1, KORUuid(), 0, "not json"), Notice(1, KORUuid(), 0, R"({"result":null})"),
+                                       Notice(1, KORUuid(), 0, R"({"result":5})")}) {
       const int before = receiver->calls;
       EXPECT_EQ(client.OnTaskCompleted(notice), S_OK);
       EXPECT_EQ(receiver->calls, before + 1);

@@ -175,3 +175,37 @@ TEST_F(UploadTest, PreconditionsAnswerBeforeAnyRequest) {
   EXPECT_EQ(fresh.AddMediaSync(kCommunity.c_str(), good.c_str(), "", "", "", id, type, message), E_FAIL);
   EXPECT_EQ(server().requests().size(), 0u) << Trace();
 }
+
+namespace {
+
+TEST_F(UploadTest, AnswersOfAnUnusualShapeAreReadAsFarAsTheyGo) {
+  const std::string path = dir().write("part.kvmd", "solid");
+  struct Case {
+    const char* label;
+    const char* body;
+    const char *id, *type, *message;
+  } cases[] = {
+      // The item may not exist: the media id stays unset, so the caller reports no upload.
+      {"message without mediaUploaded", R"({"result":{"message":"queued for review"}})", "keep", "keep",
+       "queued for review"},
+      // Numbers are what a server sends for ids in many frameworks; the item exists.
+      {"numbers instead of texts", R"({"result":{"mediaUploaded":{"id_media":12345678901,"media_type":3},"message":7}})",
+       "12345678901", "3", "7"},
+      {"other kinds read as empty", R"({"result":{"mediaUploaded":{"id_media":null,"media_type":[]},"message":{}}})", "",
+       "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    devserver::Fault fault;
+    fault.answerBody = c.body;
+    server().setFault(kAddMedia, fault);
+    Outputs out;
+    EXPECT_EQ(Upload(path, "t", "d", "media", out), S_OK);
+    EXPECT_EQ(out.id, KORUnicodeString(c.id));
+    EXPECT_EQ(out.type, KORUnicodeString(c.type));
+    EXPECT_EQ(out.message, KORUnicodeString(c.message));
+    server().clearFaults();
+  }
+}
+
+}  // namespace
