@@ -150,6 +150,13 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
     reply = call(method, params, session);
     if (!reply.ok) return fail(method, reply);
   }
+  if (!options.visible) {
+    // A headless window holds the browser's own frame around the page; the panel's size is the page's.
+    reply = call("Emulation.setDeviceMetricsOverride",
+                 {{"width", options.width}, {"height", options.height}, {"deviceScaleFactor", 1}, {"mobile", false}},
+                 session);
+    if (!reply.ok) return fail("sizing the page", reply);
+  }
   reply = call("Page.getFrameTree", json::object(), session);
   if (!reply.ok) return fail("reading the page's frames", reply);
   d.origin.SetMainFrame(F::String(F::Object(F::Object(reply.result, "frameTree"), "frame"), "id"));
