@@ -1,6 +1,7 @@
 // The Chromium browser of the web panel: from nothing to the first page shown (start, navigate,
 // the page's first notification at the host), and the round trip of one notification (a script
 // sent to the page calls the binding, the event reaches the host's sink), small and 1 MiB.
+// Start and Close are shown apart as counters (Close is not in the start-up time).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -57,7 +58,7 @@ bool WaitForEvents(const std::shared_ptr<Counter>& counter, std::size_t n) {
 
 void StartToFirstPage(benchmark::State& state) {
   PageServer page;
-  double startSeconds = 0;
+  double startSeconds = 0, closeSeconds = 0;
   for (auto _ : state) {
     const auto begin = Clock::now();
     KORChromiumBrowser browser;
@@ -73,8 +74,12 @@ void StartToFirstPage(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(shown - begin).count());
     startSeconds += std::chrono::duration<double>(started - begin).count();
     browser.Close();
+    closeSeconds += std::chrono::duration<double>(Clock::now() - shown).count();
   }
-  if (state.iterations() > 0) state.counters["start_ms"] = 1000 * startSeconds / static_cast<double>(state.iterations());
+  if (state.iterations() > 0) {
+    state.counters["start_ms"] = 1000 * startSeconds / static_cast<double>(state.iterations());
+    state.counters["close_ms"] = 1000 * closeSeconds / static_cast<double>(state.iterations());
+  }
 }
 BENCHMARK(StartToFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "host/frame/chromium/KORChromiumBrowser.h"
 #include "host/system/KOREventLoop.h"
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/support/EventLoopPump.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/web/TestServers.h"
 
@@ -319,19 +321,28 @@ TEST_F(ChromiumBrowserTest, NothingReachesTheSinksAfterClose) {
 TEST(ChromiumBrowserStart, FailuresSayWhatToDo) {
   TempDir dir;
   const std::string failing = dir.write("chromium", "#!/bin/sh\necho 'first line' >&2\necho 'cannot open display' >&2\nexit 1\n");
+  const std::string silent = dir.write("silent", "#!/bin/sh\nexec sleep 60\n");
   ::chmod(failing.c_str(), 0755);
+  ::chmod(silent.c_str(), 0755);
   struct Case {
     std::string executable;
+    std::optional<std::string> setting;  // KOR_CHROMIUM
     std::string error;
   };
   const std::vector<Case> cases = {
-      {(dir.path() / "absent").string(), "chromium not found: install the chromium package or set KOR_CHROMIUM"},
-      {failing, "chromium exited at start-up: first line\ncannot open display"},
+      {(dir.path() / "absent").string(), std::nullopt, "chromium not found: install the chromium package or set KOR_CHROMIUM"},
+      {"", (dir.path() / "absent").string(), "chromium not found: install the chromium package or set KOR_CHROMIUM"},
+      {failing, std::nullopt, "chromium exited at start-up: first line\ncannot open display"},
+      {"", failing, "chromium exited at start-up: first line\ncannot open display"},
+      {silent, std::nullopt,
+       "chromium did not answer within 300 ms of starting; check that `chromium --headless --version` works"},
   };
   for (const auto& c : cases) {
+    ScopedEnv setting("KOR_CHROMIUM", c.setting);
     KORChromiumBrowser browser;
     KORChromiumBrowser::Options options;
     options.executable = c.executable;
+    options.startLimit = std::chrono::milliseconds(300);
     std::string error;
     EXPECT_FALSE(browser.Start(options, {}, {}, error));
     EXPECT_EQ(error, c.error);

@@ -66,6 +66,7 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
   d.delivery->events = std::move(events);
   d.delivery->journal = std::move(journal);
   d.panelClosed = false;
+  d.answered = false;
   {
     std::lock_guard lock(d.mutex);
     d.targetId.clear();
@@ -91,13 +92,16 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
   d.pipe = std::make_unique<KORDevToolsPipe>(d.process.CommandFd(), d.process.EventFd(), std::move(handlers));
 
   auto fail = [&](const std::string& step, const KORDevToolsPipe::Reply& reply) {
-    if (d.pipe->IsClosed()) {
-      d.process.WaitForExit(std::chrono::milliseconds(500));
-      const std::string tail = d.process.StderrTail();
+    if (d.pipe->IsClosed()) d.process.WaitForExit(std::chrono::milliseconds(500));
+    const std::string tail = d.process.StderrTail();
+    if (d.pipe->IsClosed() || !d.process.IsRunning()) {
       error = "chromium exited at start-up: " + (tail.empty() ? std::string("it wrote nothing") : tail);
     } else {
-      error = "chromium did not start properly (" + step + ": " + reply.error +
-              "); check that the chromium package works, for example with chromium --headless --version";
+      const std::string what = reply.timedOut
+                                   ? "did not answer within " + KORDevToolsLimitText(options.startLimit) + " of starting"
+                                   : "did not start (" + step + ": " + reply.error + ")";
+      error = "chromium " + what + "; check that `chromium --headless --version` works" +
+              (tail.empty() ? "" : ". Its last words: " + tail);
     }
     d.Journal("browser not started: " + error);
     Close();
@@ -161,6 +165,7 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
   if (!reply.ok) return fail("reading the page's frames", reply);
   d.origin.SetMainFrame(F::String(F::Object(F::Object(reply.result, "frameTree"), "frame"), "id"));
 
+  d.answered = true;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
   d.Journal("browser started (" + std::string(options.visible ? "window" : "headless") + ", process " +
             std::to_string(d.process.Pid()) + ", " + std::to_string(ms) + " ms)");
@@ -289,7 +294,7 @@ bool KORChromiumBrowser::SetCookie(const Cookie& cookie) {
 
 bool KORChromiumBrowser::IsAlive() const {
   const Impl& d = *_Impl;
-  return d.pipe && !d.pipe->IsClosed() && const_cast<KORChromiumProcess&>(d.process).IsRunning();
+  return d.pipe && !d.pipe->IsClosed() && d.process.IsRunning();
 }
 
 pid_t KORChromiumBrowser::ProcessId() const { return _Impl->process.Pid(); }
@@ -301,10 +306,11 @@ void KORChromiumBrowser::Close() {
   if (!d.pipe && d.process.Pid() <= 0) return;
   const bool wasRunning = d.pipe && !d.pipe->IsClosed();
   if (d.delivery) d.delivery->open = false;
-  if (wasRunning && d.pipe->Send("Browser.close", json::object())) d.process.WaitForExit(kGracefulExit);
+  if (wasRunning && d.answered && d.pipe->Send("Browser.close", json::object())) d.process.WaitForExit(kGracefulExit);
   if (d.pipe) d.pipe->Stop();  // before the process closes the descriptors the reader polls
   d.process.Stop();
   d.pipe.reset();
+  d.answered = false;
   std::lock_guard lock(d.mutex);
   d.targetId.clear();
   d.sessionId.clear();

@@ -32,6 +32,7 @@ struct KORChromiumBrowser::Impl {
   std::uint64_t navigation = 0;     // counts Navigate calls
   bool navigationFailed = false;    // NavigationError given for the current navigation
   std::atomic<bool> panelClosed{false};
+  bool answered = false;  // the start-up sequence completed: the browser can close itself
 
   std::string Session() const;
 

@@ -171,7 +171,7 @@ bool KORChromiumProcess::Start(const Launch& launch, std::string& error) {
   return true;
 }
 
-bool KORChromiumProcess::IsRunning() { return _Pid > 0 && HasNotEnded(_Pid); }
+bool KORChromiumProcess::IsRunning() const { return _Pid > 0 && HasNotEnded(_Pid); }
 
 bool KORChromiumProcess::WaitForExit(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;

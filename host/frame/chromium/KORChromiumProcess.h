@@ -31,7 +31,7 @@ class KORChromiumProcess {
   const std::string& ProfileDirectory() const { return _Profile; }
 
   // True while the browser process has not ended. Reaps it when it has.
-  bool IsRunning();
+  bool IsRunning() const;
   // Waits up to `limit` for the browser to end by itself; true when it did (and is reaped).
   bool WaitForExit(std::chrono::milliseconds limit);
   // Ends the browser and everything in its process group, reaps it, closes the pipe and removes

@@ -33,6 +33,11 @@ std::uint64_t LeadingReplyId(const char* begin, const char* end) {
 
 }  // namespace
 
+std::string KORDevToolsLimitText(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 namespace KORDevToolsFields {
 
 const json& Object(const json& j, const char* key) {
@@ -140,8 +145,8 @@ KORDevToolsPipe::Reply KORDevToolsPipe::Call(const std::string& method, json par
   std::lock_guard lock(wait->mutex);
   if (!wait->done) {
     Reply late;
-    late.error = "the browser did not answer " + method + " within " +
-                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s";
+    late.timedOut = true;
+    late.error = "the browser did not answer " + method + " within " + KORDevToolsLimitText(limit);
     return late;
   }
   return wait->reply;

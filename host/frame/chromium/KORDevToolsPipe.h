@@ -19,6 +19,7 @@ class KORDevToolsPipe {
     bool ok = false;         // a result arrived
     nlohmann::json result;   // the command's result object
     std::string error;       // why not, in words
+    bool timedOut = false;   // Call: no reply within the limit
   };
   using ReplyHandler = std::function<void(const Reply&)>;
   struct Handlers {
@@ -75,6 +76,9 @@ class KORDevToolsPipe {
   std::map<std::uint64_t, ReplyHandler> _Pending;
   std::thread _Reader;
 };
+
+// "300 ms", "20 s": a time limit in words.
+std::string KORDevToolsLimitText(std::chrono::milliseconds limit);
 
 // Reading fields without exceptions: a field of the wrong type reads as absent.
 namespace KORDevToolsFields {
