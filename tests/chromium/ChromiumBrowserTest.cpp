@@ -290,18 +290,28 @@ TEST_F(ChromiumBrowserTest, CookiesGoBothWays) {
   EXPECT_EQ(_Received->JournalLines("TGT-1-abc"), 0u);
 }
 
-TEST_F(ChromiumBrowserTest, ADeadBrowserClosesThePanelOnce) {
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(_Browser.Navigate(_Page.Url("/page")));
-  ASSERT_TRUE(WaitForEvents(1));
-  ASSERT_EQ(::kill(_Browser.ProcessId(), SIGKILL), 0);
-  ASSERT_TRUE(WaitFor([&] { return _Received->Count(Kind::PanelClosed) == 1; }));
-  EXPECT_FALSE(_Browser.IsAlive());
-  EXPECT_FALSE(_Browser.Navigate(_Page.Url("/page")));
-  std::string value;
-  EXPECT_FALSE(_Browser.Evaluate("1", value, std::chrono::seconds(20)));
-  PumpEventLoopOnce();
-  EXPECT_EQ(_Received->Count(Kind::PanelClosed), 1u);
+TEST_F(ChromiumBrowserTest, TheEndOfThePageClosesThePanelOnce) {
+  const std::vector<std::pair<std::string, std::function<void()>>> endings = {
+      {"the page closes its window", [&] { ASSERT_TRUE(_Browser.ExecuteJavaScript("window.close()")); }},
+      {"the browser dies", [&] { ASSERT_EQ(::kill(_Browser.ProcessId(), SIGKILL), 0); }},
+  };
+  for (const auto& [name, end] : endings) {
+    SCOPED_TRACE(name);
+    _Received = std::make_shared<Received>();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(_Browser.Navigate(_Page.Url("/page")));
+    ASSERT_TRUE(WaitForEvents(1));
+    ASSERT_TRUE(_Browser.Navigate(_Page.Url("/page")));  // the page has a history now
+    ASSERT_TRUE(WaitForEvents(2));
+    end();
+    ASSERT_TRUE(WaitFor([&] { return _Received->Count(Kind::PanelClosed) == 1; }));
+    EXPECT_FALSE(_Browser.IsAlive());
+    std::string value;
+    EXPECT_FALSE(_Browser.Evaluate("1", value, std::chrono::seconds(20)));
+    PumpEventLoopOnce();
+    EXPECT_EQ(_Received->Count(Kind::PanelClosed), 1u);
+    TearDown();
+  }
 }
 
 TEST_F(ChromiumBrowserTest, NothingReachesTheSinksAfterClose) {

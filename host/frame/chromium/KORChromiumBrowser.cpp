@@ -11,7 +11,6 @@
 
 #include "host/frame/chromium/KORBase64.h"
 #include "host/frame/chromium/KORChromiumBrowserImpl.h"
-#include "host/web/KORHttpJournal.h"
 
 namespace F = KORDevToolsFields;
 using nlohmann::json;
@@ -187,7 +186,6 @@ bool KORChromiumBrowser::Navigate(const std::string& address) {
     d.NavigationFailed(number, shown, "the address is not one a web page can be shown from");
     return false;
   }
-  d.Journal("page address: " + KORHttpJournal::MaskAddress(shown));
   return d.pipe->Send("Page.navigate", {{"url", shown}}, d.Session(), [&d, number, shown](const KORDevToolsPipe::Reply& r) {
     if (!r.ok) return;  // the browser is gone; PanelClosed tells it
     const std::string why = F::String(r.result, "errorText");
@@ -294,7 +292,7 @@ bool KORChromiumBrowser::SetCookie(const Cookie& cookie) {
 
 bool KORChromiumBrowser::IsAlive() const {
   const Impl& d = *_Impl;
-  return d.pipe && !d.pipe->IsClosed() && d.process.IsRunning();
+  return d.pipe && !d.pipe->IsClosed() && !d.panelClosed && d.process.IsRunning();
 }
 
 pid_t KORChromiumBrowser::ProcessId() const { return _Impl->process.Pid(); }

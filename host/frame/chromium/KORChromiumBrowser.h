@@ -67,6 +67,7 @@ class ExportedByKORPlatform KORChromiumBrowser {
   bool GetCookies(std::vector<Cookie>& out, std::chrono::milliseconds limit);
   bool SetCookie(const Cookie& cookie);
 
+  // True while the page can be used: the browser runs and the page has not ended.
   bool IsAlive() const;
   pid_t ProcessId() const;                 // -1 when not started
   std::string ProfileDirectory() const;    // the browser's fresh profile; empty when not started

@@ -80,7 +80,12 @@ void KORChromiumBrowser::Impl::OnEvent(const std::string& method, const json& pa
     origin.ContextsCleared();
   } else if (method == "Page.frameNavigated") {
     const json& frame = F::Object(params, "frame");
-    if (!F::Has(frame, "parentId")) origin.SetMainFrame(F::String(frame, "id"));
+    if (!F::Has(frame, "parentId")) {
+      origin.SetMainFrame(F::String(frame, "id"));
+      // A panel has no history to go back in; with none, window.close() of the page closes the
+      // panel, as in an embedded viewer (the browser refuses it to a page with history).
+      if (pipe) pipe->Send("Page.resetNavigationHistory", json::object(), eventSession);
+    }
   } else if (method == "Network.responseReceived") {
     OnDocumentResponse(params);
   } else if (method == "Inspector.targetCrashed") {
