@@ -62,16 +62,20 @@ class ChromiumBrowserTest : public testing::Test {
       Html(res, "<script>korHostNotify('moved=away')</script>");
     });
     _Other.Start();
+    _OtherHost.server().Get("/child", [](const httplib::Request&, httplib::Response& res) {
+      Html(res, "<script>window.korHostNotify && korHostNotify('child=other host')</script>");
+    });
+    _OtherHost.Start();
     _Page.server().Get("/page", [](const httplib::Request&, httplib::Response& res) {
       Html(res, "<!doctype html><p>share page</p><script>korHostNotify('Loaded=1')</script>");
     });
     _Page.server().Get("/child", [](const httplib::Request&, httplib::Response& res) {
       Html(res, "<script>korHostNotify('child=same origin')</script>");
     });
-    const std::string other = _Other.Url("/child");
-    _Page.server().Get("/framed", [other](const httplib::Request&, httplib::Response& res) {
-      Html(res, "<iframe src='/child'></iframe><iframe src='" + other +
-                    "'></iframe><script>onload = () => korHostNotify('main=after frames')</script>");
+    const std::string frames = "<iframe src='/child'></iframe><iframe src='" + _Other.Url("/child") +
+                               "'></iframe><iframe src='" + _OtherHost.Url("/child") + "'></iframe>";
+    _Page.server().Get("/framed", [frames](const httplib::Request&, httplib::Response& res) {
+      Html(res, frames + "<script>onload = () => korHostNotify('main=after frames')</script>");
     });
     const std::string elsewhere = _Other.Url("/elsewhere");
     _Page.server().Get("/leave", [elsewhere](const httplib::Request&, httplib::Response& res) {
@@ -110,7 +114,8 @@ class ChromiumBrowserTest : public testing::Test {
   }
 
   LoopbackHttpServer _Page{"127.0.0.1"};
-  LoopbackHttpServer _Other{"127.0.0.1"};  // another port: another origin, the same renderer
+  LoopbackHttpServer _Other{"127.0.0.1"};      // another port: another origin in the same renderer
+  LoopbackHttpServer _OtherHost{"127.0.0.2"};  // another site: a renderer of its own
   KORChromiumBrowser _Browser;
   std::shared_ptr<Received> _Received = std::make_shared<Received>();
 };
@@ -142,7 +147,9 @@ TEST_F(ChromiumBrowserTest, OnlyTheMainFrameAtThePanelsOriginIsHeard) {
   ASSERT_TRUE(_Browser.Navigate(_Page.Url("/framed")));
   ASSERT_TRUE(WaitForEvents(1));
   EXPECT_EQ(_Received->Notifications(), std::vector<std::string>{"main=after frames"});
-  // Both frames notify before the page's load event: the same origin and the other port.
+  // The frames notify before the page's load event. Those of the same origin and of the other
+  // port run in the page's renderer and are dropped; the other host's frame runs in a renderer
+  // the page's session does not see, so its call never reaches the host at all.
   EXPECT_GE(_Received->JournalLines("page notification dropped: from a sub-frame"), 2u);
 
   // The page leaves for another origin by itself: its notifications no longer count.

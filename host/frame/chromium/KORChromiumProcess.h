@@ -30,9 +30,9 @@ class KORChromiumProcess {
   pid_t Pid() const { return _Pid; }
   const std::string& ProfileDirectory() const { return _Profile; }
 
-  // True while the browser process has not ended. Reaps it when it has.
+  // True while the browser process has not ended (an ended one is reaped by Stop).
   bool IsRunning() const;
-  // Waits up to `limit` for the browser to end by itself; true when it did (and is reaped).
+  // Waits up to `limit` for the browser to end by itself; true when it did.
   bool WaitForExit(std::chrono::milliseconds limit);
   // Ends the browser and everything in its process group, reaps it, closes the pipe and removes
   // the profile directory. Safe to call more than once.
