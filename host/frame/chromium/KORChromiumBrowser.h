@@ -1,0 +1,81 @@
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <LUMPublishCommon/platform/KORPlatformExport.h>
+
+// One chromium browser process showing one page, driven over the DevTools protocol on a pipe:
+// the browser side of the host's Chromium URL viewer. The page speaks to the host by calling
+// window.<bindingName>(text); the host runs scripts in it.
+//
+// Threads. Call it from the interactive thread. The pipe is read on a thread of its own; events
+// and journal lines reach their sinks through the host's event loop only: events as module work
+// (never inside a nested turn such as a synchronous transfer), journal lines as host work. No
+// call blocks for ever; every wait has a bound.
+class ExportedByKORPlatform KORChromiumBrowser {
+ public:
+  struct Options {
+    std::string executable;  // empty: the setting KOR_CHROMIUM (environment), then `chromium` on PATH
+    bool visible = false;    // headless unless true (a window for a person)
+    int width = 1100, height = 800;
+    std::string bindingName = "korHostNotify";
+    std::chrono::milliseconds startLimit{30000};  // for the browser to start and answer
+  };
+  enum class EventKind { Notification, NavigationError, PanelClosed };
+  struct Event {
+    EventKind kind;
+    std::string bytes;   // Notification: the text the page passed, as UTF-8 bytes
+    std::string detail;  // NavigationError, PanelClosed: what happened, in words
+  };
+  using EventSink = std::function<void(const Event&)>;
+  using JournalSink = std::function<void(const std::string& line)>;  // what a person would see
+  struct Cookie {
+    std::string name, value, domain, path;
+    bool secure = false, httpOnly = false;
+    double expires = -1;  // seconds since the epoch; -1 for a session cookie
+  };
+
+  KORChromiumBrowser();
+  ~KORChromiumBrowser();  // Close()
+  KORChromiumBrowser(const KORChromiumBrowser&) = delete;
+  KORChromiumBrowser& operator=(const KORChromiumBrowser&) = delete;
+
+  // Starts the browser on about:blank with the binding in place. On failure `error` tells a
+  // person what went wrong and what to do.
+  bool Start(const Options& options, EventSink events, JournalSink journal, std::string& error);
+
+  // Shows the address (http, https, file or about:; empty shows a blank page). A failed load
+  // (the browser's own error, or an HTTP error status of the page) arrives as one NavigationError.
+  // From then on notifications count only from the main frame at this address's origin.
+  // Answers false when the browser is not running or the address was refused (a refused address
+  // also gives NavigationError).
+  bool Navigate(const std::string& address);
+  // Runs a script in the page without waiting for it.
+  bool ExecuteJavaScript(const std::string& script);
+  // Runs a script and waits up to `limit` for its value: a string as is, another value as JSON.
+  // False with the error in `result` when the script threw or no answer came. Runs no module
+  // work while it waits.
+  bool Evaluate(const std::string& script, std::string& result, std::chrono::milliseconds limit);
+  // Saves what the page shows as a PNG file.
+  bool Screenshot(const std::string& pngPath, std::string& error);
+  // Every cookie of the browser, and one cookie set into it (a cookie copied from the host's store).
+  bool GetCookies(std::vector<Cookie>& out, std::chrono::milliseconds limit);
+  bool SetCookie(const Cookie& cookie);
+
+  // True while the page can be used: the browser runs and the page has not ended.
+  bool IsAlive() const;
+  pid_t ProcessId() const;                 // -1 when not started
+  std::string ProfileDirectory() const;    // the browser's fresh profile; empty when not started
+  // Ends the browser, reaps it and its process group and removes its profile. No event or
+  // journal line reaches the sinks afterwards, not even one posted before.
+  void Close();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> _Impl;
+};
