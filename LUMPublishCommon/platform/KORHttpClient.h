@@ -25,7 +25,8 @@ class ExportedByKORPlatform KORHttpClient {
   KORHttpClient& operator=(const KORHttpClient&) = delete;
 
   // GET of an absolute address with the header lines added so far. On success *body is the
-  // response body with a zero byte after it (may be null when empty) and *length its size.
+  // response body with a zero byte after it (may be null when empty) and *length its size. With
+  // `body` null the body is not kept at all (a check that needs only the status and headers).
   int Get(const char* address, int reserved, char** body, int* length, int* extra);
 
   // Prepares a request; SendRequest then sends it with the header lines added in between.

@@ -77,7 +77,8 @@ TEST_P(LogonFormVariants, LogsOnAndTheServiceSeesTheSession) {
   std::vector<KORHttpExchange> journal;
   KORHttpJournal::SetObserver([&](const KORHttpExchange& e) { journal.push_back(e); });
 
-  EXPECT_EQ(ServiceCheck(), "<absent>");
+  // Without a session the check ends on the CAS login page, another server: no answer at all.
+  EXPECT_EQ(ServiceCheck(), "<failed>");
   ASSERT_EQ(Login(loginAddress), S_OK);
   const auto tgc = TicketGrantingCookie();
   ASSERT_TRUE(tgc);
@@ -121,7 +122,7 @@ TEST_F(LogonPanelTest, WrongPasswordOrMissingCredentialsAreACancel) {
     EXPECT_NE(Login(loginAddress), S_OK);
   }
   EXPECT_EQ(server->countRequests("/cas/login"), 0u);
-  EXPECT_EQ(ServiceCheck(), "<absent>");
+  EXPECT_EQ(ServiceCheck(), "<failed>");
 }
 
 TEST_F(LogonPanelTest, ADeadOrFailingServerIsNoLogon) {
