@@ -1,5 +1,8 @@
 #include "host/web/KORHttpRedirect.h"
 
+#include <optional>
+#include <string_view>
+
 bool KORIsFollowedRedirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -30,11 +33,9 @@ KORHttpRedirectDecision KORDecideRedirect(const KORUrlParts& asked, const KORHtt
                      ((status == 301 || status == 302) && current.method == "POST");
   next.method = toGet ? "GET" : current.method;
   next.carriesBody = !toGet && current.carriesBody;
-  const bool sameOrigin = KORSameOrigin(asked, *targetParts);
-  if (!sameOrigin && next.carriesBody) {
-    d.error = "redirect would repeat the request body to another server";
-    return d;
-  }
-  next.carriesCallerParts = current.carriesCallerParts && sameOrigin;
+  next.carriesHeaderLines = current.carriesHeaderLines;
+  next.mayLeaveOrigin = current.mayLeaveOrigin;
+  if (!KORSameOrigin(asked, *targetParts) && (next.carriesBody || next.carriesHeaderLines || !next.mayLeaveOrigin))
+    d.error = "redirect to another server refused: the request's header lines or body would go there";
   return d;
 }

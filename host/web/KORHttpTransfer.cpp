@@ -233,13 +233,15 @@ CURLcode PerformHop(const KORHttpHop& hop, const KORHttpRequest& request, const 
 
   std::unique_ptr<curl_slist, ListDeleter> headers;
   bool listOk = true;
-  if (hop.carriesCallerParts)
-    for (const auto& line : request.headerLines) listOk = listOk && Append(headers, line);
+  const std::vector<std::string> none;
+  const std::vector<std::string>& lines = hop.carriesHeaderLines ? request.headerLines : none;
+  for (const auto& line : lines) listOk = listOk && Append(headers, line);
+  const bool typed = hop.carriesBody && !request.bodyType.empty();
+  if (typed) listOk = listOk && Append(headers, "Content-Type: " + request.bodyType);
   // Only the caller's lines go out besides Host, User-Agent and Content-Length.
   listOk = listOk && Append(headers, "Expect:");
-  if (!hop.carriesCallerParts || !HasHeader(request.headerLines, "Accept")) listOk = listOk && Append(headers, "Accept:");
-  if (!hop.carriesCallerParts || !HasHeader(request.headerLines, "Content-Type"))
-    listOk = listOk && Append(headers, "Content-Type:");
+  if (!HasHeader(lines, "Accept")) listOk = listOk && Append(headers, "Accept:");
+  if (!typed && !HasHeader(lines, "Content-Type")) listOk = listOk && Append(headers, "Content-Type:");
   if (!listOk) {
     errorText = "out of memory";
     return CURLE_OUT_OF_MEMORY;
@@ -353,6 +355,8 @@ KORHttpResponse KORHttpPerform(const KORHttpRequest& request, bool journal) {
   hop.method = request.method;
   hop.address = request.address;
   hop.carriesBody = request.body != nullptr || request.bodyLength > 0;
+  hop.carriesHeaderLines = !request.headerLines.empty();
+  hop.mayLeaveOrigin = !request.stayOnOrigin;
   for (;;) {
     response.finalAddress = hop.address;
     auto timeLeft = std::chrono::milliseconds(0);  // none: no limit

@@ -21,6 +21,8 @@ struct KORHttpRequest {
   // Sent without copy; must stay valid during the transfer.
   const char* body = nullptr;
   std::uint64_t bodyLength = 0;
+  // Content-Type of the body, sent with it (and not when a redirect turns the request into a GET).
+  std::string bodyType;
   std::string userAgent;
   // On the interactive thread: the event loop keeps turning during the transfer.
   bool interactive = false;
@@ -33,6 +35,8 @@ struct KORHttpRequest {
   // An answer counts only when the last response comes from the origin of `address`; the logon
   // form's submission, judged by its cookie, lets the chain end at the service it returns to.
   bool answerFromAnyOrigin = false;
+  // No hop to another origin at all (the logon page: its form must come from the login server).
+  bool stayOnOrigin = false;
 };
 
 struct KORHttpHeader {

@@ -71,10 +71,11 @@ HRESULT WebLogonPanel::LoginCas(const char* loginAddress, const char*, const cha
   if (!credentials) return E_ABORT;
 
   // A login page reached through a redirect to another server is no login page of this one: the
-  // transfer refuses such an answer, and the logon fails before any credential goes out.
+  // logon fails there, before any credential goes out.
   KORHttpRequest pageRequest;
   pageRequest.address = loginAddress;
   pageRequest.interactive = true;
+  pageRequest.stayOnOrigin = true;
   const KORHttpResponse page = KORHttpPerform(pageRequest);
   if (!page.answered || page.status != 200) return E_FAIL;
   const auto form = KORFindLoginForm(std::string_view(page.body.Data(), page.body.Size()));
@@ -86,14 +87,15 @@ HRESULT WebLogonPanel::LoginCas(const char* loginAddress, const char*, const cha
   std::string fields = EncodeFields(*form, *credentials);
   KORHttpRequest submit;
   submit.interactive = true;
-  // A logon that worked redirects to the service, another server; the cookie tells the outcome.
+  // A logon that worked redirects to the service, another server, as a GET without the form
+  // (a 307/308 that would repeat the form there fails the transfer); the cookie tells the outcome.
   submit.answerFromAnyOrigin = true;
   if (form->method == "get") {
     submit.address = target->substr(0, target->find('?')) + "?" + fields;
   } else {
     submit.method = "POST";
     submit.address = *target;
-    submit.headerLines = {"Content-Type: application/x-www-form-urlencoded"};
+    submit.bodyType = "application/x-www-form-urlencoded";
     submit.body = fields.data();
     submit.bodyLength = fields.size();
   }
