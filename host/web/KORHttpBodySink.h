@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <vector>
 
+#include <LUMPublishCommon/platform/KORPlatformExport.h>
+
 #include "host/web/KORHttpBody.h"
 
 // Receives a response body up to a limit. A body of announced size goes straight into one buffer
 // of that size; one of unknown size goes into chunks that are joined at the end, freeing each as
 // it is copied, so the peak stays near the body's size instead of the two to three times that a
 // doubling buffer costs. A discarding sink counts the bytes and keeps none.
-class KORHttpBodySink {
+class ExportedByKORPlatform KORHttpBodySink {
  public:
   enum class Result { Ok, TooLarge, OutOfMemory };
 

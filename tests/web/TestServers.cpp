@@ -132,7 +132,11 @@ ScriptedServer::ScriptedServer(Serve serve) : _Serve(std::move(serve)) {
       ++_Connections;
       std::lock_guard lock(_Mutex);
       _Open.push_back(fd);
-      _Workers.emplace_back([this, fd] { _Serve(fd, _Stop); });
+      // Shut down when served; the descriptor itself is closed with the server.
+      _Workers.emplace_back([this, fd] {
+        _Serve(fd, _Stop);
+        ::shutdown(fd, SHUT_RDWR);
+      });
     }
   });
 }
