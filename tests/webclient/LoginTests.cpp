@@ -27,9 +27,9 @@ std::string Sequence(const std::vector<devserver::RecordedRequest>& requests) {
 // The panel's logon: the CAS form, its submission, the community's ticket check.
 constexpr const char* kPanelLogon =
     "GET /cas/login\nPOST /cas/login\nGET /api/passport/login?ticket\nGET /cas/serviceValidate?ticket\n";
-// The panel with a live CAS session: straight back to the service with a ticket.
-constexpr const char* kPanelWithSession =
-    "GET /cas/login\nGET /api/passport/login?ticket\nGET /cas/serviceValidate?ticket\n";
+// The panel with a live CAS session: CAS sends it on to the service, another server, which the
+// panel does not follow (its page must come from the login server); the service check goes on.
+constexpr const char* kPanelWithSession = "GET /cas/login\n";
 constexpr const char* kServiceCheck = "GET /api/passport/login\n";
 constexpr const char* kTokenFetch = "GET /api/index/tk\n";
 
