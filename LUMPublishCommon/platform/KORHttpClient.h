@@ -5,7 +5,11 @@
 
 // Synchronous HTTP client of the host. All clients of the process share one cookie store with
 // the logon panel and KORSysGetCookie. Redirects are followed, only http and https are spoken,
-// TLS peers are always verified, and a silent server times out (host settings).
+// TLS peers are always verified, and a silent or trickling server times out (host settings).
+// The header lines added and a request body go only to the origin of the address asked: a
+// redirect that would take them to another origin, or any redirect from https to http, fails
+// the request, and only an answer from that origin counts. A request with a body is sent at
+// most once.
 //
 // int results are 0 on success and non-zero on failure. Buffers handed out (bodies, header
 // values) are raw storage from operator new; the caller frees them with operator delete.
