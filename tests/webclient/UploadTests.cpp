@@ -1,9 +1,9 @@
 // Media upload: the request as the devserver received it, the fields it parsed, and every way
 // the exchange can fail.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
-
-#include <sys/stat.h>
 #include <sstream>
 
 #include <gtest/gtest.h>
