@@ -35,7 +35,10 @@ KORHttpRedirectDecision KORDecideRedirect(const KORUrlParts& asked, const KORHtt
   next.carriesBody = !toGet && current.carriesBody;
   next.carriesHeaderLines = current.carriesHeaderLines;
   next.mayLeaveOrigin = current.mayLeaveOrigin;
-  if (!KORSameOrigin(asked, *targetParts) && (next.carriesBody || next.carriesHeaderLines || !next.mayLeaveOrigin))
+  if (KORSameOrigin(asked, *targetParts)) return d;
+  if (next.carriesBody || next.carriesHeaderLines)
     d.error = "redirect to another server refused: the request's header lines or body would go there";
+  else if (!next.mayLeaveOrigin)
+    d.error = "redirect to another server refused: the answer must come from the server asked";
   return d;
 }
