@@ -199,9 +199,9 @@ TEST_F(LogonPanelTest, CredentialsGoOnlyToTheOriginOfTheLoginAddress) {
     });
   }
   cas.Start();
-  for (const std::string& path : {"/cas/login", "/cas/307", "/cas/308"}) {
+  for (const char* path : {"/cas/login", "/cas/307", "/cas/308"}) {
     SCOPED_TRACE(path);
-    EXPECT_NE(Login(cas.Url(path + "?service=http://127.0.0.2/api/passport/login")), S_OK);
+    EXPECT_NE(Login(cas.Url(std::string(path) + "?service=http://127.0.0.2/api/passport/login")), S_OK);
   }
   EXPECT_EQ(posts.load(), 2) << "the form went to the login server, once each";
   EXPECT_EQ(other.hits.load(), 0) << "the other server received a request";
