@@ -5,7 +5,11 @@
 
 // Synchronous HTTP client of the host. All clients of the process share one cookie store with
 // the logon panel and KORSysGetCookie. Redirects are followed, only http and https are spoken,
-// TLS peers are always verified, and a silent server times out (host settings).
+// TLS peers are always verified, and a silent or trickling server times out (host settings).
+// The header lines added and a request body go only to the origin of the address asked: a
+// redirect that would take them to another origin, or any redirect from https to http, fails
+// the request, and only an answer from that origin counts. A request with a body is sent at
+// most once.
 //
 // int results are 0 on success and non-zero on failure. Buffers handed out (bodies, header
 // values) are raw storage from operator new; the caller frees them with operator delete.
@@ -25,7 +29,8 @@ class ExportedByKORPlatform KORHttpClient {
   KORHttpClient& operator=(const KORHttpClient&) = delete;
 
   // GET of an absolute address with the header lines added so far. On success *body is the
-  // response body with a zero byte after it (may be null when empty) and *length its size.
+  // response body with a zero byte after it (may be null when empty) and *length its size. With
+  // `body` null the body is not kept at all (a check that needs only the status and headers).
   int Get(const char* address, int reserved, char** body, int* length, int* extra);
 
   // Prepares a request; SendRequest then sends it with the header lines added in between.

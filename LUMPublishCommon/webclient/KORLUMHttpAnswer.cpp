@@ -18,11 +18,10 @@ KORLUMHeaderAnswer KORLUMQueryResponse(KORHttpClient& client, unsigned long quer
 }
 
 bool KORLUMGetAnswered(KORHttpClient& client, const std::string& address) {
-  char* raw = nullptr;
   int length = 0;
   int extra = 0;
-  const bool answered = client.Get(address.c_str(), 1, &raw, &length, &extra) == 0;
-  const KORLUMHttpBuffer body(raw);
+  // Only the status and headers count here: without a body buffer the client keeps no body.
+  const bool answered = client.Get(address.c_str(), 1, nullptr, &length, &extra) == 0;
   return answered && KORLUMLastStatusIsSuccess(client);
 }
 

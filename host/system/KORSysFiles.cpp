@@ -51,8 +51,9 @@ int KORFileAccess(const char* path, int mode) {
   if (mode & 2) how |= W_OK;
   if (mode & 4) how |= R_OK;
   if (::access(path, how) != 0) return -1;
-  // A directory is not a readable file.
-  if ((mode & 4) && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return -1;
+  // Only a regular file is a readable file: a directory is not, and opening a FIFO or a device
+  // could wait for ever.
+  if ((mode & 4) && (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))) return -1;
   return 0;
 }
 
@@ -91,12 +92,13 @@ HRESULT KORFOpen(const KORUnicodeString& path, const char* mode, KORFileHandle* 
   const char* p = path.ConvertToChar();
   std::FILE* file = nullptr;
   if (mode[0] == 'r' && !std::strchr(mode, '+')) {
-    file = std::fopen(p, "rbe");
+    // Opened without blocking (a FIFO would wait for a writer) and read only when regular.
+    const int fd = ::open(p, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
-    if (file && (::fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode))) {
-      std::fclose(file);
-      file = nullptr;
-    }
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+      file = ::fdopen(fd, "rb");
+    if (!file && fd >= 0) ::close(fd);
   } else if (mode[0] == 'w' || mode[0] == 'a') {
     const int fd = OpenForWriting(p, mode[0] == 'a');
     if (fd >= 0) {

@@ -121,6 +121,56 @@ std::optional<KORHtmlLoginForm> ReadForm(const GumboNode* form) {
   return out;
 }
 
+bool HasClass(const GumboNode* node, std::string_view wanted) {
+  const auto classes = Attribute(node, "class");
+  if (!classes) return false;
+  std::string_view rest(*classes);
+  while (!rest.empty()) {
+    const std::size_t start = rest.find_first_not_of(" \t\r\n\f");
+    if (start == std::string_view::npos) break;
+    rest.remove_prefix(start);
+    const std::size_t end = std::min(rest.find_first_of(" \t\r\n\f"), rest.size());
+    if (Lower(std::string(rest.substr(0, end))) == wanted) return true;
+    rest.remove_prefix(end);
+  }
+  return false;
+}
+
+bool IsMessage(const GumboNode* node) {
+  if (Attribute(node, "id").value_or("") == "msg") return true;
+  for (const char* c : {"errors", "error", "alert-danger", "banner-danger"})
+    if (HasClass(node, c)) return true;
+  return false;
+}
+
+// A server's words on a terminal: no control characters (C0, DEL, C1 in UTF-8) that could move
+// the cursor or recolour it, spaces collapsed, cut at a character boundary.
+std::string CleanMessage(const std::string& text) {
+  constexpr std::size_t maxBytes = 300;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (c1) {
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F || c == ' ') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+      continue;
+    }
+    out += static_cast<char>(c);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  if (out.size() > maxBytes) {
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+  }
+  return out;
+}
+
 // The HTML parser slows down with the square of the nesting depth; a login page is small, so
 // anything far beyond one is refused before it can hold the interactive thread.
 constexpr std::size_t maxPageBytes = 2u << 20;
@@ -145,6 +195,15 @@ std::optional<KORHtmlLoginForm> KORFindLoginForm(std::string_view html) {
     }
     return true;
   });
-  if (found) found->baseHref = base;
+  if (!found) return found;
+  found->baseHref = base;
+  ForEachElement(output->document, [&](const GumboNode* n) {
+    if (!found->message.empty()) return false;
+    if (n->type == GUMBO_NODE_ELEMENT && IsMessage(n)) {
+      found->message = CleanMessage(TextOf(n));
+      return false;
+    }
+    return true;
+  });
   return found;
 }

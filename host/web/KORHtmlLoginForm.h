@@ -21,6 +21,10 @@ struct ExportedByKORPlatform KORHtmlLoginForm {
   // Every control the form submits, in document order: hidden fields whatever their names,
   // other named controls with their values, checked boxes, the first submit button.
   std::vector<KORHtmlFormField> fields;
+  // The page's error message (a refused logon shows the form again with one): the text of the
+  // first element with id "msg" or class "errors", "error", "alert-danger" or "banner-danger",
+  // without control characters, spaces collapsed, at most 300 bytes. Empty when there is none.
+  std::string message;
 };
 
 // The first form of the page that holds a password input and a user name input (its first text

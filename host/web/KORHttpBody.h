@@ -1,9 +1,11 @@
 #pragma once
 #include <cstddef>
 
+#include <LUMPublishCommon/platform/KORPlatformExport.h>
+
 // A response body in raw operator-new storage with a zero byte after it, the form in which the
 // HTTP client hands bodies to its callers (who free them with operator delete).
-class KORHttpBody {
+class ExportedByKORPlatform KORHttpBody {
  public:
   KORHttpBody() = default;
   KORHttpBody(const KORHttpBody&) = delete;

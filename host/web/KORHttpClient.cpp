@@ -51,7 +51,11 @@ int KORHttpClient::Get(const char* address, int, char** body, int* length, int* 
   if (length) *length = 0;
   if (extra) *extra = 0;
   if (!_Impl || !address || !*address) return -1;
-  _Impl->last = KORHttpPerform(_Impl->MakeRequest("GET", address));
+  // The previous answer goes before the next one arrives; a body nobody takes is not stored.
+  _Impl->last.reset();
+  KORHttpRequest request = _Impl->MakeRequest("GET", address);
+  request.keepBody = body != nullptr;
+  _Impl->last = KORHttpPerform(request);
   KORHttpResponse& r = *_Impl->last;
   if (!r.answered) return -1;
   if (r.body.Size() > static_cast<std::size_t>(INT_MAX)) return -1;
@@ -85,6 +89,7 @@ int KORHttpClient::SendRequest(char* body, std::uint64_t length) {
   request.body = body;
   request.bodyLength = length;
   request.reportUploadProgress = true;
+  _Impl->last.reset();
   _Impl->last = KORHttpPerform(request);
   return _Impl->last->answered ? 0 : -1;
 }

@@ -38,6 +38,7 @@ KORHttpSettingsValues KORHttpSettings::FromEnvironment() {
   if (auto n = ReadNumber("KOR_HTTP_LOW_SPEED_LIMIT", 1, 1ll << 40)) v.lowSpeedLimitBytesPerSecond = static_cast<long>(*n);
   if (auto n = ReadNumber("KOR_HTTP_LOW_SPEED_TIME", 1, day)) v.lowSpeedTime = std::chrono::seconds(*n);
   if (auto n = ReadNumber("KOR_HTTP_TIMEOUT", 0, day)) v.totalTimeout = std::chrono::seconds(*n);
+  if (auto n = ReadNumber("KOR_HTTP_MIN_UPLOAD_RATE", 1, 1ll << 40)) v.minUploadBytesPerSecond = static_cast<std::uint64_t>(*n);
   if (auto n = ReadNumber("KOR_HTTP_MAX_REDIRECTS", 0, 100)) v.maxRedirects = static_cast<long>(*n);
   if (auto n = ReadNumber("KOR_HTTP_MAX_RESPONSE_BYTES", 1, 1ll << 40)) v.maxResponseBytes = static_cast<std::uint64_t>(*n);
   if (const char* ca = KORGetEnv("KOR_HTTP_CA_FILE"); ca && *ca) v.caFile = ca;

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "host/system/KOREventLoop.h"
+#include "host/web/KORHttpBodySink.h"
+#include "host/web/KORHttpRedirect.h"
 #include "host/web/KORHttpSettings.h"
 #include "host/web/KORHttpShare.h"
 #include "host/web/KORHttpTransferProgress.h"
@@ -55,11 +59,20 @@ std::string NoProxyList() {
 struct Transfer {
   const KORHttpRequest& request;
   KORHttpResponse& response;
+  KORHttpBodySink sink;
   std::uint64_t maxBytes;
+  bool hopReportsUpload = false;
   bool tooLarge = false;
   bool outOfMemory = false;
   bool cancelledByHook = false;
   std::uint64_t lastReported = ~0ull;
+  std::uint64_t redirectBodyBytes = 0;
+
+  bool Failed(KORHttpBodySink::Result r) {
+    if (r == KORHttpBodySink::Result::Ok) return false;
+    (r == KORHttpBodySink::Result::TooLarge ? tooLarge : outOfMemory) = true;
+    return true;
+  }
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -67,10 +80,11 @@ struct Transfer {
     std::string_view line(data, n);
     KORHttpResponse& r = t->response;
     if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
-      // A new response of the chain (a redirect, an informational answer): only the last counts.
+      // A new response (after an informational answer): only the last counts.
       r.headers.clear();
       r.headerBlock.clear();
-      r.body.Clear();
+      t->sink.Clear();
+      t->redirectBodyBytes = 0;
       r.statusLine = std::string(Trim(line));
       r.status = 0;
       r.statusText.clear();
@@ -101,8 +115,8 @@ struct Transfer {
         t->tooLarge = true;
         return 0;
       }
-      // Presized, so a large answer is not copied while it grows.
-      if (length > 0) r.body.Reserve(static_cast<std::size_t>(length));
+      // Presized, so a large answer is not copied while it grows; a redirect's body is dropped.
+      if (!KORIsFollowedRedirect(r.status) && t->Failed(t->sink.Expect(length))) return 0;
     }
     r.headers.push_back(std::move(h));
     return n;
@@ -111,15 +125,15 @@ struct Transfer {
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    if (t->response.body.Size() + n > t->maxBytes) {
-      t->tooLarge = true;
-      return 0;
+    if (KORIsFollowedRedirect(t->response.status) && t->response.FindHeader("Location")) {
+      t->redirectBodyBytes += n;
+      if (t->redirectBodyBytes > t->maxBytes) {
+        t->tooLarge = true;
+        return 0;
+      }
+      return n;
     }
-    if (!t->response.body.Append(data, n)) {
-      t->outOfMemory = true;
-      return 0;
-    }
-    return n;
+    return t->Failed(t->sink.Append(data, n)) ? 0 : n;
   }
 
   static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
@@ -134,7 +148,7 @@ struct Transfer {
         loop.RunPending();
       }
     }
-    if (q.reportUploadProgress && q.bodyLength > 0) {
+    if (t->hopReportsUpload) {
       const auto sent = static_cast<std::uint64_t>(ulnow < 0 ? 0 : ulnow);
       if (sent != t->lastReported) {
         t->lastReported = sent;
@@ -192,46 +206,53 @@ bool KORSplitHeaderLines(std::string_view text, std::vector<std::string>& lines)
   return true;
 }
 
-KORHttpResponse KORHttpPerform(const KORHttpRequest& request, bool journal) {
-  KORHttpResponse response;
-  const KORHttpSettingsValues settings = KORHttpSettings::Current();
-  Transfer transfer{request, response, settings.maxResponseBytes};
-  response.exchange.method = request.method;
-  response.exchange.address = KORHttpJournal::MaskAddress(request.address);
+namespace {
 
-  auto finish = [&](const char* error) {
-    if (error) {
-      response.answered = false;
-      response.errorText = error;
-    }
-    response.exchange.status = response.answered ? response.status : 0;
-    response.exchange.error = response.answered ? std::string() : response.errorText;
-    response.exchange.bytesReceived = response.body.Size();
-    if (journal) KORHttpJournal::Record(response.exchange);
-    return std::move(response);
-  };
+using Clock = std::chrono::steady_clock;
 
+// When the whole request (all its hops) must have ended; none without a timeout.
+std::optional<Clock::time_point> Deadline(const KORHttpRequest& request, const KORHttpSettingsValues& settings) {
+  if (settings.totalTimeout.count() <= 0) return std::nullopt;
+  const std::uint64_t rate = std::max<std::uint64_t>(settings.minUploadBytesPerSecond, 1);
+  const auto forBody = std::chrono::milliseconds(request.bodyLength / rate * 1000 + request.bodyLength % rate * 1000 / rate);
+  return Clock::now() + settings.totalTimeout + forBody;
+}
+
+bool IsIdempotent(const std::string& method) { return method == "GET" || method == "HEAD"; }
+
+// One request of the chain on a handle of its own. `errorText` is set when no answer arrived.
+CURLcode PerformHop(const KORHttpHop& hop, const KORHttpRequest& request, const KORHttpSettingsValues& settings,
+                    std::chrono::milliseconds timeLeft, Transfer& transfer, std::string& errorText,
+                    std::uint64_t& bytesSent) {
   std::unique_ptr<CURL, EasyDeleter> easy(KORHttpShare::NewEasyHandle());
-  if (!easy) return finish("out of memory");
+  if (!easy) {
+    errorText = "out of memory";
+    return CURLE_OUT_OF_MEMORY;
+  }
   CURL* e = easy.get();
 
   std::unique_ptr<curl_slist, ListDeleter> headers;
   bool listOk = true;
-  for (const auto& line : request.headerLines) listOk = listOk && Append(headers, line);
+  const std::vector<std::string> none;
+  const std::vector<std::string>& lines = hop.carriesHeaderLines ? request.headerLines : none;
+  for (const auto& line : lines) listOk = listOk && Append(headers, line);
+  const bool typed = hop.carriesBody && !request.bodyType.empty();
+  if (typed) listOk = listOk && Append(headers, "Content-Type: " + request.bodyType);
   // Only the caller's lines go out besides Host, User-Agent and Content-Length.
   listOk = listOk && Append(headers, "Expect:");
-  if (!HasHeader(request.headerLines, "Accept")) listOk = listOk && Append(headers, "Accept:");
-  if (!HasHeader(request.headerLines, "Content-Type")) listOk = listOk && Append(headers, "Content-Type:");
-  if (!listOk) return finish("out of memory");
+  if (!HasHeader(lines, "Accept")) listOk = listOk && Append(headers, "Accept:");
+  if (!typed && !HasHeader(lines, "Content-Type")) listOk = listOk && Append(headers, "Content-Type:");
+  if (!listOk) {
+    errorText = "out of memory";
+    return CURLE_OUT_OF_MEMORY;
+  }
 
   char errorBuffer[CURL_ERROR_SIZE] = {};
   const std::string noProxy = NoProxyList();
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(e, CURLOPT_URL, request.address.c_str());
+  curl_easy_setopt(e, CURLOPT_URL, hop.address.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, settings.maxRedirects);
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -239,7 +260,7 @@ KORHttpResponse KORHttpPerform(const KORHttpRequest& request, bool journal) {
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, settings.lowSpeedLimitBytesPerSecond);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.lowSpeedTime.count()));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(settings.totalTimeout.count()));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLeft.count()));
   curl_easy_setopt(e, CURLOPT_NOPROXY, noProxy.c_str());
   curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -253,39 +274,112 @@ KORHttpResponse KORHttpPerform(const KORHttpRequest& request, bool journal) {
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
 
-  const std::string& method = request.method;
-  const bool hasBody = request.body != nullptr || request.bodyLength > 0;
-  if (request.bodyLength > 0 && !request.body) return finish("no body bytes");
-  if (method == "GET" && !hasBody) {
+  const std::string& method = hop.method;
+  if (method == "GET" && !hop.carriesBody) {
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
   } else if (method == "HEAD") {
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
   } else {
     // Body bytes are sent from the caller's buffer, never copied.
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body ? request.body : "");
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodyLength));
+    const bool withBody = hop.carriesBody && request.body;
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, withBody ? request.body : "");
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(withBody ? request.bodyLength : 0));
     if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
+  if (!IsIdempotent(method)) {
+    // libcurl repeats a request once when a reused connection dies without an answer; an upload
+    // repeated that way would create a second item. A connection of its own is never retried.
+    curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+  }
+  transfer.hopReportsUpload = request.reportUploadProgress && hop.carriesBody && request.bodyLength > 0;
+  transfer.lastReported = ~0ull;
 
   const CURLcode result = curl_easy_perform(e);
-  char* effective = nullptr;
-  if (curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) response.finalAddress = effective;
-  long redirects = 0;
-  curl_easy_getinfo(e, CURLINFO_REDIRECT_COUNT, &redirects);
   curl_off_t uploaded = 0;
   curl_easy_getinfo(e, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-  response.exchange.finalAddress = KORHttpJournal::MaskAddress(response.finalAddress);
-  response.exchange.redirects = redirects;
-  response.exchange.bytesSent = static_cast<std::uint64_t>(uploaded < 0 ? 0 : uploaded);
-
+  bytesSent += static_cast<std::uint64_t>(uploaded < 0 ? 0 : uploaded);
   if (result != CURLE_OK) {
-    response.transportError = static_cast<int>(result);
-    if (transfer.cancelledByHook) return finish("cancelled");
-    if (transfer.tooLarge) return finish("response too large");
-    if (transfer.outOfMemory) return finish("out of memory");
-    return finish(errorBuffer[0] ? errorBuffer : curl_easy_strerror(result));
+    if (transfer.cancelledByHook) errorText = "cancelled";
+    else if (transfer.tooLarge) errorText = "response too large";
+    else if (transfer.outOfMemory) errorText = "out of memory";
+    else errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+  } else if (transfer.response.statusLine.empty()) {
+    errorText = "no HTTP answer";
   }
-  if (response.statusLine.empty()) return finish("no HTTP answer");
-  response.answered = true;
-  return finish(nullptr);
+  return result;
+}
+
+}  // namespace
+
+KORHttpResponse KORHttpPerform(const KORHttpRequest& request, bool journal) {
+  KORHttpResponse response;
+  const KORHttpSettingsValues settings = KORHttpSettings::Current();
+  Transfer transfer{request, response, KORHttpBodySink(settings.maxResponseBytes, request.keepBody),
+                    settings.maxResponseBytes};
+  response.exchange.method = request.method;
+  response.exchange.address = KORHttpJournal::MaskAddress(request.address);
+  std::uint64_t bytesSent = 0;
+  long redirects = 0;
+
+  auto finish = [&](const std::string& error) {
+    const std::uint64_t received = transfer.sink.Size();
+    response.exchange.finalAddress = KORHttpJournal::MaskAddress(response.finalAddress);
+    response.exchange.redirects = redirects;
+    response.exchange.bytesSent = bytesSent;
+    if (!error.empty()) {
+      // What a failed transfer read goes at once.
+      response.answered = false;
+      response.errorText = error;
+      transfer.sink.Clear();
+      response.body.Clear();
+    } else if (!transfer.sink.TakeInto(response.body)) {
+      response.answered = false;
+      response.errorText = "out of memory";
+    } else {
+      response.answered = true;
+    }
+    response.exchange.status = response.answered ? response.status : 0;
+    response.exchange.error = response.answered ? std::string() : response.errorText;
+    response.exchange.bytesReceived = response.answered ? response.body.Size() : received;
+    if (journal) KORHttpJournal::Record(response.exchange);
+    return std::move(response);
+  };
+
+  const auto asked = KORParseUrl(request.address);
+  if (!asked) return finish("not an http or https address");
+  if (request.bodyLength > 0 && !request.body) return finish("no body bytes");
+  const auto deadline = Deadline(request, settings);
+
+  KORHttpHop hop;
+  hop.method = request.method;
+  hop.address = request.address;
+  hop.carriesBody = request.body != nullptr || request.bodyLength > 0;
+  hop.carriesHeaderLines = !request.headerLines.empty();
+  hop.mayLeaveOrigin = !request.stayOnOrigin;
+  for (;;) {
+    response.finalAddress = hop.address;
+    auto timeLeft = std::chrono::milliseconds(0);  // none: no limit
+    if (deadline) {
+      timeLeft = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+      if (timeLeft.count() <= 0) return finish("timed out");
+    }
+    std::string error;
+    const CURLcode result = PerformHop(hop, request, settings, timeLeft, transfer, error, bytesSent);
+    if (!error.empty()) {
+      response.transportError = result != CURLE_OK ? static_cast<int>(result) : 0;
+      return finish(error);
+    }
+    const KORHttpRedirectDecision decision = KORDecideRedirect(*asked, hop, response.status, response.FindHeader("Location"));
+    if (!decision.follow) break;
+    if (!decision.error.empty()) return finish(decision.error);
+    if (redirects >= settings.maxRedirects) return finish("too many redirects");
+    ++redirects;
+    hop = decision.next;
+  }
+  // Whatever another server answered says nothing about the request that was asked.
+  const auto last = KORParseUrl(hop.address);
+  if (!request.answerFromAnyOrigin && (!last || !KORSameOrigin(*asked, *last)))
+    return finish("the answer came from another server than the one asked");
+  return finish(std::string());
 }

@@ -10,6 +10,9 @@
 
 // One HTTP request with the redirects it follows, through the shared share handle and with the
 // host's settings. Used by the synchronous client, the asynchronous GET and the logon panel.
+// Redirects are followed here, hop by hop (KORDecideRedirect): the caller's header lines and body
+// go only to the origin asked, and a request with a body has a connection of its own, so it is
+// never sent twice by a retry on a reused connection that died.
 struct KORHttpRequest {
   std::string method = "GET";
   std::string address;
@@ -18,6 +21,8 @@ struct KORHttpRequest {
   // Sent without copy; must stay valid during the transfer.
   const char* body = nullptr;
   std::uint64_t bodyLength = 0;
+  // Content-Type of the body, sent with it (and not when a redirect turns the request into a GET).
+  std::string bodyType;
   std::string userAgent;
   // On the interactive thread: the event loop keeps turning during the transfer.
   bool interactive = false;
@@ -25,6 +30,13 @@ struct KORHttpRequest {
   bool reportUploadProgress = false;
   // Set by another thread to abort the transfer.
   const std::atomic<bool>* cancel = nullptr;
+  // False when the caller throws the body away: it is then counted, never stored.
+  bool keepBody = true;
+  // An answer counts only when the last response comes from the origin of `address`; the logon
+  // form's submission, judged by its cookie, lets the chain end at the service it returns to.
+  bool answerFromAnyOrigin = false;
+  // No hop to another origin at all (the logon page: its form must come from the login server).
+  bool stayOnOrigin = false;
 };
 
 struct KORHttpHeader {

@@ -16,16 +16,37 @@ struct ExportedByKORPlatform KORLogonCredentials {
   ~KORLogonCredentials();
 };
 
+// A logon the CAS server refused, as the next prompt tells it.
+struct ExportedByKORPlatform KORLogonRefusal {
+  std::string user;
+  std::string serverMessage;  // the error text of the server's page, cleaned for a terminal
+};
+
 // The host's credential source for the logon panel: KOR_LOGON_USER and KOR_LOGON_PASSWORD
 // (scripts, CI); for what they leave out, a prompt on the controlling terminal, the password
 // without echo; without a terminal, nothing. KOR_LOGON_PROMPT=0 turns the prompt off, as does
 // SetPromptAllowed(false) (tests).
+//
+// A pair from the environment that a server refused is not offered to that server again in this
+// process: every refused attempt counts against the account's lockout there.
 class ExportedByKORPlatform KORLogonCredentialSource {
  public:
-  // `site` is named in the prompt (the login server's host).
-  static std::optional<KORLogonCredentials> Obtain(const std::string& site);
+  // `server` is the login server's origin ("https://cas.example:8443"), `site` its name in the
+  // prompt.
+  static std::optional<KORLogonCredentials> Obtain(const std::string& server, const std::string& site);
+  // The server refused these credentials, saying `serverMessage` (may be empty).
+  static void NoteRefused(const std::string& server, const KORLogonCredentials& credentials,
+                          const std::string& serverMessage);
   static void SetPromptAllowed(bool allowed);
+  // Forgets every refusal (tests).
+  static void ForgetRefusals();
 };
+
+// What the terminal shows before it asks: after a refusal, that the server refused whom and with
+// what words, then which server asks.
+ExportedByKORPlatform std::string KORLogonPromptIntro(const std::string& site, const KORLogonRefusal* refusal);
+// The password question, naming the user and the server.
+ExportedByKORPlatform std::string KORLogonPasswordPrompt(const std::string& site, const std::string& user);
 
 // Overwrites a secret so it does not linger in freed memory.
 ExportedByKORPlatform void KORWipeSecret(std::string& secret);

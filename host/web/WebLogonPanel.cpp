@@ -33,11 +33,9 @@ std::string EncodeFields(const KORHtmlLoginForm& form, const KORLogonCredentials
 }
 
 // Where the form goes: its action against the page address (or the page's <base>); the page
-// itself without an action. Only to the origin of the page, so the password never goes to
-// another server, and never from https down to http.
-std::optional<std::string> SubmitAddress(const KORHtmlLoginForm& form, const std::string& page) {
-  const auto pageParts = KORParseUrl(page);
-  if (!pageParts) return std::nullopt;
+// itself without an action. Only to the origin of the login address the caller gave, so the
+// password never goes to another server, nor from https down to http.
+std::optional<std::string> SubmitAddress(const KORHtmlLoginForm& form, const std::string& page, const KORUrlParts& login) {
   std::string base = page;
   if (form.baseHref && !form.baseHref->empty())
     if (auto resolved = KORResolveUrl(page, *form.baseHref)) base = *resolved;
@@ -45,9 +43,16 @@ std::optional<std::string> SubmitAddress(const KORHtmlLoginForm& form, const std
       (form.action && !form.action->empty()) ? KORResolveUrl(base, *form.action) : std::optional<std::string>(page);
   if (!target) return std::nullopt;
   const auto targetParts = KORParseUrl(*target);
-  if (!targetParts || !KORSameOrigin(*pageParts, *targetParts)) return std::nullopt;
+  if (!targetParts || !KORSameOrigin(login, *targetParts)) return std::nullopt;
   if (const auto hash = target->find('#'); hash != std::string::npos) target->erase(hash);
   return target;
+}
+
+std::string OriginOf(const KORUrlParts& u) { return u.scheme + "://" + u.host + ":" + std::to_string(u.port); }
+
+std::string SiteOf(const KORUrlParts& u) {
+  const bool defaultPort = (u.scheme == "https" && u.port == 443) || (u.scheme == "http" && u.port == 80);
+  return defaultPort ? u.host : u.host + ":" + std::to_string(u.port);
 }
 
 }  // namespace
@@ -61,29 +66,36 @@ HRESULT WebLogonPanel::LoginCas(const char* loginAddress, const char*, const cha
   if (!login) return E_INVALIDARG;
   const std::optional<std::string> cookieBefore = KORCookieStore::ValueFor(loginAddress, ticketGrantingCookie);
 
-  const auto credentials = KORLogonCredentialSource::Obtain(login->host);
+  const std::string server = OriginOf(*login);
+  const auto credentials = KORLogonCredentialSource::Obtain(server, SiteOf(*login));
   if (!credentials) return E_ABORT;
 
+  // A login page reached through a redirect to another server is no login page of this one: the
+  // logon fails there, before any credential goes out.
   KORHttpRequest pageRequest;
   pageRequest.address = loginAddress;
   pageRequest.interactive = true;
+  pageRequest.stayOnOrigin = true;
   const KORHttpResponse page = KORHttpPerform(pageRequest);
   if (!page.answered || page.status != 200) return E_FAIL;
   const auto form = KORFindLoginForm(std::string_view(page.body.Data(), page.body.Size()));
   if (!form) return E_FAIL;
   const std::string pageAddress = page.finalAddress.empty() ? std::string(loginAddress) : page.finalAddress;
-  const auto target = SubmitAddress(*form, pageAddress);
+  const auto target = SubmitAddress(*form, pageAddress, *login);
   if (!target) return E_FAIL;
 
   std::string fields = EncodeFields(*form, *credentials);
   KORHttpRequest submit;
   submit.interactive = true;
+  // A logon that worked redirects to the service, another server, as a GET without the form
+  // (a 307/308 that would repeat the form there fails the transfer); the cookie tells the outcome.
+  submit.answerFromAnyOrigin = true;
   if (form->method == "get") {
     submit.address = target->substr(0, target->find('?')) + "?" + fields;
   } else {
     submit.method = "POST";
     submit.address = *target;
-    submit.headerLines = {"Content-Type: application/x-www-form-urlencoded"};
+    submit.bodyType = "application/x-www-form-urlencoded";
     submit.body = fields.data();
     submit.bodyLength = fields.size();
   }
@@ -97,6 +109,12 @@ HRESULT WebLogonPanel::LoginCas(const char* loginAddress, const char*, const cha
 
   // A logon that worked leaves a new ticket-granting cookie; a refused one leaves the old (or none).
   const std::optional<std::string> cookieAfter = KORCookieStore::ValueFor(loginAddress, ticketGrantingCookie);
-  if (!cookieAfter || cookieAfter == cookieBefore) return E_FAIL;
-  return S_OK;
+  if (cookieAfter && cookieAfter != cookieBefore) return S_OK;
+
+  // The server showed its login form again: it refused these credentials (not a fault of its own).
+  const auto last = KORParseUrl(answer.finalAddress);
+  if (last && KORSameOrigin(*login, *last))
+    if (const auto again = KORFindLoginForm(std::string_view(answer.body.Data(), answer.body.Size())))
+      KORLogonCredentialSource::NoteRefused(server, *credentials, again->message);
+  return E_FAIL;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -113,4 +114,17 @@ TEST(Files, LargeReadsReturnTheFileBytesInOrderAndKeepThePosition) {
   rest.resize(count);
   EXPECT_EQ(KORFClose(h), S_OK);
   EXPECT_TRUE(head + middle + rest == bytes);
+}
+
+TEST(Files, OnlyRegularFilesAreReadAndNothingBlocks) {
+  TempDir dir;
+  const std::string fifo = (dir.path() / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), dir.str()}) {
+    EXPECT_LT(KORFileAccess(path.c_str(), 4), 0) << path;
+    KORFileHandle handle = nullptr;
+    EXPECT_LT(KORFOpen(path.c_str(), "rb", &handle), 0) << path;
+    EXPECT_EQ(handle, nullptr);
+  }
+  EXPECT_EQ(KORFileAccess(fifo.c_str(), 0), 0) << "it exists all the same";
 }

@@ -248,3 +248,31 @@ TEST(AsyncTasksExit, AGetInFlightDoesNotHoldTheExit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AsyncTasksTest, ABackgroundGetTakesNoTokenToAnotherServerAndItsAnswerDoesNotCount) {
+  std::atomic<int> otherHits{0};
+  LoopbackHttpServer other("127.0.0.2");
+  other.server().Get(".*", [&](const httplib::Request&, httplib::Response& r) {
+    ++otherHits;
+    r.set_content("{\"result\":{\"stolen\":1}}", "application/json");
+  });
+  other.Start();
+  LoopbackHttpServer asked;
+  asked.server().Get("/r", [&](const httplib::Request&, httplib::Response& r) { r.set_redirect(other.Url("/x"), 302); });
+  asked.Start();
+  for (const char* line : {"X_QOLO: secret-token\r\n", static_cast<const char*>(nullptr)}) {
+    ReceiverRef receiver;
+    KORUuid logical, get;
+    CreateGet(*receiver.r, asked.Url("/r"), logical, get, line);
+    ASSERT_EQ(KORAsyncTasksServices::StartAsyncTask(logical), S_OK);
+    ASSERT_TRUE(PumpEventLoopUntil([&] { return receiver.r->notices.size() == 2; }));
+    EXPECT_NE(receiver.r->notices[0].status, 0) << (line ? line : "bare GET");
+    EXPECT_FALSE(receiver.r->notices[0].hasBody);
+    // With the token nothing reaches the other server; a bare GET may go, its answer still fails.
+    EXPECT_EQ(otherHits.load(), line ? 0 : 1);
+  }
+}
+
+}  // namespace

@@ -67,4 +67,32 @@ TEST(LoginForm, DeepPagesAreReadAndMonstrousOnesRefused) {
   EXPECT_FALSE(KORFindLoginForm(std::string(3u << 20, ' ') + form));
 }
 
+TEST(LoginForm, ReadsTheServersErrorMessageCleanedForATerminal) {
+  const std::string form = "<form method=post><input name=u><input type=password name=p></form>";
+  const struct {
+    const char* page;
+    std::string message;
+  } cases[] = {
+      {"<div id=\"msg\" class=\"errors\">Invalid credentials.</div>", "Invalid credentials."},
+      {"<div class=\"banner banner-danger\"><p>Authentication  attempt\n\thas failed.</p></div>",
+       "Authentication attempt has failed."},
+      {"<p class=\"hint\">Enter your user name.</p>", ""},
+      {"<div id=\"msg\">\xc3\xa9" "", "\xc3\xa9"},
+  };
+  for (const auto& c : cases) {
+    const auto found = KORFindLoginForm(std::string(c.page) + form);
+    ASSERT_TRUE(found) << c.page;
+    EXPECT_EQ(found->message, c.message) << c.page;
+  }
+  // Terminal controls (the parser already replaces most of them) never come through.
+  const auto hostile = KORFindLoginForm("<span class=\"Error\">Wrong\x1b[2J\x1b]0;owned\x07 \r\x7f password\xc2\x9b"
+                                        "31m</span>" + form);
+  ASSERT_TRUE(hostile);
+  EXPECT_EQ(hostile->message.find_first_of(std::string("\x1b\x07\r\n\x7f\x9b", 6)), std::string::npos) << hostile->message;
+  EXPECT_EQ(hostile->message.substr(0, 5), "Wrong");
+  const auto longOne = KORFindLoginForm("<div id=msg>" + std::string(299, 'x') + "\xc3\xa9\xc3\xa9</div>" + form);
+  ASSERT_TRUE(longOne);
+  EXPECT_EQ(longOne->message, std::string(299, 'x')) << "cut at a character boundary, at most 300 bytes";
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <LUMPublishCommon/platform/KORSysGetCookie.h>
 #include <LUMPublishCommon/platform/WebLogonPanel.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,7 +78,8 @@ TEST_P(LogonFormVariants, LogsOnAndTheServiceSeesTheSession) {
   std::vector<KORHttpExchange> journal;
   KORHttpJournal::SetObserver([&](const KORHttpExchange& e) { journal.push_back(e); });
 
-  EXPECT_EQ(ServiceCheck(), "<absent>");
+  // Without a session the check ends on the CAS login page, another server: no answer at all.
+  EXPECT_EQ(ServiceCheck(), "<failed>");
   ASSERT_EQ(Login(loginAddress), S_OK);
   const auto tgc = TicketGrantingCookie();
   ASSERT_TRUE(tgc);
@@ -121,7 +123,7 @@ TEST_F(LogonPanelTest, WrongPasswordOrMissingCredentialsAreACancel) {
     EXPECT_NE(Login(loginAddress), S_OK);
   }
   EXPECT_EQ(server->countRequests("/cas/login"), 0u);
-  EXPECT_EQ(ServiceCheck(), "<absent>");
+  EXPECT_EQ(ServiceCheck(), "<failed>");
 }
 
 TEST_F(LogonPanelTest, ADeadOrFailingServerIsNoLogon) {
@@ -148,6 +150,86 @@ TEST_F(LogonPanelTest, ADeadOrFailingServerIsNoLogon) {
   server->clearFaults();
   EXPECT_FALSE(TicketGrantingCookie());
   EXPECT_EQ(Login(loginAddress), S_OK);
+}
+
+// A login form on a server of its own that records every request: the place credentials must never go.
+class FormServer {
+ public:
+  explicit FormServer(const std::string& host) : _Server(host) {
+    auto& s = _Server.server();
+    s.Get(".*", [this](const httplib::Request&, httplib::Response& r) {
+      ++hits;
+      r.set_content("<form method=\"post\" action=\"/cas/login\"><input type=\"hidden\" name=\"lt\" value=\"LT-1\">"
+                    "<input name=\"username\"><input type=\"password\" name=\"password\"></form>",
+                    "text/html");
+    });
+    s.Post(".*", [this](const httplib::Request&, httplib::Response& r) {
+      ++hits;
+      r.set_header("Set-Cookie", "CASTGC=TGT-stolen; Path=/");
+      r.set_content("welcome", "text/plain");
+    });
+    _Server.Start();
+  }
+  std::string Url(const std::string& path) const { return _Server.Url(path); }
+  std::atomic<int> hits{0};
+
+ private:
+  LoopbackHttpServer _Server;
+};
+
+TEST_F(LogonPanelTest, CredentialsGoOnlyToTheOriginOfTheLoginAddress) {
+  ScopedEnv u("KOR_LOGON_USER", user), p("KOR_LOGON_PASSWORD", password);
+  FormServer other("127.0.0.2");
+  LoopbackHttpServer cas;
+  // The login page moved to another server; the form's answer sent to another server with 307
+  // and 308, which would repeat the form there.
+  cas.server().Get("/cas/login", [&](const httplib::Request&, httplib::Response& r) {
+    r.set_redirect(other.Url("/cas/login"), 302);
+  });
+  std::atomic<int> posts{0};
+  for (const int status : {307, 308}) {
+    cas.server().Get("/cas/" + std::to_string(status), [](const httplib::Request&, httplib::Response& r) {
+      r.set_content("<form method=\"post\"><input name=\"username\"><input type=\"password\" name=\"password\"></form>",
+                    "text/html");
+    });
+    cas.server().Post("/cas/" + std::to_string(status), [&, status](const httplib::Request&, httplib::Response& r) {
+      ++posts;
+      r.status = status;
+      r.set_header("Location", other.Url("/cas/login"));
+    });
+  }
+  cas.Start();
+  for (const char* path : {"/cas/login", "/cas/307", "/cas/308"}) {
+    SCOPED_TRACE(path);
+    EXPECT_NE(Login(cas.Url(std::string(path) + "?service=http://127.0.0.2/api/passport/login")), S_OK);
+  }
+  EXPECT_EQ(posts.load(), 2) << "the form went to the login server, once each";
+  EXPECT_EQ(other.hits.load(), 0) << "the other server received a request";
+  EXPECT_EQ(KORCookieStore::Names().size(), 0u);
+}
+
+TEST_F(LogonPanelTest, ARefusedPairIsNotSentAgainAndThePromptTellsWhy) {
+  StartServer("standard");
+  ScopedEnv u("KOR_LOGON_USER", user), p("KOR_LOGON_PASSWORD", "wrong");
+  EXPECT_NE(Login(loginAddress), S_OK);
+  EXPECT_EQ(server->countRequests("/cas/login"), 2u);  // the form and its submission
+  server->clearRequests();
+  // The second panel of a login: the same pair would be refused again and count twice.
+  EXPECT_NE(Login(loginAddress), S_OK);
+  EXPECT_EQ(server->requests().size(), 0u);
+  {
+    // Another pair is tried.
+    ScopedEnv right("KOR_LOGON_PASSWORD", password);
+    EXPECT_EQ(Login(loginAddress), S_OK);
+  }
+
+  // What a terminal shows before asking again: who was refused, the server's words, which server.
+  KORLogonRefusal refusal{user, "Invalid credentials."};
+  EXPECT_EQ(KORLogonPromptIntro("cas.example", &refusal),
+            "The CAS server cas.example refused the logon of alice: Invalid credentials.\n"
+            "Check the user name and password and try again.\nCAS logon to cas.example\n");
+  EXPECT_EQ(KORLogonPromptIntro("cas.example", nullptr), "CAS logon to cas.example\n");
+  EXPECT_EQ(KORLogonPasswordPrompt("cas.example:8443", "alice"), "Password for alice at cas.example:8443: ");
 }
 
 }  // namespace

@@ -81,6 +81,16 @@ void RawCaptureServer::Serve() {
 }
 
 void RawCaptureServer::HandleConnection(int fd) {
+  const std::string bytes = ReadRequest(fd);
+  {
+    std::lock_guard lock(_Mutex);
+    _Requests.push_back(bytes);
+  }
+  WriteAll(fd, _Response);
+  ::close(fd);
+}
+
+std::string ReadRequest(int fd) {
   std::string bytes;
   std::size_t headEnd = std::string::npos, total = std::string::npos;
   char buffer[65536];
@@ -99,18 +109,48 @@ void RawCaptureServer::HandleConnection(int fd) {
       total = headEnd + 4 + length;
     }
   }
-  {
-    std::lock_guard lock(_Mutex);
-    _Requests.push_back(bytes);
-  }
-  std::size_t done = 0;
-  while (done < _Response.size()) {
-    const ssize_t n = ::write(fd, _Response.data() + done, _Response.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  return bytes;
 }
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+ScriptedServer::ScriptedServer(Serve serve) : _Serve(std::move(serve)) {
+  _Listen = ListenOnLoopback(_Port, 16);
+  _Thread = std::thread([this] {
+    while (!_Stop) {
+      pollfd p{_Listen, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const int fd = ::accept4(_Listen, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      ++_Connections;
+      std::lock_guard lock(_Mutex);
+      _Open.push_back(fd);
+      // Shut down when served; the descriptor itself is closed with the server.
+      _Workers.emplace_back([this, fd] {
+        _Serve(fd, _Stop);
+        ::shutdown(fd, SHUT_RDWR);
+      });
+    }
+  });
+}
+
+ScriptedServer::~ScriptedServer() {
+  _Stop = true;
+  _Thread.join();
+  for (const int fd : _Open) ::shutdown(fd, SHUT_RDWR);
+  for (auto& worker : _Workers) worker.join();
+  for (const int fd : _Open) ::close(fd);
+  ::close(_Listen);
+}
+
+std::string ScriptedServer::Url(const std::string& path) const { return LoopbackUrl("127.0.0.1", _Port, path); }
 
 SilentServer::SilentServer() { _Listen = ListenOnLoopback(_Port, 64); }
 SilentServer::~SilentServer() { ::close(_Listen); }

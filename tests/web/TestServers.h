@@ -1,8 +1,10 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -58,6 +60,34 @@ class SilentServer {
   int _Listen = -1;
   int _Port = 0;
 };
+
+// Runs `serve` with each accepted connection (each on a thread of its own), for servers that
+// misbehave at the byte level: trickling, endless, or closing at a chosen moment. When the
+// object goes, `stop` is set and the connections are shut down, so `serve` returns.
+class ScriptedServer {
+ public:
+  using Serve = std::function<void(int fd, const std::atomic<bool>& stop)>;
+  explicit ScriptedServer(Serve serve);
+  ~ScriptedServer();
+  std::string Url(const std::string& path = "/") const;
+  int Connections() const { return _Connections; }
+
+ private:
+  Serve _Serve;
+  int _Listen = -1;
+  int _Port = 0;
+  std::atomic<bool> _Stop{false};
+  std::atomic<int> _Connections{0};
+  std::mutex _Mutex;
+  std::vector<int> _Open;
+  std::vector<std::thread> _Workers;
+  std::thread _Thread;
+};
+
+// Reads one request (head and Content-Length body) from a connection; empty when it closed first.
+std::string ReadRequest(int fd);
+// False when the peer went away.
+bool WriteAll(int fd, std::string_view bytes);
 
 // A loopback port that nothing listens on.
 int ClosedLoopbackPort();

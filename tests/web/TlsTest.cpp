@@ -6,7 +6,9 @@
 #include <openssl/x509v3.h>
 
 #include <LUMPublishCommon/platform/KORHttpClient.h>
+#include <LUMPublishCommon/platform/WebLogonPanel.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -14,7 +16,10 @@
 #include <thread>
 
 #include "host/web/KORHttpSettings.h"
+#include "host/web/KORLogonCredentials.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
+#include "tests/web/TestServers.h"
 #include "tests/web/WebTestFixture.h"
 
 namespace {
@@ -65,9 +70,13 @@ std::string WritePem(const TempDir& dir, const char* file, X509* cert) {
 // Serves one GET over TLS with the given certificate on 127.0.0.1.
 class TlsServer {
  public:
-  explicit TlsServer(const Credential& c) : _Server(c.cert, c.key) {
+  // `downgradeTo`: an http address that /down and the logon page /cas/login redirect to.
+  explicit TlsServer(const Credential& c, std::string downgradeTo = "") : _Server(c.cert, c.key) {
     _Server.set_keep_alive_max_count(1);
     _Server.Get("/ok", [](const httplib::Request&, httplib::Response& r) { r.set_content("secure", "text/plain"); });
+    _Server.Get("/down|/cas/login", [downgradeTo](const httplib::Request&, httplib::Response& r) {
+      r.set_redirect(downgradeTo, 302);
+    });
     _Port = _Server.bind_to_any_port("127.0.0.1");
     _Thread = std::thread([this] { _Server.listen_after_bind(); });
     while (!_Server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -76,7 +85,7 @@ class TlsServer {
     _Server.stop();
     _Thread.join();
   }
-  std::string Url() const { return "https://127.0.0.1:" + std::to_string(_Port) + "/ok"; }
+  std::string Url(const std::string& path = "/ok") const { return "https://127.0.0.1:" + std::to_string(_Port) + path; }
 
  private:
   httplib::SSLServer _Server;
@@ -116,6 +125,29 @@ TEST_F(TlsTest, PeerAndHostAreAlwaysVerifiedAndACaFileCanBeSet) {
     TlsServer server(*otherHost);
     EXPECT_EQ(GetWithCaFile(server.Url(), otherPem), "<failed>");  // trusted, but issued for another host
   }
+}
+
+TEST_F(TlsTest, NothingFollowsARedirectFromHttpsDownToHttp) {
+  const auto right = MakeCertificate("127.0.0.1");
+  TempDir dir;
+  const std::string rightPem = WritePem(dir, "right.pem", right->cert);
+  // The same host over plain http: cookies and the form would travel in the clear.
+  std::atomic<int> plainHits{0};
+  LoopbackHttpServer plain("127.0.0.1");
+  plain.server().Get(".*", [&](const httplib::Request&, httplib::Response& r) {
+    ++plainHits;
+    r.set_content("<form method=post><input name=u><input type=password name=p></form>", "text/html");
+  });
+  plain.server().Post(".*", [&](const httplib::Request&, httplib::Response&) { ++plainHits; });
+  plain.Start();
+  TlsServer server(*right, plain.Url("/cas/login"));
+  EXPECT_EQ(GetWithCaFile(server.Url("/down"), rightPem), "<failed>");
+  ScopedEnv u("KOR_LOGON_USER", "alice"), p("KOR_LOGON_PASSWORD", "secret");
+  KORLogonCredentialSource::SetPromptAllowed(false);
+  WebLogonPanel panel;
+  EXPECT_NE(panel.LoginCas(server.Url("/cas/login?service=https://127.0.0.1/s").c_str(), nullptr, nullptr, nullptr), S_OK);
+  KORLogonCredentialSource::SetPromptAllowed(true);
+  EXPECT_EQ(plainHits.load(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "host/system/KOREventLoop.h"
 #include "host/web/KORCookieStore.h"
 #include "host/web/KORHttpJournal.h"
+#include "host/web/KORLogonCredentials.h"
 #include "host/web/KORHttpSettings.h"
 #include "host/web/KORHttpTransferProgress.h"
 
@@ -14,6 +15,7 @@ class WebTest : public testing::Test {
     KOREventLoop::Main().BindToCurrentThread();
     KORCookieStore::Clear();
     KORHttpSettings::Reset();
+    KORLogonCredentialSource::ForgetRefusals();
   }
   void TearDown() override {
     KORHttpTransferProgress::SetHook(nullptr);

@@ -27,9 +27,9 @@ std::string Sequence(const std::vector<devserver::RecordedRequest>& requests) {
 // The panel's logon: the CAS form, its submission, the community's ticket check.
 constexpr const char* kPanelLogon =
     "GET /cas/login\nPOST /cas/login\nGET /api/passport/login?ticket\nGET /cas/serviceValidate?ticket\n";
-// The panel with a live CAS session: straight back to the service with a ticket.
-constexpr const char* kPanelWithSession =
-    "GET /cas/login\nGET /api/passport/login?ticket\nGET /cas/serviceValidate?ticket\n";
+// The panel with a live CAS session: CAS sends it on to the service, another server, which the
+// panel does not follow (its page must come from the login server); the service check goes on.
+constexpr const char* kPanelWithSession = "GET /cas/login\n";
 constexpr const char* kServiceCheck = "GET /api/passport/login\n";
 constexpr const char* kTokenFetch = "GET /api/index/tk\n";
 
@@ -69,9 +69,9 @@ TEST_F(WebClientTest, LoginRequestSequences) {
        std::string(kServiceCheck) + kTokenFetch},
       {"interactive, live session, token held: the service check alone", 1, logon, true, nothing, S_OK,
        kServiceCheck},
-      {"interactive, wrong password: the panel twice, then failure", 1,
+      {"interactive, wrong password: the refused pair is not sent again by the second panel", 1,
        [](WebClientTest& t) { t.SetEnv("KOR_LOGON_PASSWORD", "wrong"); }, false, nothing, E_FAIL,
-       "GET /cas/login\nPOST /cas/login\nGET /cas/login\nPOST /cas/login\n"},
+       "GET /cas/login\nPOST /cas/login\n"},
       {"interactive, live session, server does not confirm once: the panel, then a fresh token", 1, logon, true,
        [](WebClientTest& t) { t.server().setFault(kPassport, Once([](auto& f) { f.omitHeader = "Qolo-Auth-Ok"; })); },
        S_OK, std::string(kServiceCheck) + kPanelWithSession + kServiceCheck + kTokenFetch},

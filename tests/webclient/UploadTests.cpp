@@ -1,5 +1,7 @@
 // Media upload: the request as the devserver received it, the fields it parsed, and every way
 // the exchange can fail.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -142,6 +144,9 @@ TEST_F(UploadTest, PreconditionsAnswerBeforeAnyRequest) {
   const std::string good = dir().write("ok.kvmd", "x");
   const std::string empty = dir().write("empty.kvmd", "");
   const std::string missing = (dir().path() / "missing.kvmd").string();
+  // Opening a FIFO for reading would wait for a writer for ever.
+  const std::string fifo = (dir().path() / "fifo.kvmd").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     const char* label;
     std::string server;
@@ -152,6 +157,8 @@ TEST_F(UploadTest, PreconditionsAnswerBeforeAnyRequest) {
   const Case cases[] = {
       {"file unreadable", community(), missing, kCommunity, E_INVALIDARG},
       {"directory instead of a file", community(), dir().str(), kCommunity, E_INVALIDARG},
+      {"FIFO instead of a file", community(), fifo, kCommunity, E_INVALIDARG},
+      {"device instead of a file", community(), "/dev/zero", kCommunity, E_INVALIDARG},
       {"community empty", community(), good, "", E_INVALIDARG},
       {"empty file: no body", community(), empty, kCommunity, E_FAIL},
   };

@@ -8,6 +8,7 @@
 #include "host/web/KORCookieStore.h"
 #include "host/web/KORHostSessionArgs.h"
 #include "host/web/KORHttpSettings.h"
+#include "host/web/KORLogonCredentials.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void WebClientTest::SetUp() {
   KORCookieStore::Clear();
   KORHostSessionArgs::Clear();
   KORHttpSettings::Reset();
+  KORLogonCredentialSource::ForgetRefusals();
   KORHttpJournal::SetObserver([this](const KORHttpExchange& exchange) { _Exchanges.push_back(exchange); });
   SetEnv("TQOLOER_URL", community());
   SetEnv("TQOLOER_CAS_URL", _Server->casUrl());
