@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "devserver/ConnectionStream.h"
+#include "devserver/ContentDisposition.h"
 #include "devserver/MediaPage.h"
 #include "devserver/RequestAuth.h"
 #include "devserver/UploadReceiver.h"
@@ -162,7 +163,7 @@ void MediaRole::itemFile(const httplib::Request& req, httplib::Response& res) {
     res.status = 404;
     return res.set_content("no such media", "text/plain");
   }
-  res.set_header("Content-Disposition", "attachment; filename=\"media-" + item->id + "\"");
+  res.set_header("Content-Disposition", attachmentDisposition(item->fileName));
   res.set_content_provider(item->size, "application/octet-stream",
                            [in](size_t offset, size_t length, httplib::DataSink& sink) {
                              std::vector<char> chunk(std::min<size_t>(length, 1u << 16));
