@@ -1,4 +1,4 @@
-// The devserver program: its two address lines, a login through it, a log free of secrets, and a
+// The devserver program: its address lines, a login through it, a log free of secrets, and a
 // clean stop on SIGTERM.
 #include <gtest/gtest.h>
 
@@ -135,6 +135,21 @@ TEST(DevServerProgram, PrintsItsAddressesServesAndStopsOnSigterm) {
   for (const std::string& secret : {password, ticket, token, browser.cookie("CASTGC").value_or("?"),
                                     browser.cookie("QOLOSESSION").value_or("?")})
     EXPECT_EQ(logged.find(secret), std::string::npos) << "secret in the log: " << secret;
+}
+
+TEST(DevServerProgram, SecondCommunityGetsALineOfItsOwnAndServesItsSharePage) {
+  TempDir dir;
+  ChildServer child({"--user", "hal:pw", "--second-community"}, (dir.path() / "stderr.txt").string());
+  ASSERT_EQ(child.readLine().rfind("CAS ", 0), 0u);
+  std::string first = child.readLine(), second = child.readLine();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(first, m, std::regex(R"(COMMUNITY (http://127\.0\.0\.2:[0-9]+/))"))) << first;
+  ASSERT_TRUE(std::regex_match(second, m, std::regex(R"(COMMUNITY2 (http://127\.0\.0\.3:[0-9]+/))"))) << second;
+  CurlSession browser;
+  HttpAnswer page = browser.get(std::string(m[1]) + "?page=sharefromkoradev");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find(first.substr(10)), std::string::npos) << "lists the first instance too";
+  EXPECT_EQ(child.stopWith(SIGTERM), 0);
 }
 
 TEST(DevServerProgram, RefusesToRunWithoutUsersOrWithBadArguments) {
