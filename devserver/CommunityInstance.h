@@ -14,6 +14,7 @@
 #include "devserver/RoleServer.h"
 #include "devserver/ServerConfig.h"
 #include "devserver/SessionStore.h"
+#include "devserver/ViewerScripts.h"
 
 namespace devserver {
 
@@ -28,7 +29,7 @@ class CommunityInstance {
   void bindTo(const std::string& host, int port);
   // Adds every handler; the share page lists all instances, known once all are bound.
   void serve(const ServerConfig& config, const std::string& casUrl, CasValidator validator,
-             const std::vector<InstanceInfo>& instances, size_t self);
+             const std::vector<InstanceInfo>& instances, size_t self, const ViewerScripts& viewer);
   void start() { _Server.start(); }
   void stopAndJoin() { _Server.stopAndJoin(); }
 

@@ -24,11 +24,18 @@ void serveFile(RoleServer& server, const std::string& path, std::string_view byt
 }  // namespace
 
 CommunityPages::CommunityPages(RoleServer& server, const ServerConfig& config, std::vector<InstanceInfo> instances,
-                               size_t self)
+                               size_t self, const ViewerScripts& viewer)
     : _Config(config), _Instances(std::move(instances)), _Self(self) {
+  constexpr const char* kScript = "text/javascript;charset=UTF-8";
+  constexpr const char* kStyle = "text/css;charset=UTF-8";
   server.onGet("/", [this](const auto& req, auto& res) { root(req, res); });
-  serveFile(server, "/static/share.js", page::kShareJs, "text/javascript;charset=UTF-8");
-  serveFile(server, "/static/share.css", page::kShareCss, "text/css;charset=UTF-8");
+  serveFile(server, "/static/share.js", page::kShareJs, kScript);
+  serveFile(server, "/static/share.css", page::kShareCss, kStyle);
+  serveFile(server, "/static/media.js", page::kMediaJs, kScript);
+  serveFile(server, "/static/media.css", page::kMediaCss, kStyle);
+  // Without three.js these answer 404 and the media pages say what to install.
+  if (viewer.available()) serveFile(server, "/static/three.min.js", viewer.three, kScript);
+  if (!viewer.orbitControls.empty()) serveFile(server, "/static/OrbitControls.js", viewer.orbitControls, kScript);
 }
 
 void CommunityPages::root(const httplib::Request& req, httplib::Response& res) {

@@ -6,14 +6,16 @@
 #include "devserver/InstanceInfo.h"
 #include "devserver/RoleServer.h"
 #include "devserver/ServerConfig.h"
+#include "devserver/ViewerScripts.h"
 
 namespace devserver {
 
 // The community's pages for people: "/" (the start page, or the share page with
-// "?page=sharefromkoradev") and the style and script the share page loads.
+// "?page=sharefromkoradev") and the styles and scripts the pages load (/static/...).
 class CommunityPages {
  public:
-  CommunityPages(RoleServer& server, const ServerConfig& config, std::vector<InstanceInfo> instances, size_t self);
+  CommunityPages(RoleServer& server, const ServerConfig& config, std::vector<InstanceInfo> instances, size_t self,
+                 const ViewerScripts& viewer);
 
  private:
   void root(const httplib::Request& req, httplib::Response& res);

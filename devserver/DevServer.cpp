@@ -11,6 +11,7 @@
 #include "devserver/RoleServer.h"
 #include "devserver/ServerConfig.h"
 #include "devserver/UserDirectory.h"
+#include "devserver/ViewerScripts.h"
 
 namespace devserver {
 
@@ -44,6 +45,7 @@ struct DevServer::Impl {
         config(configOf(options)),
         data(options.dataDir),
         recorder(options.recordBodyLimit, options.recordMaxRequests),
+        viewer(loadViewerScripts(options.threeJsDir)),
         casServer("cas", recorder, faults, options.log) {
     casServer.bindTo(kCasHost, options.casPort);
     const auto& names = config.instanceNames();
@@ -57,7 +59,7 @@ struct DevServer::Impl {
     }
     cas = std::make_unique<CasRole>(casServer, effectiveUsers(options), options.loginFormVariant);
     for (size_t i = 0; i < instances.size(); ++i) {
-      instances[i]->serve(config, casServer.baseUrl(), CasValidator(kCasHost, casServer.port()), infos, i);
+      instances[i]->serve(config, casServer.baseUrl(), CasValidator(kCasHost, casServer.port()), infos, i, viewer);
       cas->allowService(instances[i]->serviceUrl());
     }
     casServer.start();
@@ -76,6 +78,7 @@ struct DevServer::Impl {
   DataFolder data;
   Recorder recorder;
   FaultTable faults;
+  ViewerScripts viewer;
   RoleServer casServer;
   std::unique_ptr<CasRole> cas;
   std::vector<std::unique_ptr<CommunityInstance>> instances;

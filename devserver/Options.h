@@ -20,6 +20,8 @@ struct Options {
   // JSON file with media types, extensions, limits and communities; empty: built-in defaults.
   std::string configFile;
   std::string loginFormVariant = "standard";  // or "alternate"
+  // Where the Debian package libjs-three put three.js, for the media pages' 3D preview.
+  std::string threeJsDir = "/usr/share/javascript/three";
   int casPort = 0;
   int communityPort = 0;
   // Serve a second community instance on 127.0.0.3 (same CAS, its own sessions, tokens and media),

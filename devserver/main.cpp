@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
   app.add_option("--second-community-port", options.secondCommunityPort,
                  "port of the second community instance (0: any free port)")
       ->check(CLI::Range(0, 65535));
+  app.add_option("--three-js-dir", options.threeJsDir, "folder of three.min.js for the media pages' 3D preview")
+      ->capture_default_str();
   app.add_option("--login-form", options.loginFormVariant, "login form variant")
       ->check(CLI::IsMember({"standard", "alternate"}));
   CLI11_PARSE(app, argc, argv);
