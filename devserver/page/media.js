@@ -50,6 +50,7 @@
         return li;
       }
       if (ref.type) li.appendChild(text('span', 'kind', ' ' + ref.type));
+      if (ref.attributes.length) li.title = ref.attributes.map(function (a) { return a[0] + ': ' + a[1]; }).join('\n');
       if (ref.mesh) li.appendChild(text('span', 'mesh', ' ' + ref.mesh.triangles.toLocaleString() + ' triangles'));
       if (path.has(id) || path.size >= MAX_DEPTH) {
         li.appendChild(text('span', 'error', ' (contains itself)'));
