@@ -1,5 +1,7 @@
 #include "devserver/CasRole.h"
 
+#include <algorithm>
+
 #include "devserver/CasLoginPage.h"
 #include "devserver/CookieHeader.h"
 #include "devserver/HtmlEscape.h"
@@ -25,7 +27,8 @@ CasRole::CasRole(RoleServer& server, const std::vector<User>& users, const std::
 }
 
 bool CasRole::serviceAllowed(const std::string& service) const {
-  return !_AllowedService.empty() && service.substr(0, service.find('?')) == _AllowedService;
+  std::string withoutQuery = service.substr(0, service.find('?'));
+  return std::find(_AllowedServices.begin(), _AllowedServices.end(), withoutQuery) != _AllowedServices.end();
 }
 
 void CasRole::refuseService(httplib::Response& res) const {

@@ -16,8 +16,9 @@ namespace devserver {
 class CasRole {
  public:
   CasRole(RoleServer& server, const std::vector<User>& users, const std::string& formVariant);
-  // The one service allowed to receive tickets (compared without its query).
-  void allowService(const std::string& service) { _AllowedService = service; }
+  // Adds a service allowed to receive tickets (compared without its query): the login address of
+  // each community instance.
+  void allowService(const std::string& service) { _AllowedServices.push_back(service); }
 
  private:
   void showLogin(const httplib::Request& req, httplib::Response& res);
@@ -33,7 +34,7 @@ class CasRole {
   UserDirectory _Users;
   CasLoginForms _Forms;
   CasTickets _Tickets;
-  std::string _AllowedService;
+  std::vector<std::string> _AllowedServices;
 };
 
 }  // namespace devserver

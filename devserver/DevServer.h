@@ -11,8 +11,8 @@
 
 namespace devserver {
 
-// The development server: a CAS login server on 127.0.0.1 and a community server on 127.0.0.2,
-// both running while the object lives.
+// The development server: a CAS login server on 127.0.0.1 and a community server on 127.0.0.2
+// (further community instances on 127.0.0.3 onwards), all running while the object lives.
 class DevServer {
  public:
   // Starts both roles and returns when both listen; throws std::runtime_error when it cannot.
@@ -23,7 +23,8 @@ class DevServer {
   DevServer& operator=(const DevServer&) = delete;
 
   std::string casUrl() const;        // "http://127.0.0.1:<port>/"
-  std::string communityUrl() const;  // "http://127.0.0.2:<port>/"
+  std::string communityUrl() const;  // "http://127.0.0.2:<port>/", the first instance
+  std::vector<std::string> communityUrls() const;  // every instance, the first one first
   std::string dataDir() const;
 
   std::vector<RecordedRequest> requests() const;
@@ -33,9 +34,9 @@ class DevServer {
   void setFault(const std::string& path, Fault fault);
   void clearFaults();
 
-  std::vector<MediaItem> media() const;
-  // The session token of the user's latest community session; empty when there is none.
-  std::string tokenOfUser(const std::string& user) const;
+  std::vector<MediaItem> media(size_t instance = 0) const;
+  // The session token of the user's latest session on the instance; empty when there is none.
+  std::string tokenOfUser(const std::string& user, size_t instance = 0) const;
 
  private:
   struct Impl;

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "devserver/ConnectionStream.h"
+#include "devserver/ContentDisposition.h"
+#include "devserver/KvmdStructure.h"
 #include "devserver/MediaPage.h"
 #include "devserver/RequestAuth.h"
 #include "devserver/UploadReceiver.h"
@@ -48,6 +50,37 @@ std::string formValue(const httplib::Request& req, const char* name) {
   return value;
 }
 
+constexpr const char* kHtml = "text/html;charset=UTF-8";
+// Media pages show what others uploaded: nothing on them may load or run anything from elsewhere.
+constexpr const char* kMediaPagePolicy = "default-src 'self'; img-src 'self' data:; base-uri 'none'";
+// Larger product files are not converted for the preview: the answer would be too big for a page.
+constexpr size_t kPreviewLimit = 200'000'000;
+
+void notFound(httplib::Response& res) {
+  res.status = 404;
+  res.set_content("no such media", "text/plain");
+}
+
+void answerPage(httplib::Response& res, std::string html) {
+  res.set_header("Content-Security-Policy", kMediaPagePolicy);
+  res.set_content(std::move(html), kHtml);
+}
+
+// Streams a stored file; false when it cannot be opened.
+bool sendStoredFile(const MediaItem& item, const std::string& type, httplib::Response& res) {
+  auto in = std::make_shared<std::ifstream>(item.storedPath, std::ios::binary);
+  if (!*in) return false;
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_content_provider(item.size, type, [in](size_t offset, size_t length, httplib::DataSink& sink) {
+    std::vector<char> chunk(std::min<size_t>(length, 1u << 16));
+    in->seekg(static_cast<std::streamoff>(offset));
+    in->read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    if (in->gcount() <= 0) return false;
+    return sink.write(chunk.data(), static_cast<size_t>(in->gcount()));
+  });
+  return true;
+}
+
 ordered_json itemJson(const MediaItem& m) {
   return {{"id_media", m.id},       {"community_id", m.communityId}, {"media_type", m.mediaType},
           {"file_name", m.fileName}, {"size", m.size},               {"title", m.title},
@@ -56,8 +89,9 @@ ordered_json itemJson(const MediaItem& m) {
 }
 }  // namespace
 
-MediaRole::MediaRole(RoleServer& server, SessionStore& sessions, const ServerConfig& config, MediaStore& store)
-    : _Sessions(sessions), _Config(config), _Store(store) {
+MediaRole::MediaRole(RoleServer& server, SessionStore& sessions, const ServerConfig& config, MediaStore& store,
+                     const ViewerScripts& viewer)
+    : _Sessions(sessions), _Config(config), _Store(store), _Viewer(viewer) {
   server.onPostStreamed("/api/media/addmedia/include_documents/true",
                         [this](const auto& req, auto& res, const auto& reader) { addMedia(req, res, reader); });
   server.onPost("/api/media/editmedia", [this](const auto& req, auto& res) { editMedia(req, res); });
@@ -65,6 +99,8 @@ MediaRole::MediaRole(RoleServer& server, SessionStore& sessions, const ServerCon
   server.onGet("/media", [this](const auto& req, auto& res) { mediaPage(req, res); });
   server.onGet(R"(/media/(\d+))", [this](const auto& req, auto& res) { itemPage(req, res); });
   server.onGet(R"(/media/(\d+)/file)", [this](const auto& req, auto& res) { itemFile(req, res); });
+  server.onGet(R"(/media/(\d+)/picture)", [this](const auto& req, auto& res) { itemPicture(req, res); });
+  server.onGet(R"(/media/(\d+)/structure)", [this](const auto& req, auto& res) { itemStructure(req, res); });
 }
 
 void MediaRole::addMedia(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
@@ -143,34 +179,35 @@ void MediaRole::listMedia(const httplib::Request& req, httplib::Response& res) {
 }
 
 void MediaRole::mediaPage(const httplib::Request&, httplib::Response& res) {
-  res.set_content(renderMediaList(_Store.all(), _Config), "text/html;charset=UTF-8");
+  answerPage(res, renderMediaList(_Store.all(), _Config, _Viewer));
 }
 
 void MediaRole::itemPage(const httplib::Request& req, httplib::Response& res) {
   auto item = _Store.find(req.matches[1]);
-  if (!item) {
-    res.status = 404;
-    return res.set_content("no such media", "text/plain");
-  }
-  res.set_content(renderMediaItem(*item, _Config), "text/html;charset=UTF-8");
+  if (!item) return notFound(res);
+  answerPage(res, renderMediaItem(*item, _Config, _Viewer));
 }
 
 void MediaRole::itemFile(const httplib::Request& req, httplib::Response& res) {
   auto item = _Store.find(req.matches[1]);
-  auto in = item ? std::make_shared<std::ifstream>(item->storedPath, std::ios::binary) : nullptr;
-  if (!in || !*in) {
-    res.status = 404;
-    return res.set_content("no such media", "text/plain");
-  }
-  res.set_header("Content-Disposition", "attachment; filename=\"media-" + item->id + "\"");
-  res.set_content_provider(item->size, "application/octet-stream",
-                           [in](size_t offset, size_t length, httplib::DataSink& sink) {
-                             std::vector<char> chunk(std::min<size_t>(length, 1u << 16));
-                             in->seekg(static_cast<std::streamoff>(offset));
-                             in->read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-                             if (in->gcount() <= 0) return false;
-                             return sink.write(chunk.data(), static_cast<size_t>(in->gcount()));
-                           });
+  if (!item || !sendStoredFile(*item, "application/octet-stream", res)) return notFound(res);
+  res.set_header("Content-Disposition", attachmentDisposition(item->fileName));
+}
+
+void MediaRole::itemPicture(const httplib::Request& req, httplib::Response& res) {
+  auto item = _Store.find(req.matches[1]);
+  std::string type = item ? pictureType(*item) : std::string();
+  if (type.empty() || !sendStoredFile(*item, type, res)) return notFound(res);
+}
+
+void MediaRole::itemStructure(const httplib::Request& req, httplib::Response& res) {
+  auto item = _Store.find(req.matches[1]);
+  if (!item || !isProductFile(*item)) return answerJson(res, 404, {{"error", "This media item is no product file."}});
+  if (item->size > kPreviewLimit)
+    return answerJson(res, 413, {{"error", "The file is too large to preview (" + megabytes(item->size) + ")."}});
+  KvmdStructure structure = readKvmdStructure(item->storedPath);
+  if (structure.json.empty()) return answerJson(res, 422, {{"error", structure.error}});
+  res.set_content(std::move(structure.json), kJson);
 }
 
 }  // namespace devserver

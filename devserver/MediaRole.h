@@ -5,13 +5,16 @@
 #include "devserver/RoleServer.h"
 #include "devserver/ServerConfig.h"
 #include "devserver/SessionStore.h"
+#include "devserver/ViewerScripts.h"
 
 namespace devserver {
 
-// The community's media requests: upload (multipart), edit (form), the listing API and pages.
+// The community's media requests: upload (multipart), edit (form), the listing API and pages with
+// their previews.
 class MediaRole {
  public:
-  MediaRole(RoleServer& server, SessionStore& sessions, const ServerConfig& config, MediaStore& store);
+  MediaRole(RoleServer& server, SessionStore& sessions, const ServerConfig& config, MediaStore& store,
+            const ViewerScripts& viewer);
 
  private:
   void addMedia(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
@@ -20,10 +23,13 @@ class MediaRole {
   void mediaPage(const httplib::Request& req, httplib::Response& res);
   void itemPage(const httplib::Request& req, httplib::Response& res);
   void itemFile(const httplib::Request& req, httplib::Response& res);
+  void itemPicture(const httplib::Request& req, httplib::Response& res);
+  void itemStructure(const httplib::Request& req, httplib::Response& res);
 
   SessionStore& _Sessions;
   const ServerConfig& _Config;
   MediaStore& _Store;
+  const ViewerScripts& _Viewer;
 };
 
 }  // namespace devserver

@@ -20,8 +20,14 @@ struct Options {
   // JSON file with media types, extensions, limits and communities; empty: built-in defaults.
   std::string configFile;
   std::string loginFormVariant = "standard";  // or "alternate"
+  // Where the Debian package libjs-three put three.js, for the media pages' 3D preview.
+  std::string threeJsDir = "/usr/share/javascript/three";
   int casPort = 0;
   int communityPort = 0;
+  // Serve a second community instance on 127.0.0.3 (same CAS, its own sessions, tokens and media),
+  // also when the configuration lists only one.
+  bool secondCommunity = false;
+  int secondCommunityPort = 0;
   // Receives one line per answered request (secrets masked); empty: silent.
   std::function<void(const std::string&)> log;
   // Request bodies are recorded up to this many bytes; beyond it only their size is kept.

@@ -36,6 +36,13 @@ std::vector<MediaTypeConfig> defaultMediaTypes() {
 
 std::vector<Community> defaultCommunities() { return {{"1001", "Design Review"}, {"1002", "Manufacturing"}}; }
 
+// Each instance listens on a loopback address of its own, 127.0.0.2 onwards.
+constexpr size_t kMaxInstances = 8;
+
+std::string addedInstanceName(size_t position) {
+  return position == 1 ? "Second community" : "Community " + std::to_string(position + 1);
+}
+
 std::string requireText(const json& value, const std::string& what) {
   if (!value.is_string()) throw std::runtime_error(what + " must be a text");
   return value.get<std::string>();
@@ -79,6 +86,7 @@ ServerConfig ServerConfig::defaults() {
   ServerConfig c;
   c._MediaTypes = defaultMediaTypes();
   c._Communities = defaultCommunities();
+  c._InstanceNames = {"Development community"};
   return c;
 }
 
@@ -100,7 +108,21 @@ ServerConfig ServerConfig::fromJsonText(const std::string& text) {
                                 requireText(entry.value("name", json("")), "a community \"name\"")});
     }
   }
+  if (root.contains("instances")) {
+    const json& instances = root["instances"];
+    if (!instances.is_array() || instances.empty() || instances.size() > kMaxInstances)
+      throw std::runtime_error("\"instances\" must be an array of 1 to " + std::to_string(kMaxInstances) + " objects");
+    c._InstanceNames.clear();
+    for (const auto& entry : instances) {
+      if (!entry.is_object()) throw std::runtime_error("each instance must be an object");
+      c._InstanceNames.push_back(requireText(entry.value("name", json()), "an instance \"name\""));
+    }
+  }
   return c;
+}
+
+void ServerConfig::ensureInstances(size_t count) {
+  while (_InstanceNames.size() < std::min(count, kMaxInstances)) _InstanceNames.push_back(addedInstanceName(_InstanceNames.size()));
 }
 
 ServerConfig ServerConfig::load(const std::string& file) {

@@ -20,7 +20,7 @@ struct Community {
   std::string name;
 };
 
-// Media types, extensions, limits and communities: built-in defaults or a JSON file.
+// Media types, extensions, limits, communities and community instances: built-in defaults or a JSON file.
 class ServerConfig {
  public:
   static ServerConfig defaults();
@@ -30,6 +30,10 @@ class ServerConfig {
 
   const std::vector<MediaTypeConfig>& mediaTypes() const { return _MediaTypes; }
   const std::vector<Community>& communities() const { return _Communities; }
+  // The names of the community instances to serve, at least one.
+  const std::vector<std::string>& instanceNames() const { return _InstanceNames; }
+  // Makes sure there are at least `count` instances, naming the added ones.
+  void ensureInstances(size_t count);
   // The first media type listing the extension (compared without letter case).
   const MediaTypeConfig* typeOfExtension(const std::string& extension) const;
   const Community* community(const std::string& id) const;
@@ -39,6 +43,7 @@ class ServerConfig {
  private:
   std::vector<MediaTypeConfig> _MediaTypes;
   std::vector<Community> _Communities;
+  std::vector<std::string> _InstanceNames;
 };
 
 }  // namespace devserver

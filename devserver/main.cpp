@@ -33,6 +33,13 @@ int main(int argc, char** argv) {
   app.add_option("--cas-port", options.casPort, "CAS port on 127.0.0.1 (0: any free port)")->check(CLI::Range(0, 65535));
   app.add_option("--community-port", options.communityPort, "community port on 127.0.0.2 (0: any free port)")
       ->check(CLI::Range(0, 65535));
+  app.add_flag("--second-community", options.secondCommunity,
+               "also serve a second community instance on 127.0.0.3 (same CAS, its own sessions and media)");
+  app.add_option("--second-community-port", options.secondCommunityPort,
+                 "port of the second community instance (0: any free port)")
+      ->check(CLI::Range(0, 65535));
+  app.add_option("--three-js-dir", options.threeJsDir, "folder of three.min.js for the media pages' 3D preview")
+      ->capture_default_str();
   app.add_option("--login-form", options.loginFormVariant, "login form variant")
       ->check(CLI::IsMember({"standard", "alternate"}));
   app.footer(
@@ -71,7 +78,10 @@ int main(int argc, char** argv) {
 
   try {
     devserver::DevServer server(options);
-    std::cout << "CAS " << server.casUrl() << "\n" << "COMMUNITY " << server.communityUrl() << std::endl;
+    std::cout << "CAS " << server.casUrl() << "\n" << "COMMUNITY " << server.communityUrl() << "\n";
+    auto communities = server.communityUrls();
+    for (size_t i = 1; i < communities.size(); ++i) std::cout << "COMMUNITY" << i + 1 << " " << communities[i] << "\n";
+    std::cout << std::flush;
     int received = 0;
     sigwait(&stopSignals, &received);
     std::cerr << "devserver: stopping\n";

@@ -11,7 +11,12 @@ devserver::Options testOptions(const std::string& variant) {
 
 HttpAnswer browserLogin(CurlSession& browser, const devserver::DevServer& server, const std::string& user,
                         const std::string& password) {
-  HttpAnswer page = browser.get(server.communityUrl() + "api/passport/login", true);
+  return browserLogin(browser, server.communityUrl(), user, password);
+}
+
+HttpAnswer browserLogin(CurlSession& browser, const std::string& communityUrl, const std::string& user,
+                        const std::string& password) {
+  HttpAnswer page = browser.get(communityUrl + "api/passport/login", true);
   auto form = findLoginForm(page.body);
   if (!form) return page;
   Fields fields = form->hidden;
@@ -21,7 +26,11 @@ HttpAnswer browserLogin(CurlSession& browser, const devserver::DevServer& server
 }
 
 std::string fetchToken(CurlSession& browser, const devserver::DevServer& server) {
-  return browser.get(server.communityUrl() + "api/index/tk").header("X-QOLO").value_or("");
+  return fetchToken(browser, server.communityUrl());
+}
+
+std::string fetchToken(CurlSession& browser, const std::string& communityUrl) {
+  return browser.get(communityUrl + "api/index/tk").header("X-QOLO").value_or("");
 }
 
 }  // namespace devserver_test

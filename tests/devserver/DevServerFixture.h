@@ -32,8 +32,12 @@ class DevServerTest : public ::testing::Test {
 // redirects followed back. Answers the final answer (passport/login with the ticket).
 HttpAnswer browserLogin(CurlSession& browser, const devserver::DevServer& server, const std::string& user,
                         const std::string& password);
+// The same on the community instance at the given address.
+HttpAnswer browserLogin(CurlSession& browser, const std::string& communityUrl, const std::string& user,
+                        const std::string& password);
 
 // The session token of a logged-on browser (api/index/tk).
 std::string fetchToken(CurlSession& browser, const devserver::DevServer& server);
+std::string fetchToken(CurlSession& browser, const std::string& communityUrl);
 
 }  // namespace devserver_test

@@ -1,4 +1,4 @@
-// The devserver program: its two address lines, a login through it, a log free of secrets, and a
+// The devserver program: its address lines, a login through it, a log free of secrets, and a
 // clean stop on SIGTERM.
 #include <gtest/gtest.h>
 
@@ -140,6 +140,21 @@ TEST(DevServerProgram, PrintsItsAddressesServesAndStopsOnSigterm) {
   for (const std::string& secret : {password, ticket, token, browser.cookie("CASTGC").value_or("?"),
                                     browser.cookie("QOLOSESSION").value_or("?")})
     EXPECT_EQ(logged.find(secret), std::string::npos) << "secret in the log: " << secret;
+}
+
+TEST(DevServerProgram, SecondCommunityGetsALineOfItsOwnAndServesItsSharePage) {
+  TempDir dir;
+  ChildServer child({"--user", "hal:pw", "--second-community"}, (dir.path() / "stderr.txt").string());
+  ASSERT_EQ(child.readLine().rfind("CAS ", 0), 0u);
+  std::string first = child.readLine(), second = child.readLine();
+  ASSERT_FALSE(announcedAddress(first, "COMMUNITY ", "http://127.0.0.2:").empty()) << first;
+  const std::string secondUrl = announcedAddress(second, "COMMUNITY2 ", "http://127.0.0.3:");
+  ASSERT_FALSE(secondUrl.empty()) << second;
+  CurlSession browser;
+  HttpAnswer page = browser.get(secondUrl + "?page=sharefromkoradev");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find(first.substr(10)), std::string::npos) << "lists the first instance too";
+  EXPECT_EQ(child.stopWith(SIGTERM), 0);
 }
 
 TEST(DevServerProgram, RefusesToRunWithoutUsersOrWithBadArguments) {
