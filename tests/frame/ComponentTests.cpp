@@ -196,6 +196,16 @@ TEST_F(ComponentTest, PageEventsReachTheAttachedControllerFromTheBaseLevelOnly) 
   EXPECT_EQ(heard, (std::vector<std::string>{"JavaScriptNotification[" + bytes + "]",
                                              "NavigationError<net::ERR_CONNECTION_REFUSED>", "PanelClosed"}));
   EXPECT_EQ(KORFrmTestControls::ControllerResults(kPanel), (std::vector<std::string>{"S_OK", "S_OK", "S_OK"}));
+
+  // Any bytes, of any size, arrive as they were sent.
+  std::string large(1 << 20, '\0');
+  unsigned state = 12345;
+  for (char& c : large) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+  heard.clear();
+  KORFrmTestControls::PostNotification(kPanel, large);
+  PumpEventLoopOnce();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_TRUE(heard[0] == "JavaScriptNotification[" + large + "]");
   panel->Release();
 }
 
