@@ -32,9 +32,9 @@ bool KORCAfrUrlViewerComponent::EnsureBackend() {
   auto events = [target](const KORUrlViewerBackend::Event& event) {
     if (auto t = target.lock(); t && t->viewer) t->viewer->Deliver(event);
   };
-  auto journal = [target](const std::string& line) {
-    if (auto t = target.lock(); t && t->viewer)
-      KORFrmJournal::Add({KORFrmJournal::Kind::Viewer, t->viewer->Path(), "", line, 0});
+  // A browser may journal from its own thread: this sink touches nothing of the component.
+  auto journal = [path = Path()](const std::string& line) {
+    KORFrmJournal::Add({KORFrmJournal::Kind::Viewer, path, "", line, 0});
   };
   _BackendError.clear();
   _Backend = KORUrlViewerBackends::Create(_ViewerKind, events, journal, _BackendError);
