@@ -44,19 +44,24 @@ bool KORCAfrUrlViewerComponent::EnsureBackend() {
 void KORCAfrUrlViewerComponent::OnPropertyChanged(const std::string& name, const KORUnicodeString& value) {
   if (name != "Url") return;
   KORFrmJournal::Add({KORFrmJournal::Kind::PanelAddress, Path(), "", value.Utf8(), 0});
-  if (!EnsureBackend()) {
-    // No page can be shown: the controller hears it as a page that did not load.
-    const std::string reason = "the web viewer \"" + _ViewerKind + "\" could not start: " + _BackendError;
-    KORFrmJournal::Add({KORFrmJournal::Kind::Viewer, Path(), "", reason, 0});
-    std::weak_ptr<Target> target = _Target;
-    KOREventLoop::Main().Post([target, reason] {
-      if (auto t = target.lock(); t && t->viewer)
-        t->viewer->Deliver({KORUrlViewerBackend::Event::Kind::NavigationError, "", reason});
-    });
-    return;
-  }
   // An empty address shows an empty page.
-  _Backend->Navigate(value.IsEmpty() ? std::string("about:blank") : value.Utf8());
+  const std::string address = value.IsEmpty() ? std::string("about:blank") : value.Utf8();
+  if (EnsureBackend() && _Backend->Navigate(address)) return;
+  if (_Backend) {
+    // A viewer that cannot even be asked (its browser died with the page) is started afresh once.
+    KORFrmJournal::Add({KORFrmJournal::Kind::Viewer, Path(), "", "the web viewer stopped; starting it again", 0});
+    _Backend.reset();
+    if (EnsureBackend() && _Backend->Navigate(address)) return;
+    if (_Backend && _BackendError.empty()) _BackendError = "it does not show pages";
+    _Backend.reset();
+  }
+  // No page can be shown: the controller hears it as a page that did not load.
+  const std::string reason = "the web viewer \"" + _ViewerKind + "\" could not start: " + _BackendError;
+  std::weak_ptr<Target> target = _Target;
+  KOREventLoop::Main().Post([target, reason] {
+    if (auto t = target.lock(); t && t->viewer)
+      t->viewer->Deliver({KORUrlViewerBackend::Event::Kind::NavigationError, "", reason});
+  });
 }
 
 HRESULT KORCAfrUrlViewerComponent::ExecuteJavaScript(const KORUnicodeString& script) {
