@@ -140,6 +140,7 @@ TEST_F(ComponentTest, DescriptionFilesThatCannotGiveTheComponentGiveNone) {
     EXPECT_EQ(component, nullptr) << c.file;
   }
   EXPECT_TRUE(KORFrmTestControls::Components().empty());
+  EXPECT_EQ(Journal(Kind::Component).size(), std::size(cases));
 }
 
 TEST_F(ComponentTest, TheViewerShowsItsAddressRunsScriptsAndIsJournaled) {
@@ -231,7 +232,7 @@ TEST_F(ComponentTest, ANewControllerReplacesTheOldOneWhichGoes) {
   EXPECT_EQ(KORLiveObjects::Count(), 0u);
   KORFrmTestControls::PostPanelClosed(kPanel);
   PumpEventLoopOnce();
-  EXPECT_EQ(Journal(Kind::Viewer).back().text, "event PanelClosed dropped: no controller");
+  EXPECT_EQ(Journal(Kind::Component).back().text, "event PanelClosed dropped: no controller");
   panel->Release();
 }
 
