@@ -38,6 +38,7 @@ bool KORCAfrUrlViewerComponent::EnsureBackend() {
   };
   _BackendError.clear();
   _Backend = KORUrlViewerBackends::Create(_ViewerKind, events, journal, _BackendError);
+  if (_Backend) _Backend->SetVisible(IsShown());
   return _Backend != nullptr;
 }
 
