@@ -13,9 +13,9 @@ class ExportedByKORPlatform KORCAfrComponentServices {
   static HRESULT KORCAfrGetComponent(const KORString& instanceName, KORICAfrComponent*& component);
 
   // Builds the component named `componentName` in the description file (an XML file of the
-  // frame's resources) and registers it under `instanceName`, in place of an earlier component
-  // of that name. `component` receives it with one reference for the caller, or null on failure
-  // (missing or malformed file, no such component, an instance name already in use).
+  // frame's resources) and registers it under `instanceName`. `component` receives it with one
+  // reference for the caller, or null on failure (missing or malformed file, no such component,
+  // an instance name already in use). A registered component lives until the process ends.
   static HRESULT KORCAfrInstantiateComponent(const KORString& descriptionFile, const KORString& componentName,
                                              const KORString& instanceName, KORICAfrComponent*& component);
 };

@@ -18,8 +18,4 @@ class ExportedByKORPlatform KORFrmLayout : public KORBaseUnknown {
   // The windows of the layout; with an editor, only the windows showing it. `flags` is
   // reserved (0). The list holds no references.
   KORListPtrKORFrmWindow GetWindowList(KORFrmEditor* editor = nullptr, int flags = 0) const;
-
- private:
-  struct Impl;
-  Impl* _Impl;
 };

@@ -13,8 +13,8 @@ class ExportedByKORPlatform KORICAfrProperty : public virtual KORBaseUnknown {
 
   virtual KORString GetPropertyName() = 0;
   // Sets the value; the component acts on it at once (a web viewer shows the new address).
-  // `notify` 1 also tells the component's controller; 0 does not. E_INVALIDARG when the value
-  // is not of the property's kind.
+  // `notify` is reserved (callers pass 0). E_INVALIDARG when the value is not of the property's
+  // kind (a boxed text for text properties).
   virtual HRESULT SetPropertyValue(const KORBaseUnknown_var& value, unsigned char notify) = 0;
   virtual HRESULT GetPropertyValue(KORBaseUnknown_var& value) = 0;
 };

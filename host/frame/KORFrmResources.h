@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+// Where the frame finds its resources (message catalogs, component description files): the
+// setting KOR_RESOURCES when set, else share/LUMPublishCommon/resources beside the installed
+// library, else the resources of the source tree the library was built from.
+namespace KORFrmResources {
+
+std::string Folder();
+// The path of a file in a sub-folder of the resources; empty when `name` is not a plain file
+// name (a path, "." or ".."), so a name can never reach outside the folder.
+std::string PathOf(const std::string& subFolder, const std::string& name);
+
+}  // namespace KORFrmResources
