@@ -49,7 +49,9 @@ KORCommand* ShareTest::Start(const std::optional<std::vector<std::string>>& sele
 }
 
 void ShareTest::Notify(const std::string& bytes) {
-  ASSERT_TRUE(KORFrmTestControls::PostNotification(kPanel, bytes)) << "no scripted viewer in the panel";
+  ASSERT_TRUE(KORFrmTestControls::PostNotification(kPanel, bytes))
+      << "no scripted viewer in the panel: " << testing::PrintToString(KORFrmTestControls::Components()) << " kind "
+      << KORFrmTestControls::ViewerKind(kPanel) << " for " << bytes.substr(0, 40);
   PumpEventLoopOnce();
   PumpEventLoopOnce();  // what the notification posted (a delayed destruction)
 }
