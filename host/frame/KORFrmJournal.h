@@ -18,6 +18,8 @@ enum class Kind {
   BusyCursor,    // text = "on" or "off"
   Viewer,        // subject = viewer component, text = what the viewer noticed (a page that could
                  // not load, a dropped notification, a closed page)
+  Component,     // subject = component, text = what went wrong with it (not created, an event
+                 // without a controller)
 };
 
 struct Entry {

@@ -16,7 +16,7 @@ std::string BesideLibrary() {
   std::error_code ec;
   const auto library = std::filesystem::canonical(info.dli_fname, ec);
   if (ec) return {};
-  const auto folder = library.parent_path().parent_path() / "share" / "LUMPublishCommon" / "resources";
+  const auto folder = library.parent_path() / KOR_RESOURCES_FROM_LIBRARY;
   return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
 }
 

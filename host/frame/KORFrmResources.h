@@ -2,8 +2,9 @@
 #include <string>
 
 // Where the frame finds its resources (message catalogs, component description files): the
-// setting KOR_RESOURCES when set, else share/LUMPublishCommon/resources beside the installed
-// library, else the resources of the source tree the library was built from.
+// setting KOR_RESOURCES when set, else the installed resources (share/LUMPublishCommon/resources
+// of the installation the library is in), else the resources of the source tree it was built
+// from.
 namespace KORFrmResources {
 
 std::string Folder();

@@ -147,6 +147,7 @@ void Reset() {
   settings.layoutPresent = true;
   settings.startWindowAllowed = true;
   settings.answerer = nullptr;
+  settings.busyCursor = false;
   KORFrmState::Layout();
   if (KORFrmLayoutWindows::Count() == 0) KORFrmLayoutWindows::Open("Window1");
   RemoveAllComponents();
