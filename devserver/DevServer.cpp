@@ -1,6 +1,7 @@
 #include "devserver/DevServer.h"
 
 #include <memory>
+#include <stdexcept>
 
 #include "devserver/CasRole.h"
 #include "devserver/CasValidator.h"
@@ -13,6 +14,7 @@
 #include "devserver/RoleServer.h"
 #include "devserver/ServerConfig.h"
 #include "devserver/SessionStore.h"
+#include "devserver/TlsContext.h"
 #include "devserver/UserDirectory.h"
 
 namespace devserver {
@@ -24,22 +26,34 @@ constexpr const char* kCommunityHost = "127.0.0.2";
 ServerConfig configOf(const Options& options) {
   return options.configFile.empty() ? ServerConfig::defaults() : ServerConfig::load(options.configFile);
 }
+
+std::shared_ptr<const TlsContext> tlsOf(const Options& options) {
+  if (options.tlsCertFile.empty() && options.tlsKeyFile.empty()) return nullptr;
+  if (options.tlsCertFile.empty() || options.tlsKeyFile.empty())
+    throw std::runtime_error("https needs both a certificate and its private key");
+  return std::make_shared<const TlsContext>(options.tlsCertFile, options.tlsKeyFile);
+}
 }  // namespace
 
 struct DevServer::Impl {
   explicit Impl(Options opts)
       : options(std::move(opts)),
         config(configOf(options)),
+        tls(tlsOf(options)),
         data(options.dataDir),
         store(data.path()),
         recorder(options.recordBodyLimit, options.recordMaxRequests),
         casServer("cas", recorder, faults, options.log),
         communityServer("community", recorder, faults, options.log) {
+    if (tls) {
+      casServer.useTls(tls);
+      communityServer.useTls(tls);
+    }
     casServer.bindTo(kCasHost, options.casPort);
     communityServer.bindTo(kCommunityHost, options.communityPort);
     cas = std::make_unique<CasRole>(casServer, effectiveUsers(options), options.loginFormVariant);
     community = std::make_unique<CommunityRole>(communityServer, sessions, config, casServer.baseUrl(),
-                                                CasValidator(kCasHost, casServer.port()));
+                                                CasValidator(kCasHost, casServer.port(), tls));
     media = std::make_unique<MediaRole>(communityServer, sessions, config, store);
     cas->allowService(community->serviceUrl());
     casServer.start();
@@ -55,6 +69,7 @@ struct DevServer::Impl {
 
   Options options;
   ServerConfig config;
+  std::shared_ptr<const TlsContext> tls;
   DataFolder data;
   MediaStore store;
   Recorder recorder;

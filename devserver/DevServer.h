@@ -22,8 +22,8 @@ class DevServer {
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
 
-  std::string casUrl() const;        // "http://127.0.0.1:<port>/"
-  std::string communityUrl() const;  // "http://127.0.0.2:<port>/"
+  std::string casUrl() const;        // "http://127.0.0.1:<port>/" ("https://" with TLS)
+  std::string communityUrl() const;  // "http://127.0.0.2:<port>/" ("https://" with TLS)
   std::string dataDir() const;
 
   std::vector<RecordedRequest> requests() const;

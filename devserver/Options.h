@@ -22,6 +22,9 @@ struct Options {
   std::string loginFormVariant = "standard";  // or "alternate"
   int casPort = 0;
   int communityPort = 0;
+  // Both set: both roles serve https with this certificate (PEM, chain allowed) and private key.
+  std::string tlsCertFile;
+  std::string tlsKeyFile;
   // Receives one line per answered request (secrets masked); empty: silent.
   std::function<void(const std::string&)> log;
   // Request bodies are recorded up to this many bytes; beyond it only their size is kept.

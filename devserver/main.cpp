@@ -33,6 +33,13 @@ int main(int argc, char** argv) {
   app.add_option("--cas-port", options.casPort, "CAS port on 127.0.0.1 (0: any free port)")->check(CLI::Range(0, 65535));
   app.add_option("--community-port", options.communityPort, "community port on 127.0.0.2 (0: any free port)")
       ->check(CLI::Range(0, 65535));
+  auto* tlsCert = app.add_option("--tls-cert", options.tlsCertFile,
+                                 "serve https with this certificate (PEM; the server's first, its chain after it)")
+                      ->check(CLI::ExistingFile);
+  auto* tlsKey = app.add_option("--tls-key", options.tlsKeyFile, "private key (PEM) of --tls-cert")
+                     ->check(CLI::ExistingFile);
+  tlsCert->needs(tlsKey);
+  tlsKey->needs(tlsCert);
   app.add_option("--login-form", options.loginFormVariant, "login form variant")
       ->check(CLI::IsMember({"standard", "alternate"}));
   app.footer(
