@@ -15,7 +15,7 @@
 #include "host/web/KORCookieStore.h"
 #include "host/web/KORHttpSettings.h"
 #include "tests/support/TempDir.h"
-#include "tests/webclient/TestCertificates.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/webclient/WebClientFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/webclient/TestCertificates.h"
+#include "tests/support/TestCertificates.h"
 
 #include <fcntl.h>
 #include <spawn.h>
