@@ -39,7 +39,8 @@ void setSocketTimeouts(int socket, int seconds) {
 }  // namespace
 
 TlsContext::TlsContext(const std::string& certificateFile, const std::string& keyFile)
-    : _Context(SSL_CTX_new(TLS_server_method())), _CertificatePem(readText(certificateFile)) {
+    : _CertificatePem(readText(certificateFile)) {
+  _Context = SSL_CTX_new(TLS_server_method());
   if (!_Context) throw std::runtime_error("TLS: " + lastError());
   SSL_CTX_set_min_proto_version(_Context, TLS1_2_VERSION);
   if (SSL_CTX_use_certificate_chain_file(_Context, certificateFile.c_str()) != 1) {
