@@ -5,6 +5,9 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <memory>
+
+#include "devserver/TlsContext.h"
 
 namespace devserver {
 
@@ -33,15 +36,23 @@ std::optional<std::string> userOfServiceResponse(const std::string& xml) {
   return name;
 }
 
-CasValidator::CasValidator(std::string casHost, int casPort) : _Host(std::move(casHost)), _Port(casPort) {}
+CasValidator::CasValidator(std::string casHost, int casPort, std::shared_ptr<const TlsContext> tls)
+    : _Host(std::move(casHost)), _Port(casPort), _Tls(std::move(tls)) {}
 
 std::optional<std::string> CasValidator::validate(const std::string& service, const std::string& ticket) const {
-  httplib::Client client(_Host, _Port);
-  client.set_tcp_nodelay(true);
-  client.set_connection_timeout(5);
-  client.set_read_timeout(10);
-  client.set_write_timeout(5);
-  auto res = client.Get("/cas/serviceValidate?service=" + httplib::detail::encode_query_param(service) +
+  std::unique_ptr<httplib::ClientImpl> client;
+  if (_Tls) {
+    auto secure = std::make_unique<httplib::SSLClient>(_Host, _Port);
+    secure->set_ca_cert_store(_Tls->storeTrustingOwnCertificate());  // the client takes the store
+    client = std::move(secure);
+  } else {
+    client = std::make_unique<httplib::ClientImpl>(_Host, _Port);
+  }
+  client->set_tcp_nodelay(true);
+  client->set_connection_timeout(5);
+  client->set_read_timeout(10);
+  client->set_write_timeout(5);
+  auto res = client->Get("/cas/serviceValidate?service=" + httplib::detail::encode_query_param(service) +
                         "&ticket=" + httplib::detail::encode_query_param(ticket));
   if (!res || res->status != 200) return std::nullopt;
   return userOfServiceResponse(res->body);

@@ -25,6 +25,8 @@ class CommunityInstance {
   CommunityInstance(std::string role, std::string name, const std::filesystem::path& mediaRoot, Recorder& recorder,
                     FaultTable& faults, std::function<void(const std::string&)> log);
 
+  // Serve https with this certificate; before bindTo.
+  void useTls(std::shared_ptr<const TlsContext> tls) { _Server.useTls(std::move(tls)); }
   // Throws std::runtime_error when the address cannot be bound.
   void bindTo(const std::string& host, int port);
   // Adds every handler; the share page lists all instances, known once all are bound.

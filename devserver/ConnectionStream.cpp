@@ -3,11 +3,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 
 #include "devserver/RequestHead.h"
 
@@ -55,6 +59,8 @@ bool ConnectionStream::waitReadable(time_t timeoutSec) const {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
   for (;;) {
     if (_Dropped || (_Settings.stopping && _Settings.stopping())) return false;
+    // TLS may hold decrypted bytes that the socket no longer shows.
+    if (_Settings.tls && SSL_pending(_Settings.tls) > 0) return true;
     pollfd p{_Socket, POLLIN, 0};
     int r = ::poll(&p, 1, kSliceMs);
     if (r > 0) return true;
@@ -87,10 +93,7 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
   if (_Dropped) return -1;
   if (_Begin == _End) {
     if (!waitReadable(_Settings.readTimeoutSec)) return -1;
-    ssize_t n;
-    do {
-      n = ::recv(_Socket, _Buffer.data(), _Buffer.size(), 0);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = receive(_Buffer.data(), _Buffer.size());
     if (n <= 0) return n;
     _Begin = 0;
     _End = static_cast<size_t>(n);
@@ -106,7 +109,7 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size) {
   size_t sent = 0;
   while (sent < size) {
     if (!waitWritable(_Settings.writeTimeoutSec)) return -1;
-    ssize_t n = ::send(_Socket, ptr + sent, size - sent, MSG_NOSIGNAL);
+    const ssize_t n = send(ptr + sent, size - sent);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return -1;
@@ -114,6 +117,32 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size) {
     sent += static_cast<size_t>(n);
   }
   return static_cast<ssize_t>(size);
+}
+
+ssize_t ConnectionStream::receive(char* ptr, size_t size) {
+  if (_Settings.tls) {
+    const int n = SSL_read(_Settings.tls, ptr, static_cast<int>(std::min<size_t>(size, INT32_MAX)));
+    if (n > 0) return n;
+    const int error = SSL_get_error(_Settings.tls, n);
+    ERR_clear_error();
+    return error == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+  }
+  ssize_t n;
+  do {
+    n = ::recv(_Socket, ptr, size, 0);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+ssize_t ConnectionStream::send(const char* ptr, size_t size) {
+  if (_Settings.tls) {
+    const int n = SSL_write(_Settings.tls, ptr, static_cast<int>(std::min<size_t>(size, INT32_MAX)));
+    if (n > 0) return n;
+    ERR_clear_error();
+    errno = EPIPE;
+    return -1;
+  }
+  return ::send(_Socket, ptr, size, MSG_NOSIGNAL);
 }
 
 void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {

@@ -12,11 +12,14 @@
 #include "devserver/RecordedRequest.h"
 #include "devserver/Recorder.h"
 
+using SSL = struct ssl_st;
+
 namespace devserver {
 
 // One accepted connection as httplib reads and writes it. Every byte httplib consumes passes
 // through here, so the request head is recorded exactly as sent (header order included) and the
-// body as read. A dropped connection refuses further reads and writes.
+// body as read (over https, the bytes inside TLS). A dropped connection refuses further reads and
+// writes.
 class ConnectionStream final : public httplib::Stream {
  public:
   struct Settings {
@@ -25,6 +28,7 @@ class ConnectionStream final : public httplib::Stream {
     time_t readTimeoutSec = 5;
     time_t writeTimeoutSec = 5;
     std::function<bool()> stopping;  // true once the server is being stopped
+    SSL* tls = nullptr;              // the connection's TLS session; null for plain HTTP
   };
 
   ConnectionStream(socket_t sock, Settings settings);
@@ -68,6 +72,8 @@ class ConnectionStream final : public httplib::Stream {
   bool waitReadable(time_t timeoutSec) const;
   bool waitWritable(time_t timeoutSec) const;
   void record(const char* data, size_t size);
+  ssize_t receive(char* ptr, size_t size);
+  ssize_t send(const char* ptr, size_t size);
 
   socket_t _Socket;
   Settings _Settings;

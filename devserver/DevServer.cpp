@@ -1,6 +1,7 @@
 #include "devserver/DevServer.h"
 
 #include <memory>
+#include <stdexcept>
 
 #include "devserver/CasRole.h"
 #include "devserver/CasValidator.h"
@@ -10,6 +11,7 @@
 #include "devserver/Recorder.h"
 #include "devserver/RoleServer.h"
 #include "devserver/ServerConfig.h"
+#include "devserver/TlsContext.h"
 #include "devserver/UserDirectory.h"
 #include "devserver/ViewerScripts.h"
 
@@ -37,16 +39,25 @@ int instancePort(const Options& options, size_t index) {
 std::filesystem::path mediaRootOf(const DataFolder& data, size_t index) {
   return index == 0 ? data.path() : data.path() / ("instance-" + std::to_string(index + 1));
 }
+
+std::shared_ptr<const TlsContext> tlsOf(const Options& options) {
+  if (options.tlsCertFile.empty() && options.tlsKeyFile.empty()) return nullptr;
+  if (options.tlsCertFile.empty() || options.tlsKeyFile.empty())
+    throw std::runtime_error("https needs both a certificate and its private key");
+  return std::make_shared<const TlsContext>(options.tlsCertFile, options.tlsKeyFile);
+}
 }  // namespace
 
 struct DevServer::Impl {
   explicit Impl(Options opts)
       : options(std::move(opts)),
         config(configOf(options)),
+        tls(tlsOf(options)),
         data(options.dataDir),
         recorder(options.recordBodyLimit, options.recordMaxRequests),
         viewer(loadViewerScripts(options.threeJsDir)),
         casServer("cas", recorder, faults, options.log) {
+    if (tls) casServer.useTls(tls);
     casServer.bindTo(kCasHost, options.casPort);
     const auto& names = config.instanceNames();
     std::vector<InstanceInfo> infos;
@@ -54,12 +65,13 @@ struct DevServer::Impl {
       std::string role = i == 0 ? "community" : "community" + std::to_string(i + 1);
       instances.push_back(std::make_unique<CommunityInstance>(role, names[i], mediaRootOf(data, i), recorder, faults,
                                                               options.log));
+      if (tls) instances.back()->useTls(tls);
       instances.back()->bindTo(instanceHost(i), instancePort(options, i));
       infos.push_back(instances.back()->info());
     }
     cas = std::make_unique<CasRole>(casServer, effectiveUsers(options), options.loginFormVariant);
     for (size_t i = 0; i < instances.size(); ++i) {
-      instances[i]->serve(config, casServer.baseUrl(), CasValidator(kCasHost, casServer.port()), infos, i, viewer);
+      instances[i]->serve(config, casServer.baseUrl(), CasValidator(kCasHost, casServer.port(), tls), infos, i, viewer);
       cas->allowService(instances[i]->serviceUrl());
     }
     casServer.start();
@@ -75,6 +87,7 @@ struct DevServer::Impl {
 
   Options options;
   ServerConfig config;
+  std::shared_ptr<const TlsContext> tls;
   DataFolder data;
   Recorder recorder;
   FaultTable faults;

@@ -22,8 +22,8 @@ class DevServer {
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
 
-  std::string casUrl() const;        // "http://127.0.0.1:<port>/"
-  std::string communityUrl() const;  // "http://127.0.0.2:<port>/", the first instance
+  std::string casUrl() const;        // "http://127.0.0.1:<port>/" ("https://" with TLS)
+  std::string communityUrl() const;  // "http://127.0.0.2:<port>/", the first instance ("https://" with TLS)
   std::vector<std::string> communityUrls() const;  // every instance, the first one first
   std::string dataDir() const;
 

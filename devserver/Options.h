@@ -28,6 +28,9 @@ struct Options {
   // also when the configuration lists only one.
   bool secondCommunity = false;
   int secondCommunityPort = 0;
+  // Both set: both roles serve https with this certificate (PEM, chain allowed) and private key.
+  std::string tlsCertFile;
+  std::string tlsKeyFile;
   // Receives one line per answered request (secrets masked); empty: silent.
   std::function<void(const std::string&)> log;
   // Request bodies are recorded up to this many bytes; beyond it only their size is kept.

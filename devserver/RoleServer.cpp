@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,6 +39,8 @@ RoleServer::RoleServer(std::string role, Recorder& recorder, FaultTable& faults,
 
 RoleServer::~RoleServer() { stopAndJoin(); }
 
+void RoleServer::useTls(std::shared_ptr<const TlsContext> tls) { _Tls = std::move(tls); }
+
 void RoleServer::bindTo(const std::string& host, int port) {
   _Host = host;
   if (port == 0) {
@@ -64,7 +67,7 @@ void RoleServer::stopAndJoin() {
   _Thread.join();
 }
 
-std::string RoleServer::baseUrl() const { return "http://" + _Host + ":" + std::to_string(_Port) + "/"; }
+std::string RoleServer::baseUrl() const { return (_Tls ? "https://" : "http://") + _Host + ":" + std::to_string(_Port) + "/"; }
 
 bool RoleServer::stopping() const { return svr_sock_ == INVALID_SOCKET || _Faults.stopping(); }
 
@@ -73,7 +76,21 @@ bool RoleServer::process_and_close_socket(socket_t sock) {
   // and the client's delayed ACK hold the body back for some 40 ms.
   int yes = 1;
   setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  SSL* tls = nullptr;
+  if (_Tls) {
+    // TLS writes cannot ask for MSG_NOSIGNAL: a peer gone mid-answer must not stop the process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    tls = _Tls->accept(sock, static_cast<int>(read_timeout_sec_ > 0 ? read_timeout_sec_ : 1));
+    if (!tls) {
+      ::close(sock);
+      return false;
+    }
+  }
   ConnectionStream::Settings settings;
+  settings.tls = tls;
   settings.role = _Role;
   settings.recorder = &_Recorder;
   settings.readTimeoutSec = read_timeout_sec_ > 0 ? read_timeout_sec_ : 1;
@@ -91,6 +108,7 @@ bool RoleServer::process_and_close_socket(socket_t sock) {
     // A body left unread would be taken for the next request: end the connection instead.
     if (!ok || clientCloses || stream.dropped() || !stream.bodyComplete()) break;
   }
+  closeTls(tls, !stream.dropped());
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);
   return ok;
@@ -110,27 +128,30 @@ httplib::Server::HandlerResponse RoleServer::beforeRouting(const httplib::Reques
              : HandlerResponse::Unhandled;
 }
 
-void RoleServer::afterHandler(httplib::Response& res) {
+void RoleServer::afterHandler(httplib::Response& res) const {
+  // Over https every cookie this server sets is for https only.
+  if (_Tls)
+    for (auto [at, end] = res.headers.equal_range("Set-Cookie"); at != end; ++at) at->second += "; Secure";
   ConnectionStream* connection = ConnectionStream::current();
   if (connection && connection->activeFault) applyFaultToResponse(*connection->activeFault, res);
 }
 
 void RoleServer::onGet(const std::string& pattern, Handler handler) {
-  Get(pattern, [handler](const httplib::Request& req, httplib::Response& res) {
+  Get(pattern, [this, handler](const httplib::Request& req, httplib::Response& res) {
     handler(req, res);
     afterHandler(res);
   });
 }
 
 void RoleServer::onPost(const std::string& pattern, Handler handler) {
-  Post(pattern, [handler](const httplib::Request& req, httplib::Response& res) {
+  Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res) {
     handler(req, res);
     afterHandler(res);
   });
 }
 
 void RoleServer::onPostStreamed(const std::string& pattern, HandlerWithContentReader handler) {
-  Post(pattern, [handler](const httplib::Request& req, httplib::Response& res,
+  Post(pattern, [this, handler](const httplib::Request& req, httplib::Response& res,
                           const httplib::ContentReader& reader) {
     handler(req, res, reader);
     afterHandler(res);

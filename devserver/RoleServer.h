@@ -2,11 +2,13 @@
 #include <httplib.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "devserver/FaultTable.h"
 #include "devserver/Recorder.h"
+#include "devserver/TlsContext.h"
 
 namespace devserver {
 
@@ -18,6 +20,10 @@ class RoleServer : public httplib::Server {
              std::function<void(const std::string&)> log);
   ~RoleServer() override;
 
+  // Serves https with this certificate instead of plain HTTP; call before start().
+  void useTls(std::shared_ptr<const TlsContext> tls);
+  bool secure() const { return _Tls != nullptr; }
+
   // Binds the loopback address (port 0: any free port); throws std::runtime_error when it cannot.
   void bindTo(const std::string& host, int port);
   // Serves on a thread of its own; returns when it accepts connections.
@@ -26,7 +32,7 @@ class RoleServer : public httplib::Server {
   void stopAndJoin();
 
   int port() const { return _Port; }
-  std::string baseUrl() const;  // "http://host:port/"
+  std::string baseUrl() const;  // "http://host:port/" ("https://" with TLS)
 
   void onGet(const std::string& pattern, Handler handler);
   void onPost(const std::string& pattern, Handler handler);
@@ -36,7 +42,7 @@ class RoleServer : public httplib::Server {
  private:
   bool process_and_close_socket(socket_t sock) override;
   HandlerResponse beforeRouting(const httplib::Request& req, httplib::Response& res);
-  static void afterHandler(httplib::Response& res);
+  void afterHandler(httplib::Response& res) const;
   bool stopping() const;
 
   std::string _Role;
@@ -45,6 +51,7 @@ class RoleServer : public httplib::Server {
   std::string _Host;
   int _Port = 0;
   std::thread _Thread;
+  std::shared_ptr<const TlsContext> _Tls;
 };
 
 }  // namespace devserver

@@ -40,6 +40,13 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 65535));
   app.add_option("--three-js-dir", options.threeJsDir, "folder of three.min.js for the media pages' 3D preview")
       ->capture_default_str();
+  auto* tlsCert = app.add_option("--tls-cert", options.tlsCertFile,
+                                 "serve https with this certificate (PEM; the server's first, its chain after it)")
+                      ->check(CLI::ExistingFile);
+  auto* tlsKey = app.add_option("--tls-key", options.tlsKeyFile, "private key (PEM) of --tls-cert")
+                     ->check(CLI::ExistingFile);
+  tlsCert->needs(tlsKey);
+  tlsKey->needs(tlsCert);
   app.add_option("--login-form", options.loginFormVariant, "login form variant")
       ->check(CLI::IsMember({"standard", "alternate"}));
   app.footer(

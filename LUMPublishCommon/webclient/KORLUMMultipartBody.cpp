@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include <LUMPublishCommon/platform/KOROmxTextStream.h>
 #include <LUMPublishCommon/platform/KOROmxUTF8String.h>
@@ -15,6 +17,14 @@ namespace {
 
 KORUnicodeString DispositionName(const KORUnicodeString& name) {
   return KORUnicodeString(KORLUMEscapeDispositionName(name.Utf8()));
+}
+
+// True when the content, placed after the CR LF that end its part's head, holds a delimiter line
+// of its own ("--" and the boundary at a line start): a reader would end the part there, so the
+// server would store the file cut short or the field with another value.
+bool HoldsDelimiter(std::string_view content, const std::string& delimiter) {
+  const std::string_view dashBoundary = std::string_view(delimiter).substr(2);  // without its CR LF
+  return content.substr(0, dashBoundary.size()) == dashBoundary || content.find(delimiter) != std::string_view::npos;
 }
 
 // Opened file, closed on every path.
@@ -40,6 +50,9 @@ HRESULT KORLUMBuildMultipartBody(const KORUnicodeString& boundary, const KORUnic
                                  const KORListValKORUnicodeString& names, const KORListValKORUnicodeString& values,
                                  int& length, char*& body) {
   if (values.Size() < names.Size()) return E_INVALIDARG;
+  const std::string delimiter = "\r\n--" + boundary.Utf8();
+  for (int i = 1; i <= names.Size(); ++i)
+    if (HoldsDelimiter(values[i].Utf8(), delimiter)) return E_FAIL;
   const OpenFile file(filePath);
   if (!file.get()) return E_FAIL;
   std::uint64_t fileSize = 0;
@@ -83,7 +96,8 @@ HRESULT KORLUMBuildMultipartBody(const KORUnicodeString& boundary, const KORUnic
   std::memcpy(at, headBytes.asChar(), headBytes.length());
   at += headBytes.length();
   std::size_t read = 0;
-  if (KORFRead(file.get(), at, static_cast<std::size_t>(fileSize), &read) < 0 || read != fileSize) {
+  if (KORFRead(file.get(), at, static_cast<std::size_t>(fileSize), &read) < 0 || read != fileSize ||
+      HoldsDelimiter(std::string_view(at, static_cast<std::size_t>(fileSize)), delimiter)) {
     // A failed or short read (the file changed meanwhile) would send other bytes than the file's.
     ::operator delete(buffer);
     return E_FAIL;

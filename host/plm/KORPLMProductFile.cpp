@@ -364,7 +364,8 @@ HRESULT KORPLMReadProductFile(const std::string& jsonText, const std::filesystem
   json root;
   try {
     root = json::parse(jsonText);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Also a number beyond the range of a double, which the parser reports as out of range.
     message = std::string("product file: not valid JSON (") + e.what() + ")";
     return E_INVALIDARG;
   }

@@ -147,6 +147,8 @@ std::optional<std::string> CurlSession::cookie(const std::string& name) const {
   return found;
 }
 
+void CurlSession::trustCaFile(const std::string& file) { curl_easy_setopt(_Curl, CURLOPT_CAINFO, file.c_str()); }
+
 void CurlSession::setFreshConnections(bool fresh) {
   curl_easy_setopt(_Curl, CURLOPT_FRESH_CONNECT, fresh ? 1L : 0L);
   curl_easy_setopt(_Curl, CURLOPT_FORBID_REUSE, fresh ? 1L : 0L);

@@ -40,6 +40,8 @@ class CurlSession {
 
   // Each request on a new connection, closed afterwards.
   void setFreshConnections(bool fresh);
+  // Trusts the CA certificates of this PEM file for https instead of the system's.
+  void trustCaFile(const std::string& file);
 
   std::optional<std::string> cookie(const std::string& name) const;
   // Netscape cookie-file line or "Set-Cookie: ..." line, as CURLOPT_COOKIELIST takes it.

@@ -14,6 +14,7 @@
 
 #include "tests/devserver/DevServerFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestCertificates.h"
 
 extern char** environ;
 
@@ -155,6 +156,36 @@ TEST(DevServerProgram, SecondCommunityGetsALineOfItsOwnAndServesItsSharePage) {
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.body.find(first.substr(10)), std::string::npos) << "lists the first instance too";
   EXPECT_EQ(child.stopWith(SIGTERM), 0);
+}
+
+TEST(DevServerProgram, ServesHttpsWithTheGivenCertificateAndRefusesHalfOrBadOnes) {
+  const TestCertificates certificates, other;
+  ASSERT_TRUE(certificates.ok() && other.ok());
+  TempDir dir;
+  const std::string log = (dir.path() / "stderr.txt").string();
+  {
+    ChildServer child({"--user", "hana:pw", "--tls-cert", certificates.serverCertificate(), "--tls-key",
+                       certificates.serverKey()},
+                      log);
+    const std::string casLine = child.readLine(), communityLine = child.readLine();
+    const std::string casUrl = announcedAddress(casLine, "CAS ", "https://127.0.0.1:");
+    ASSERT_FALSE(casUrl.empty()) << casLine;
+    ASSERT_FALSE(announcedAddress(communityLine, "COMMUNITY ", "https://127.0.0.2:").empty()) << communityLine;
+    CurlSession browser;
+    browser.trustCaFile(certificates.caFile());
+    EXPECT_EQ(browser.get(casUrl + "cas/login").status, 200);
+    EXPECT_EQ(child.stopWith(SIGTERM), 0);
+  }
+  {
+    ChildServer child({"--user", "hana:pw", "--tls-cert", certificates.serverCertificate()}, log);
+    EXPECT_NE(child.waitExit(), 0) << "a certificate without its key";
+  }
+  {
+    ChildServer child({"--user", "hana:pw", "--tls-cert", certificates.serverCertificate(), "--tls-key", other.serverKey()},
+                      log);
+    EXPECT_EQ(child.waitExit(), 1);
+    EXPECT_NE(contents(log).find("TLS key"), std::string::npos) << contents(log);
+  }
 }
 
 TEST(DevServerProgram, RefusesToRunWithoutUsersOrWithBadArguments) {

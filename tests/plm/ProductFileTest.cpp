@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadProductFile,
     testing::Values(
         BadFile{"NotJson", R"("types")", R"("types)", "not valid JSON"},
+        BadFile{"NumberBeyondDouble", R"("radius": 1)", R"("radius": 1e400)", "not valid JSON"},
         BadFile{"MissingId", R"("id": "b", )", "", "references[1]: missing field 'id'"},
         BadFile{"MissingType", R"("id": "a", "type": "Part", )", R"("id": "a", )", "references[0]: missing field 'type'"},
         BadFile{"IdNotAString", R"("id": "d")", R"("id": 7)", "documents[0]: field 'id' must be a string"},

@@ -119,11 +119,31 @@ TEST(MultipartBody, RefusesWhatItCannotSendWithoutHandingOutABody) {
   };
   const std::string twoGiB = sparse("two.kvmd", 2147483648LL);
   const std::string headAndTailOver = sparse("near.kvmd", INT_MAX - 100LL);  // file fits, body does not
-  for (const std::string& path : {empty, missing, twoGiB, headAndTailOver, dir.str()}) {
-    SCOPED_TRACE(path);
-    Built built = Build(path, {{"community_id", "1"}});
+  // Content holding a delimiter line would reach the server as another part (the file cut short).
+  const std::string delimiter = "--" + kBoundary;
+  const std::string plain = dir.write("plain.kvmd", "solid");
+  const std::string fileWithDelimiter = dir.write("inner.kvmd", "head\r\n" + delimiter + "\r\nrest");
+  const std::string fileStartingWithIt = dir.write("start.kvmd", delimiter + "--\r\n");
+  const std::pair<std::string, Fields> cases[] = {
+      {empty, {{"community_id", "1"}}},
+      {missing, {{"community_id", "1"}}},
+      {twoGiB, {{"community_id", "1"}}},
+      {headAndTailOver, {{"community_id", "1"}}},
+      {dir.str(), {{"community_id", "1"}}},
+      {fileWithDelimiter, {{"community_id", "1"}}},
+      {fileStartingWithIt, {{"community_id", "1"}}},
+      {plain, {{"community_id", "1"}, {"description", "a\r\n" + delimiter + "--\r\nb"}}},
+      {plain, {{"title", delimiter}}},
+  };
+  for (const auto& [path, fields] : cases) {
+    SCOPED_TRACE(path + " " + fields.back().second);
+    Built built = Build(path, fields);
     EXPECT_EQ(built.hr, E_FAIL);
     EXPECT_EQ(built.length, -7);
     EXPECT_EQ(built.body, reinterpret_cast<char*>(0x1));
   }
+  // The boundary's text without a line start of its own is ordinary content.
+  Built built = Build(dir.write("near.txt", "x" + delimiter + "\n\r-" + delimiter), {{"title", "x" + delimiter}});
+  EXPECT_EQ(built.hr, S_OK);
+  built.Free();
 }

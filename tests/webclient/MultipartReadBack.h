@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 
 // A part of a multipart/form-data body as an independent reader sees it.
@@ -9,7 +10,24 @@ struct ReadBackPart {
   std::string contentType;
 };
 
-// Posts the bytes to a loopback httplib server (port 0) and answers the parts its own
-// multipart parser found, by part name; `ok` is false when the server did not accept the body.
-std::multimap<std::string, ReadBackPart> ReadBackMultipart(const std::string& boundary, const std::string& body,
-                                                           bool* ok);
+using ReadBackParts = std::multimap<std::string, ReadBackPart>;
+
+// A loopback httplib server (port 0) that reads posted bodies with its own multipart parser.
+// One reader serves any number of bodies over one kept-alive connection.
+class MultipartReader {
+ public:
+  MultipartReader();
+  ~MultipartReader();
+  MultipartReader(const MultipartReader&) = delete;
+  MultipartReader& operator=(const MultipartReader&) = delete;
+
+  // The parts httplib found, by part name; `ok` is false when the server did not accept the body.
+  ReadBackParts read(const std::string& boundary, const std::string& body, bool* ok);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> _Impl;
+};
+
+// One body through a reader of its own.
+ReadBackParts ReadBackMultipart(const std::string& boundary, const std::string& body, bool* ok);

@@ -216,3 +216,14 @@ TEST_F(UploadTest, AnswersOfAnUnusualShapeAreReadAsFarAsTheyGo) {
 }
 
 }  // namespace
+
+// Sent as it is, the server would end the file part at the inner delimiter, store the head of the
+// file and answer success.
+TEST_F(UploadTest, FileHoldingTheBodysDelimiterIsRefusedBeforeAnythingIsSent) {
+  const std::string path = dir().write("capture.txt", "head\r\n--" + kBoundary + "\r\ntail");
+  Outputs out;
+  EXPECT_EQ(Upload(path, "T", "D", "media", out), E_FAIL);
+  EXPECT_EQ(server().requests().size(), 0u) << Trace();
+  EXPECT_TRUE(server().media().empty());
+  EXPECT_EQ(out.id, KORUnicodeString("keep"));
+}
