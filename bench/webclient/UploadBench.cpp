@@ -131,7 +131,13 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
   app.add_option("--nginx", nginx, "address of an nginx playing the community (http://127.0.0.1:PORT/)");
+  bool nginxOnly = false;
+  app.add_flag("--nginx-only", nginxOnly, "skip the devserver run (needs --nginx)");
   CLI11_PARSE(app, argc, argv);
+  if (nginxOnly && nginx.empty()) {
+    std::fprintf(stderr, "--nginx-only needs --nginx\n");
+    return 2;
+  }
   if (!nginx.empty() && nginx.back() != '/') nginx += '/';
 
   const std::filesystem::path dir = ScratchRoot() / ("lum-upload-bench-" + std::to_string(::getpid()));
@@ -162,7 +168,7 @@ int main(int argc, char** argv) {
     // What the server stored goes, so that rounds do not fill the memory file system.
     for (const auto& item : bench.server().media()) std::filesystem::remove(item.storedPath);
   };
-  targets.push_back(devserver);
+  if (!nginxOnly) targets.push_back(devserver);
   if (!nginx.empty()) {
     std::random_device device;
     const std::string session = "TGT-bench-" + std::to_string(device());

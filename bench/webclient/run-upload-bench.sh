@@ -34,7 +34,8 @@ write_nginx_config() {  # port
   {
     [ "$(id -u)" -eq 0 ] && echo "user nobody nogroup;"
     cat <<EOF
-worker_processes 1;
+# Two workers: one frees the last upload's body while the other takes the next connection.
+worker_processes 2;
 pid $scratch/nginx.pid;
 lock_file $scratch/nginx.lock;
 error_log $scratch/error.log warn;
@@ -107,7 +108,11 @@ if start_nginx; then
   "$bin/bench_webclient_upload" --nginx "$nginx_address" "$@"
   # nginx logs the bytes it read of each request: the uploads must have been read whole.
   echo "nginx read these upload requests whole (method, path, status, bytes):"
-  grep '^POST ' "$scratch/access.log" | sort | uniq -c
+  grep "^POST " "$scratch/access.log" | uniq -c
+  if [ -s "$scratch/error.log" ]; then
+    echo "nginx error log:"
+    cat "$scratch/error.log"
+  fi
 else
   echo "nginx with its echo module (nginx-light) is missing or did not start: devserver only" >&2
   "$bin/bench_webclient_upload" "$@"

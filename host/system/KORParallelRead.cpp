@@ -1,5 +1,6 @@
 #include "KORParallelRead.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::size_t kSliceThreshold = 16u << 20;  // below this one thread is as fast
 constexpr unsigned kMaxThreads = 4;
+constexpr std::size_t kHugePage = 2u << 20;
 
 long long ReadRange(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
   std::size_t done = 0;
@@ -25,16 +27,28 @@ long long ReadRange(int fd, char* buffer, std::size_t size, std::uint64_t offset
   return static_cast<long long>(done);
 }
 
+// A fresh large buffer takes one page fault per 4 KiB page on first touch, and as many page
+// frees when it goes; huge pages cut both by 512. Only whole 2 MiB blocks inside the buffer can be
+// huge; the hint is harmless when the kernel declines it or the memory is already in use.
+void AdviseHugePages(char* buffer, std::size_t size) {
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 long long KORParallelRead(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   char* out = static_cast<char*>(buffer);
   const unsigned threads = std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
-  if (size < kSliceThreshold || threads == 1) return ReadRange(fd, out, size, offset);
+  if (size < kSliceThreshold) return ReadRange(fd, out, size, offset);
+  AdviseHugePages(out, size);
+  if (threads == 1) return ReadRange(fd, out, size, offset);
 
-  // Slices on page boundaries; each thread reads its own. A short slice means the file ended
-  // (or shrank) there, so only the bytes up to the first short slice count.
-  const std::size_t slice = ((size / threads) + 4095) & ~static_cast<std::size_t>(4095);
+  // Slices on huge-page boundaries, so no two threads fault in the same page; each thread reads
+  // its own. A short slice means the file ended (or shrank) there, so only the bytes up to the
+  // first short slice count.
+  const std::size_t slice = ((size / threads) + kHugePage - 1) & ~(kHugePage - 1);
   std::vector<long long> got(threads, 0);
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < threads; ++i) {
