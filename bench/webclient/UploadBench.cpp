@@ -58,7 +58,7 @@ struct Target {
   std::string name;
   std::string community;  // address ending with "/"
   std::vector<std::string> curlAuth;
-  std::vector<std::pair<std::string, std::string>> environment;
+  std::vector<std::pair<std::string, std::string>> environment;  // an empty value unsets
   std::function<void()> afterUpload = [] {};
 };
 
@@ -82,7 +82,8 @@ std::vector<std::string> CurlCommand(const Target& target, const std::string& he
 // Rounds of client then curl on one file; false when an upload failed.
 bool Measure(const Target& target, const std::string& file, std::size_t mib, const std::string& headers, int rounds,
              Result& result) {
-  for (const auto& [name, value] : target.environment) ::setenv(name.c_str(), value.c_str(), 1);
+  for (const auto& [name, value] : target.environment)
+    value.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), value.c_str(), 1);
   const std::string child = ProgramDirectory() + "/bench_webclient_upload_once";
   const std::vector<std::string> curl = CurlCommand(target, headers, file);
   std::vector<double> clientSeconds, curlSeconds;
@@ -163,7 +164,9 @@ int main(int argc, char** argv) {
   std::filesystem::permissions(headers, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   std::vector<Target> targets;
-  Target devserver{"devserver", bench.community(), {"--cookie", jar}, {}};
+  Target devserver{"devserver", bench.community(), {"--cookie", jar},
+                   {{"TQOLOER_URL", bench.community()}, {"TQOLOER_CAS_URL", bench.server().casUrl()},
+                    {"LUM_BENCH_CAS_SESSION", ""}}};
   devserver.afterUpload = [&bench] {
     // What the server stored goes, so that rounds do not fill the memory file system.
     for (const auto& item : bench.server().media()) std::filesystem::remove(item.storedPath);
