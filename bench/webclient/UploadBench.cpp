@@ -82,8 +82,12 @@ std::vector<std::string> CurlCommand(const Target& target, const std::string& he
 // Rounds of client then curl on one file; false when an upload failed.
 bool Measure(const Target& target, const std::string& file, std::size_t mib, const std::string& headers, int rounds,
              Result& result) {
-  for (const auto& [name, value] : target.environment)
-    value.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), value.c_str(), 1);
+  for (const auto& [name, value] : target.environment) {
+    if (value.empty())
+      ::unsetenv(name.c_str());
+    else
+      ::setenv(name.c_str(), value.c_str(), 1);
+  }
   const std::string child = ProgramDirectory() + "/bench_webclient_upload_once";
   const std::vector<std::string> curl = CurlCommand(target, headers, file);
   std::vector<double> clientSeconds, curlSeconds;

@@ -107,8 +107,9 @@ if start_nginx; then
   echo "nginx $("$nginx_bin" -v 2>&1 | sed 's/.*version: //') on $nginx_address"
   "$bin/bench_webclient_upload" --nginx "$nginx_address" "$@"
   # nginx logs the bytes it read of each request: the uploads must have been read whole.
-  echo "nginx read these upload requests whole (method, path, status, bytes):"
-  grep "^POST " "$scratch/access.log" | uniq -c
+  echo "nginx read these upload requests whole (request bytes as it logged them):"
+  awk '$1 == "POST" { count[$3 " " $4]++ } END { for (k in count) { split(k, f, " "); printf "  %d x status %s, %s bytes\n", count[k], f[1], f[2] } }' \
+    "$scratch/access.log" | sort -t, -k2 -n
   if [ -s "$scratch/error.log" ]; then
     echo "nginx error log:"
     cat "$scratch/error.log"
