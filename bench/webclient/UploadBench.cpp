@@ -46,6 +46,18 @@ bool WriteFile(const std::string& path, std::size_t bytes) {
   return static_cast<bool>(out);
 }
 
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::ifstream left(a, std::ios::binary);
+  std::ifstream right(b, std::ios::binary);
+  std::vector<char> x(1 << 20), y(1 << 20);
+  while (left && right) {
+    left.read(x.data(), static_cast<std::streamsize>(x.size()));
+    right.read(y.data(), static_cast<std::streamsize>(y.size()));
+    if (left.gcount() != right.gcount() || !std::equal(x.begin(), x.begin() + left.gcount(), y.begin())) return false;
+  }
+  return left.eof() && right.eof();
+}
+
 std::filesystem::path ScratchRoot() {
   std::error_code ec;
   if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
@@ -59,7 +71,7 @@ struct Target {
   std::string community;  // address ending with "/"
   std::vector<std::string> curlAuth;
   std::vector<std::pair<std::string, std::string>> environment;  // an empty value unsets
-  std::function<void()> afterUpload = [] {};
+  std::function<bool()> afterUpload = [] { return true; };  // false: what arrived is wrong
 };
 
 struct Result {
@@ -104,7 +116,7 @@ bool Measure(const Target& target, const std::string& file, std::size_t mib, con
       std::fprintf(stderr, "%s: client upload failed: %s\n", target.name.c_str(), output.c_str());
       return false;
     }
-    target.afterUpload();
+    if (!target.afterUpload()) return false;
     clientSeconds.push_back(wall);
     worstAboveIdle = std::max(worstAboveIdle, static_cast<double>(peak - idle) / static_cast<double>(mib << 10));
     std::printf("%s %zu MiB round %d: client %.3f s (AddMediaSync %.3f s), %.1f MiB above idle %.1f MiB\n",
@@ -114,7 +126,7 @@ bool Measure(const Target& target, const std::string& file, std::size_t mib, con
       std::fprintf(stderr, "%s: curl upload failed\n", target.name.c_str());
       return false;
     }
-    target.afterUpload();
+    if (!target.afterUpload()) return false;
     curlSeconds.push_back(wall);
     std::printf("%s %zu MiB round %d: curl   %.3f s\n", target.name.c_str(), mib, round + 1, wall);
     std::fflush(stdout);
@@ -171,9 +183,19 @@ int main(int argc, char** argv) {
   Target devserver{"devserver", bench.community(), {"--cookie", jar},
                    {{"TQOLOER_URL", bench.community()}, {"TQOLOER_CAS_URL", bench.server().casUrl()},
                     {"LUM_BENCH_CAS_SESSION", ""}}};
-  devserver.afterUpload = [&bench] {
-    // What the server stored goes, so that rounds do not fill the memory file system.
-    for (const auto& item : bench.server().media()) std::filesystem::remove(item.storedPath);
+  const std::string file = (dir / "model.kvmd").string();
+  std::size_t checked = 0;  // media items already compared and removed
+  devserver.afterUpload = [&bench, &file, &checked] {
+    // The new item must hold the sent file, byte for byte; then it goes, so that rounds do not
+    // fill the memory file system.
+    const auto items = bench.server().media();
+    bool same = items.size() == checked + 1;
+    for (; checked < items.size(); ++checked) {
+      same = same && SameBytes(items[checked].storedPath, file);
+      std::filesystem::remove(items[checked].storedPath);
+    }
+    if (!same) std::fprintf(stderr, "devserver: the stored item is not the uploaded file\n");
+    return same;
   };
   if (!nginxOnly) targets.push_back(devserver);
   if (!nginx.empty()) {
@@ -185,7 +207,6 @@ int main(int argc, char** argv) {
 
   std::vector<Result> results;
   for (const std::size_t mib : sizes) {
-    const std::string file = (dir / "model.kvmd").string();
     if (!WriteFile(file, mib << 20)) {
       std::fprintf(stderr, "cannot write the test file\n");
       return 1;
