@@ -18,12 +18,13 @@
 
 extern char** environ;
 
-BenchServer::BenchServer() {
+BenchServer::BenchServer(const std::string& dataDir) {
   std::random_device device;
   std::ostringstream password;
   password << "pw-" << std::hex << device() << device();
   devserver::Options options;
   options.users = {{kUser, password.str()}};
+  options.dataDir = dataDir;
   options.recordBodyLimit = 4096;  // the bench uploads hundreds of MiB; keep only their sizes
   _Server = std::make_unique<devserver::DevServer>(options);
   ::setenv("TQOLOER_URL", community().c_str(), 1);

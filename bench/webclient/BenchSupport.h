@@ -10,7 +10,8 @@
 class BenchServer {
  public:
   static constexpr const char* kUser = "bench";
-  BenchServer();
+  // An empty data folder lets the devserver choose its own.
+  explicit BenchServer(const std::string& dataDir = "");
   devserver::DevServer& server() { return *_Server; }
   std::string community() const { return _Server->communityUrl(); }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "BenchSupport.h"
@@ -65,6 +66,17 @@ class KeepingReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf(
+          "Login with a live CAS session: the client's silent login against curl sending the same two\n"
+          "requests with the same cookies, on an in-process devserver on loopback.\n"
+          "Usage: %s [Google Benchmark flags, listed below]\n"
+          "Environment: none read; it sets TQOLOER_URL, TQOLOER_CAS_URL, KOR_LOGON_USER and\n"
+          "KOR_LOGON_PASSWORD for itself to its own devserver and user.\n\n",
+          argv[0]);
+      argv[i] = const_cast<char*>("--help");  // the library prints its flags and exits 0
+    }
   benchmark::Initialize(&argc, argv);
   BenchServer bench;
   server = &bench;

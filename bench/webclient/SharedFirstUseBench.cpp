@@ -2,7 +2,8 @@
 // back: how long Get() keeps the interactive thread, against how long the background fetch takes.
 // Get() may block for the silent login (service check and token fetch) and for starting the
 // fetch; the slow answer itself must not count.
-//   bench_webclient_shared_first_use [delay-ms]
+#include <CLI/CLI.hpp>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,15 @@ double Milliseconds(Clock::duration d) { return std::chrono::duration<double, st
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int delayMs = argc > 1 ? std::atoi(argv[1]) : 2000;
+  CLI::App app{"How long the first use of the shared web-service client keeps the interactive thread\n"
+               "while the devserver (in-process, loopback) holds the extension answer back."};
+  app.footer("Environment: none read; it sets TQOLOER_URL, TQOLOER_CAS_URL, KOR_LOGON_USER and\n"
+             "KOR_LOGON_PASSWORD for itself to its own devserver and user.");
+  int delayMs = 2000;
+  app.add_option("delay-ms", delayMs, "how long the server holds the answer back")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  CLI11_PARSE(app, argc, argv);
   KOREventLoop::Main().BindToCurrentThread();
   BenchServer bench;
   if (!bench.LogOn()) {

@@ -1,7 +1,10 @@
-// Upload of a large file to the devserver: AddMediaSync (in a child process that only uploads)
-// against curl -F with the same fields, in the same run; prints the wall-time ratio and the
-// client's peak memory above its idle size relative to the file size.
-//   bench_webclient_upload [MiB (256)] [rounds (3)]
+// Upload of large files: AddMediaSync (in a child process that only uploads) against curl -F with
+// the same fields, both timed as whole processes (spawn to exit) in the same run, first against
+// the devserver and then, when given, against an nginx that reads the whole body and answers a
+// fixed upload answer. Prints the wall-time ratios and the client's peak memory above its idle
+// size relative to the file size. Files live in /dev/shm when there is one, so no disk counts.
+#include <CLI/CLI.hpp>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -17,6 +21,12 @@
 namespace {
 
 constexpr const char* kCommunity = "1001";
+constexpr const char* kAddMediaPath = "api/media/addmedia/include_documents/true";
+
+constexpr const char* kEnvironment =
+    "Environment: none read; the child bench_webclient_upload_once is given TQOLOER_URL,\n"
+    "TQOLOER_CAS_URL, KOR_LOGON_USER, KOR_LOGON_PASSWORD (devserver) or LUM_BENCH_CAS_SESSION\n"
+    "(nginx). bench/webclient/run-upload-bench.sh starts the nginx.";
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -36,30 +46,131 @@ bool WriteFile(const std::string& path, std::size_t bytes) {
   return static_cast<bool>(out);
 }
 
-// Removes what the server stored, so that rounds do not fill the disk.
-void DropStoredMedia(devserver::DevServer& server) {
-  for (const auto& item : server.media()) std::filesystem::remove(item.storedPath);
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::ifstream left(a, std::ios::binary);
+  std::ifstream right(b, std::ios::binary);
+  std::vector<char> x(1 << 20), y(1 << 20);
+  while (left && right) {
+    left.read(x.data(), static_cast<std::streamsize>(x.size()));
+    right.read(y.data(), static_cast<std::streamsize>(y.size()));
+    if (left.gcount() != right.gcount() || !std::equal(x.begin(), x.begin() + left.gcount(), y.begin())) return false;
+  }
+  return left.eof() && right.eof();
+}
+
+std::filesystem::path ScratchRoot() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+// What one server gets: where to send, how curl authenticates, the child's environment, and
+// what to clean after each upload.
+struct Target {
+  std::string name;
+  std::string community;  // address ending with "/"
+  std::vector<std::string> curlAuth;
+  std::vector<std::pair<std::string, std::string>> environment;  // an empty value unsets
+  std::function<bool()> afterUpload = [] { return true; };  // false: what arrived is wrong
+};
+
+struct Result {
+  std::string server;
+  std::size_t mib = 0;
+  double client = 0, curl = 0, aboveIdle = 0;  // seconds, seconds, times the file size
+};
+
+std::vector<std::string> CurlCommand(const Target& target, const std::string& headers, const std::string& file) {
+  std::vector<std::string> curl = {"/usr/bin/curl", "--silent", "--show-error", "--fail", "--output", "/dev/null"};
+  curl.insert(curl.end(), target.curlAuth.begin(), target.curlAuth.end());
+  curl.insert(curl.end(), {"--header", "@" + headers, "-F", "userFile=@" + file});
+  for (const char* field : {"community_id=1001", "category_id=0", "published=0", "id_media_panel=1", "title=",
+                            "description=", "download_original_file=1", "is_illustration=true"})
+    curl.insert(curl.end(), {"-F", field});
+  curl.push_back(target.community + kAddMediaPath);
+  return curl;
+}
+
+// Rounds of client then curl on one file; false when an upload failed.
+bool Measure(const Target& target, const std::string& file, std::size_t mib, const std::string& headers, int rounds,
+             Result& result) {
+  for (const auto& [name, value] : target.environment) {
+    if (value.empty())
+      ::unsetenv(name.c_str());
+    else
+      ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  const std::string child = ProgramDirectory() + "/bench_webclient_upload_once";
+  const std::vector<std::string> curl = CurlCommand(target, headers, file);
+  std::vector<double> clientSeconds, curlSeconds;
+  double worstAboveIdle = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::string output;
+    double wall = 0;
+    long idle = 0, peak = 0;
+    double inside = 0;
+    int hr = 0, id = 0;
+    if (RunProgram({child, file, kCommunity}, &output, &wall) != 0 ||
+        std::sscanf(output.c_str(), "seconds=%lf idle_kib=%ld peak_kib=%ld hr=%d media_id=%d", &inside, &idle, &peak,
+                    &hr, &id) != 5) {
+      std::fprintf(stderr, "%s: client upload failed: %s\n", target.name.c_str(), output.c_str());
+      return false;
+    }
+    if (!target.afterUpload()) return false;
+    clientSeconds.push_back(wall);
+    worstAboveIdle = std::max(worstAboveIdle, static_cast<double>(peak - idle) / static_cast<double>(mib << 10));
+    std::printf("%s %zu MiB round %d: client %.3f s (AddMediaSync %.3f s), %.1f MiB above idle %.1f MiB\n",
+                target.name.c_str(), mib, round + 1, wall, inside, (peak - idle) / 1024.0, idle / 1024.0);
+
+    if (RunProgram(curl, &output, &wall) != 0) {
+      std::fprintf(stderr, "%s: curl upload failed\n", target.name.c_str());
+      return false;
+    }
+    if (!target.afterUpload()) return false;
+    curlSeconds.push_back(wall);
+    std::printf("%s %zu MiB round %d: curl   %.3f s\n", target.name.c_str(), mib, round + 1, wall);
+    std::fflush(stdout);
+  }
+  result = {target.name, mib, Median(clientSeconds), Median(curlSeconds), worstAboveIdle};
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 256;
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-  const std::string child = ProgramDirectory() + "/bench_webclient_upload_once";
+  CLI::App app{"Large uploads: the web-service client against curl -F, whole processes, same run."};
+  app.footer(kEnvironment);
+  std::vector<std::size_t> sizes = {256, 1024};
+  int rounds = 3;
+  std::string nginx;
+  app.add_option("MiB", sizes, "file sizes in MiB")->capture_default_str();
+  app.add_option("--rounds", rounds, "uploads of each size by each side; medians are compared")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--nginx", nginx, "address of an nginx playing the community (http://127.0.0.1:PORT/)");
+  bool nginxOnly = false;
+  app.add_flag("--nginx-only", nginxOnly, "skip the devserver run (needs --nginx)");
+  CLI11_PARSE(app, argc, argv);
+  if (nginxOnly && nginx.empty()) {
+    std::fprintf(stderr, "--nginx-only needs --nginx\n");
+    return 2;
+  }
+  if (!nginx.empty() && nginx.back() != '/') nginx += '/';
 
-  BenchServer bench;
+  const std::filesystem::path dir = ScratchRoot() / ("lum-upload-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct RemoveDir {
+    std::filesystem::path path;
+    ~RemoveDir() { std::filesystem::remove_all(path); }
+  } removeDir{dir};
+
+  BenchServer bench((dir / "devserver").string());
   if (!bench.LogOn()) {
     std::fprintf(stderr, "logon through the CAS form failed\n");
     return 1;
   }
   const std::string jar = bench.WriteCookieJar();
   const std::string token = bench.server().tokenOfUser(BenchServer::kUser);
-
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lum-upload-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string file = (dir / "model.kvmd").string();
-  const std::size_t size = mib << 20;
   // curl reads the token from a file, so that it never appears on a command line.
   const std::string headers = (dir / "headers").string();
   {
@@ -67,50 +178,52 @@ int main(int argc, char** argv) {
     h << "X_QOLO: " << token << "\nCache-control: no-cache\nAccept: application/json;charset=UTF-8\n";
   }
   std::filesystem::permissions(headers, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  if (!WriteFile(file, size)) {
-    std::fprintf(stderr, "cannot write the test file\n");
-    return 1;
+
+  std::vector<Target> targets;
+  Target devserver{"devserver", bench.community(), {"--cookie", jar},
+                   {{"TQOLOER_URL", bench.community()}, {"TQOLOER_CAS_URL", bench.server().casUrl()},
+                    {"LUM_BENCH_CAS_SESSION", ""}}};
+  const std::string file = (dir / "model.kvmd").string();
+  std::size_t checked = 0;  // media items already compared and removed
+  devserver.afterUpload = [&bench, &file, &checked] {
+    // The new item must hold the sent file, byte for byte; then it goes, so that rounds do not
+    // fill the memory file system.
+    const auto items = bench.server().media();
+    bool same = items.size() == checked + 1;
+    for (; checked < items.size(); ++checked) {
+      same = same && SameBytes(items[checked].storedPath, file);
+      std::filesystem::remove(items[checked].storedPath);
+    }
+    if (!same) std::fprintf(stderr, "devserver: the stored item is not the uploaded file\n");
+    return same;
+  };
+  if (!nginxOnly) targets.push_back(devserver);
+  if (!nginx.empty()) {
+    std::random_device device;
+    const std::string session = "TGT-bench-" + std::to_string(device());
+    targets.push_back({"nginx", nginx, {}, {{"TQOLOER_URL", nginx}, {"TQOLOER_CAS_URL", nginx},
+                                             {"LUM_BENCH_CAS_SESSION", session}}});
   }
 
-  const std::string address = bench.community() + "api/media/addmedia/include_documents/true";
-  std::vector<std::string> curl = {"/usr/bin/curl", "--silent", "--show-error", "--fail", "--output", "/dev/null",
-                                   "--cookie", jar, "--header", "@" + headers, "-F", "userFile=@" + file};
-  for (const char* field : {"community_id=1001", "category_id=0", "published=0", "id_media_panel=1", "title=",
-                            "description=", "download_original_file=1", "is_illustration=true"})
-    curl.insert(curl.end(), {"-F", field});
-  curl.push_back(address);
-
-  std::vector<double> clientSeconds, curlSeconds;
-  double worstAboveIdle = 0;
-  bool ok = true;
-  for (int round = 0; round < rounds && ok; ++round) {
-    std::string output;
-    double wall = 0;
-    ok = RunProgram({child, file, kCommunity}, &output, &wall) == 0;
-    double seconds = 0;
-    long idle = 0, peak = 0;
-    int hr = 0, id = 0;
-    ok = ok && std::sscanf(output.c_str(), "seconds=%lf idle_kib=%ld peak_kib=%ld hr=%d media_id=%d", &seconds, &idle,
-                           &peak, &hr, &id) == 5;
-    if (!ok) std::fprintf(stderr, "client upload failed: %s\n", output.c_str());
-    DropStoredMedia(bench.server());
-    clientSeconds.push_back(seconds);
-    worstAboveIdle = std::max(worstAboveIdle, static_cast<double>(peak - idle) * 1024.0);
-    std::printf("round %d: client %.3f s, peak %.1f MiB above idle %.1f MiB\n", round + 1, seconds,
-                (peak - idle) / 1024.0, idle / 1024.0);
-
-    ok = ok && RunProgram(curl, &output, &wall) == 0;
-    if (!ok) std::fprintf(stderr, "curl upload failed\n");
-    DropStoredMedia(bench.server());
-    curlSeconds.push_back(wall);
-    std::printf("round %d: curl   %.3f s\n", round + 1, wall);
+  std::vector<Result> results;
+  for (const std::size_t mib : sizes) {
+    if (!WriteFile(file, mib << 20)) {
+      std::fprintf(stderr, "cannot write the test file\n");
+      return 1;
+    }
+    for (const Target& target : targets) {
+      Result result;
+      if (!Measure(target, file, mib, headers, rounds, result)) return 1;
+      results.push_back(result);
+    }
+    std::filesystem::remove(file);
   }
-  std::filesystem::remove_all(dir);
-  if (!ok) return 1;
-  const double ratio = Median(clientSeconds) / Median(curlSeconds);
-  std::printf("\nupload of %zu MiB: client %.3f s, curl -F %.3f s (medians of %d)\n", mib, Median(clientSeconds),
-              Median(curlSeconds), rounds);
-  std::printf("wall-time ratio client/curl: %.3f (target <= 1.1)\n", ratio);
-  std::printf("client peak memory above idle: %.3f x file size (target <= 1.1)\n", worstAboveIdle / static_cast<double>(size));
+
+  std::printf("\n%-10s %6s %10s %10s %7s %18s\n", "server", "MiB", "client s", "curl -F s", "ratio", "memory above idle");
+  for (const Result& r : results)
+    std::printf("%-10s %6zu %10.3f %10.3f %7.3f %16.3fx\n", r.server.c_str(), r.mib, r.client, r.curl, r.client / r.curl,
+                r.aboveIdle);
+  std::printf("(medians of %d; whole processes on both sides; targets against nginx: ratio <= 1.15, memory <= 1.0x)\n",
+              rounds);
   return 0;
 }

@@ -1,16 +1,26 @@
 // One upload and nothing else, so that the process's memory is the client's: logs on, resets
 // the peak-memory mark, uploads the file and prints the time of AddMediaSync and the memory.
-//   bench_webclient_upload_once FILE COMMUNITY
-// The server and the credentials come from the environment (TQOLOER_URL, TQOLOER_CAS_URL,
-// KOR_LOGON_USER, KOR_LOGON_PASSWORD).
+#include <CLI/CLI.hpp>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
+#include "host/web/KORHostSessionArgs.h"
 
 namespace {
+
+constexpr const char* kEnvironment =
+    "Environment:\n"
+    "  TQOLOER_URL           community server address\n"
+    "  TQOLOER_CAS_URL       CAS server address\n"
+    "  KOR_LOGON_USER        CAS user name for the logon form\n"
+    "  KOR_LOGON_PASSWORD    CAS password for the logon form\n"
+    "  LUM_BENCH_CAS_SESSION when set, the CAS session the host hands to the module (no logon\n"
+    "                        form), for a server that only plays the community\n";
 
 // A line "Name:   123 kB" of /proc/self/status, in kB; -1 when missing.
 long StatusKiB(const char* name) {
@@ -25,10 +35,17 @@ long StatusKiB(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s FILE COMMUNITY\n", argv[0]);
-    return 2;
-  }
+  CLI::App app{"Logs on, uploads FILE into COMMUNITY with AddMediaSync and prints\n"
+               "seconds=... idle_kib=... peak_kib=... hr=... media_id=0|1"};
+  app.footer(kEnvironment);
+  std::string file;
+  std::string community;
+  app.add_option("FILE", file, "file to upload")->required();
+  app.add_option("COMMUNITY", community, "community id")->required();
+  CLI11_PARSE(app, argc, argv);
+
+  if (const char* session = std::getenv("LUM_BENCH_CAS_SESSION"); session && *session)
+    KORHostSessionArgs::Set("Cas", session);
   KORLUMQoLoServices client(KORUnicodeString(""), nullptr);
   if (client.Login(1) < 0) {
     std::fprintf(stderr, "login failed\n");
@@ -39,7 +56,7 @@ int main(int argc, char** argv) {
   const long idle = StatusKiB("VmRSS");
   KORUnicodeString id, type, message;
   const auto start = std::chrono::steady_clock::now();
-  const HRESULT hr = client.AddMediaSync(argv[2], argv[1], "", "", "model", id, type, message);
+  const HRESULT hr = client.AddMediaSync(community.c_str(), file.c_str(), "", "", "model", id, type, message);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const long peak = StatusKiB("VmHWM");
   std::printf("seconds=%.6f idle_kib=%ld peak_kib=%ld hr=%d media_id=%d\n", seconds, idle, peak, static_cast<int>(hr),

@@ -1,9 +1,12 @@
 #!/bin/sh
 # Runs the web-client benchmarks of a build (it builds nothing) and prints their ratios: login and
-# upload against curl, and how long the first use of the shared client blocks.
-#   bench/webclient/run-upload-bench.sh [BUILD_DIR] [MiB] [rounds]
+# upload against curl, and how long the first use of the shared client blocks. The upload runs
+# against the devserver and against an nginx started here from a generated configuration, on a
+# free loopback port, with all its files in a scratch folder; no system service is touched.
+#   bench/webclient/run-upload-bench.sh [BUILD_DIR] [bench_webclient_upload arguments: MiB... --rounds N]
 set -eu
 build=${1:-build}
+[ $# -gt 0 ] && shift
 bin="$build/bin"
 for program in bench_webclient_upload bench_webclient_upload_once; do
   if [ ! -x "$bin/$program" ]; then
@@ -12,12 +15,109 @@ for program in bench_webclient_upload bench_webclient_upload_once; do
   fi
 done
 command -v curl >/dev/null || { echo "curl is needed for the comparison" >&2; exit 1; }
+
+scratch=""
+nginx_pid=""
+cleanup() {
+  if [ -n "$nginx_pid" ]; then
+    kill "$nginx_pid" 2>/dev/null || true
+    wait "$nginx_pid" 2>/dev/null || true
+  fi
+  [ -n "$scratch" ] && rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# nginx that reads every upload body whole into memory before it answers the fixed upload answer,
+# and answers the service check and the token fetch of a login with a CAS session at hand.
+write_nginx_config() {  # port
+  {
+    [ "$(id -u)" -eq 0 ] && echo "user nobody nogroup;"
+    cat <<EOF
+# Two workers: one frees the last upload's body while the other takes the next connection.
+worker_processes 2;
+pid $scratch/nginx.pid;
+lock_file $scratch/nginx.lock;
+error_log $scratch/error.log warn;
+load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;
+events { worker_connections 64; }
+http {
+  log_format upload '\$request_method \$uri \$status \$request_length';
+  access_log $scratch/access.log upload;
+  client_body_temp_path $scratch/body;
+  proxy_temp_path $scratch/proxy;
+  fastcgi_temp_path $scratch/fastcgi;
+  scgi_temp_path $scratch/scgi;
+  uwsgi_temp_path $scratch/uwsgi;
+  client_max_body_size 0;
+  client_body_buffer_size 2047m;
+  client_body_in_single_buffer on;
+  server {
+    listen 127.0.0.1:$1;
+    location = /api/passport/login { add_header Qolo-Auth-Ok 1; return 200 ''; }
+    location = /api/index/tk { add_header X-QOLO bench-token; return 200 ''; }
+    location = /api/media/addmedia/include_documents/true {
+      echo_read_request_body;
+      default_type application/json;
+      echo -n '{"result":{"mediaUploaded":{"id_media":"1","media_type":"model"},"message":"Media uploaded"}}';
+    }
+    location / { return 404; }
+  }
+}
+EOF
+  } >"$scratch/nginx.conf"
+}
+
+start_nginx() {
+  command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || return 1
+  nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+  [ -f /usr/lib/nginx/modules/ngx_http_echo_module.so ] || return 1
+  scratch=$(mktemp -d)
+  chmod 711 "$scratch"  # the workers run as nobody when we are root
+  tries=0
+  while [ $tries -lt 20 ]; do
+    tries=$((tries + 1))
+    port=$(( $(od -An -N2 -tu2 /dev/urandom) % 30000 + 20000 ))
+    write_nginx_config "$port"
+    "$nginx_bin" -p "$scratch" -c "$scratch/nginx.conf" -e "$scratch/error.log" -g 'daemon off;' &
+    nginx_pid=$!
+    waited=0
+    while [ $waited -lt 50 ]; do
+      if ! kill -0 "$nginx_pid" 2>/dev/null; then break; fi  # the port was taken: try another
+      if curl --silent --output /dev/null "http://127.0.0.1:$port/api/passport/login"; then
+        nginx_address="http://127.0.0.1:$port/"
+        return 0
+      fi
+      sleep 0.1
+      waited=$((waited + 1))
+    done
+    kill "$nginx_pid" 2>/dev/null || true
+    wait "$nginx_pid" 2>/dev/null || true
+    nginx_pid=""
+  done
+  return 1
+}
+
 if [ -x "$bin/bench_webclient_login" ]; then
   echo "== login with a live CAS session"
   "$bin/bench_webclient_login" --benchmark_min_time=0
 fi
 echo "== upload"
-"$bin/bench_webclient_upload" "${2:-256}" "${3:-3}"
+if start_nginx; then
+  echo "nginx $("$nginx_bin" -v 2>&1 | sed 's/.*version: //') on $nginx_address"
+  "$bin/bench_webclient_upload" --nginx "$nginx_address" "$@"
+  # nginx logs the bytes it read of each request: the uploads must have been read whole.
+  echo "nginx read these upload requests whole (request bytes as it logged them):"
+  awk '$1 == "POST" { count[$3 " " $4]++ } END { for (k in count) { split(k, f, " "); printf "  %d x status %s, %s bytes\n", count[k], f[1], f[2] } }' \
+    "$scratch/access.log" | sort -t, -k2 -n
+  if [ -s "$scratch/error.log" ]; then
+    echo "nginx error log:"
+    cat "$scratch/error.log"
+  fi
+else
+  echo "nginx with its echo module (nginx-light) is missing or did not start: devserver only" >&2
+  "$bin/bench_webclient_upload" "$@"
+fi
 if [ -x "$bin/bench_webclient_shared_first_use" ]; then
   echo "== first use of the shared client while the server answers slowly"
   "$bin/bench_webclient_shared_first_use" 2000

@@ -1,5 +1,6 @@
 #include "KORParallelRead.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::size_t kSliceThreshold = 16u << 20;  // below this one thread is as fast
 constexpr unsigned kMaxThreads = 4;
+constexpr std::size_t kHugePage = 2u << 20;
 
 long long ReadRange(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
   std::size_t done = 0;
@@ -25,32 +27,49 @@ long long ReadRange(int fd, char* buffer, std::size_t size, std::uint64_t offset
   return static_cast<long long>(done);
 }
 
+// A fresh large buffer takes one page fault per 4 KiB page on first touch, and as many page
+// frees when it goes; huge pages cut both by 512. Only whole 2 MiB blocks inside the buffer can be
+// huge; the hint is harmless when the kernel declines it or the memory is already in use.
+void AdviseHugePages(char* buffer, std::size_t size) {
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 long long KORParallelRead(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   char* out = static_cast<char*>(buffer);
   const unsigned threads = std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
-  if (size < kSliceThreshold || threads == 1) return ReadRange(fd, out, size, offset);
+  if (size < kSliceThreshold) return ReadRange(fd, out, size, offset);
+  AdviseHugePages(out, size);
+  if (threads == 1) return ReadRange(fd, out, size, offset);
 
-  // Slices on page boundaries; each thread reads its own. A short slice means the file ended
-  // (or shrank) there, so only the bytes up to the first short slice count.
-  const std::size_t slice = ((size / threads) + 4095) & ~static_cast<std::size_t>(4095);
+  // Slices end on huge-page boundaries of the address space, so no two threads fault in the same
+  // page; each thread reads its own. A short slice means the file ended (or shrank) there, so only
+  // the bytes up to the first short slice count.
+  const auto address = reinterpret_cast<std::uintptr_t>(out);
+  std::vector<std::size_t> bounds(threads + 1, size);
+  bounds[0] = 0;
+  for (unsigned i = 1; i < threads; ++i) {
+    const std::uintptr_t end = (address + i * (size / threads) + kHugePage - 1) & ~(kHugePage - 1);
+    bounds[i] = std::clamp<std::size_t>(end - address, bounds[i - 1], size);
+  }
   std::vector<long long> got(threads, 0);
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < threads; ++i) {
-    const std::size_t begin = std::min(size, i * slice);
-    const std::size_t length = std::min(size, begin + slice) - begin;
-    if (length == 0) break;
+    const std::size_t begin = bounds[i];
+    const std::size_t length = bounds[i + 1] - begin;
+    if (length == 0) continue;
     workers.emplace_back([&, i, begin, length] { got[i] = ReadRange(fd, out + begin, length, offset + begin); });
   }
   for (auto& w : workers) w.join();
 
   long long total = 0;
-  for (unsigned i = 0; i < workers.size(); ++i) {
+  for (unsigned i = 0; i < threads; ++i) {
     if (got[i] < 0) return -1;
     total += got[i];
-    const std::size_t expected = std::min(size, (i + 1) * slice) - std::min(size, i * slice);
-    if (static_cast<std::size_t>(got[i]) < expected) break;
+    if (static_cast<std::size_t>(got[i]) < bounds[i + 1] - bounds[i]) break;
   }
   return total;
 }
