@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@
 #include "tests/support/EventLoopPump.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/web/TestServers.h"
+#include "tests/webclient/ChildProcess.h"
 
 namespace {
 
@@ -219,4 +223,28 @@ TEST_F(ChromiumUrlViewerTest, ABrowserThatCannotStartIsANavigationErrorInWords) 
   ASSERT_TRUE(Hears(1));
   EXPECT_EQ(_Heard[0].rfind("NavigationError<the web viewer \"chromium\" could not start: ", 0), 0u) << _Heard[0];
   EXPECT_EQ(Viewer(), nullptr);
+}
+
+// The frame keeps its panels until the process ends; their browsers end with it.
+TEST_F(ChromiumUrlViewerTest, BrowsersOfPanelsStillShownEndWithTheProcess) {
+  if (InTestChild()) {
+    Instantiate();
+    SetUrl(_Page.Url("/share"));
+    ASSERT_TRUE(Hears(1));
+    std::printf("browser %d %s\n", static_cast<int>(BrowserPid()), Viewer()->Browser().ProfileDirectory().c_str());
+    std::fflush(stdout);
+    std::exit(0);  // as korhost ends, with the panel still registered
+  }
+  const ChildResult child = RunTestInChild("ChromiumUrlViewerTest.BrowsersOfPanelsStillShownEndWithTheProcess");
+  ASSERT_EQ(child.exitStatus, 0) << child.output;
+  const std::size_t at = child.output.find("browser ");
+  ASSERT_NE(at, std::string::npos) << child.output;
+  std::istringstream line(child.output.substr(at + 8));
+  int pid = -1;
+  std::string profile;
+  line >> pid >> profile;
+  ASSERT_GT(pid, 0) << child.output;
+  ASSERT_FALSE(profile.empty()) << child.output;
+  EXPECT_TRUE(BrowserProcessesLeft(pid, profile).empty()) << "browser processes outlived the host";
+  EXPECT_FALSE(std::filesystem::exists(profile)) << "the browser's profile outlived the host";
 }
