@@ -2,12 +2,16 @@
 // the extension and size checks, the refusal, the completion call and what reaches the server.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMTestControls.h"
+#include "host/system/KOREventLoop.h"
 #include "tests/plm/SampleProduct.h"
 #include "tests/share/ShareFixture.h"
 #include "tests/support/EventLoopPump.h"
@@ -175,7 +179,8 @@ TEST_F(ShareUpload, WithoutTheServersListTheServerDecides) {
 }
 
 TEST_F(ShareUpload, PanelEventsDuringTheUploadWaitUntilItReturns) {
-  // The upload's transfers keep the loop turning, but the page's next event, and the command's
+  // While the upload's transfer runs (the server holds its answer), the page is cancelled and
+  // closed. The transfer keeps the loop turning, but those events, and the command's
   // destruction, wait until StartUpload has returned.
   devserver::Fault slow;
   slow.delayMs = 300;
@@ -184,9 +189,21 @@ TEST_F(ShareUpload, PanelEventsDuringTheUploadWaitUntilItReturns) {
   ASSERT_TRUE(KORFrmTestControls::PostNotification(
       kPanel, "StartUpload=" + PageEncode(R"({"platform_instance":")" + community() +
                                           R"(","community_id":"1001","content_type":"model"})")));
-  ASSERT_TRUE(KORFrmTestControls::PostNotification(kPanel, "CancelShare="));
-  KORFrmTestControls::PostPanelClosed(kPanel);
+  std::atomic<bool> postedDuringUpload{false};
+  std::size_t scriptsWhenPosted = 99;
+  std::thread page([&] {
+    while (Count(kUpload) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Host work runs in the transfer's nested turns, on the interactive thread.
+    KOREventLoop::Main().PostHostWork([&] {
+      scriptsWhenPosted = Scripts().size();
+      postedDuringUpload = CommandAlive() && KORFrmTestControls::PostNotification(kPanel, "CancelShare=") &&
+                           KORFrmTestControls::PostPanelClosed(kPanel);
+    });
+  });
   EXPECT_TRUE(CommandEnds());
+  page.join();
+  ASSERT_TRUE(postedDuringUpload);
+  EXPECT_EQ(scriptsWhenPosted, 0u) << "posted before the upload had returned";
   ASSERT_EQ(server().media().size(), 1u) << Trace();
   Strings order;
   for (const auto& e : KORFrmJournal::Entries())
