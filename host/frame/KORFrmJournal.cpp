@@ -46,6 +46,12 @@ std::string Describe(const Entry& e) {
       return "busy cursor " + e.text;
     case Kind::Viewer:
       return "viewer " + e.subject + ": " + e.text;
+    case Kind::Menu:
+      return "menu " + e.subject + ": " + e.text;
+    case Kind::Command:
+      return "command " + e.subject + " " + e.text;
+    case Kind::Error:
+      return "error in " + e.subject + ": " + e.text;
   }
   return e.text;
 }

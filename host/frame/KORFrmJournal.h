@@ -18,6 +18,9 @@ enum class Kind {
   BusyCursor,    // text = "on" or "off"
   Viewer,        // subject = viewer component, text = what the viewer noticed (a page that could
                  // not load, a dropped notification, a closed page)
+  Menu,          // subject = menu, text = its items as shown ("[Starter] (greyed)", "---")
+  Command,       // subject = command name, text = what it did ("started", "state S: prompt", "ended")
+  Error,         // subject = where (a header, a command), text = what went wrong
 };
 
 struct Entry {
