@@ -26,6 +26,21 @@ struct Transition {
 // A graph whose states never wait would turn forever; no real graph takes this many steps at once.
 constexpr int MaxStepsWithoutWaiting = 10000;
 
+// The state entered, with its prompt looked up from the command's own resources down to its
+// bases'.
+void JournalEntered(const KORStateCommand& command, const KORDialogState& state) {
+  std::string entry = "state " + state.GetName().Str();
+  for (int level = 0; command.GetResourceFilename(level); ++level) {
+    const KORUnicodeString prompt =
+        KORMsgCatalog::BuildMessage(command.GetResourceFilename(level), state.GetName().Str() + ".Message");
+    if (prompt.GetLengthInChar() > 0) {
+      entry += ": " + prompt.Utf8();
+      break;
+    }
+  }
+  KORFrmJournal::Add({KORFrmJournal::Kind::Command, command.GetName().Str(), "", entry, 0});
+}
+
 }  // namespace
 
 struct KORStateCommand::Impl {
@@ -82,7 +97,7 @@ KORStatusChangeRC KORStateCommand::Activate(KORCommand*, KORNotification*) {
 
   // Clients of the current selection start with what is selected.
   _Impl->current = _Impl->initial;
-  KORFrmJournal::Add({KORFrmJournal::Kind::Command, GetName().Str(), "", "state " + _Impl->initial->GetName().Str(), 0});
+  JournalEntered(*this, *_Impl->initial);
   KORFrmEditor* editor = GetEditor();
   KORCSO* cso = editor ? editor->GetCSO() : nullptr;
   if (cso && cso->GetSize() > 0) {
@@ -166,17 +181,7 @@ void KORStateCommand::Reevaluate() {
         break;
       }
       _Impl->current = target;
-      std::string entry = "state " + target->GetName().Str();
-      // The state's prompt, looked up from the command's own resources down to its bases'.
-      for (int level = 0; GetResourceFilename(level); ++level) {
-        const KORUnicodeString prompt =
-            KORMsgCatalog::BuildMessage(GetResourceFilename(level), target->GetName().Str() + ".Message");
-        if (prompt.GetLengthInChar() > 0) {
-          entry += ": " + prompt.Utf8();
-          break;
-        }
-      }
-      KORFrmJournal::Add({KORFrmJournal::Kind::Command, GetName().Str(), "", entry, 0});
+      JournalEntered(*this, *target);
       // Sub-commands of the new state start from the loop, not inside this walk.
       for (int i = 1; i <= target->AgentCount(); ++i) {
         auto* sub = dynamic_cast<KORStateCommand*>(target->GetAgent(i));
