@@ -87,6 +87,8 @@ class ExportedByKORPlatform KORStateCommand : public KORDialogAgent {
   // Stops the graph for good without asking for a destruction: the owner gives its reference
   // back itself.
   void StopForDeletion();
+  // Makes the state the current one and starts the sub-commands it waits for.
+  void Enter(KORDialogState& state);
   KORStateCondition* MakeCondition(Method method, void* data, bool negate);
   KORDiaAction* MakeAction(Method method, void* data);
 

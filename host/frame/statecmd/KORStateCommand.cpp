@@ -95,9 +95,8 @@ KORStatusChangeRC KORStateCommand::Activate(KORCommand*, KORNotification*) {
     return KORStatusChangeRCCompleted;
   }
 
+  Enter(*_Impl->initial);
   // Clients of the current selection start with what is selected.
-  _Impl->current = _Impl->initial;
-  JournalEntered(*this, *_Impl->initial);
   KORFrmEditor* editor = GetEditor();
   KORCSO* cso = editor ? editor->GetCSO() : nullptr;
   if (cso && cso->GetSize() > 0) {
@@ -180,22 +179,26 @@ void KORStateCommand::Reevaluate() {
           RequestDelayedDestruction();
         break;
       }
-      _Impl->current = target;
-      JournalEntered(*this, *target);
-      // Sub-commands of the new state start from the loop, not inside this walk.
-      for (int i = 1; i <= target->AgentCount(); ++i) {
-        auto* sub = dynamic_cast<KORStateCommand*>(target->GetAgent(i));
-        if (!sub || sub->_Impl->startedByOwner) continue;
-        sub->_Impl->startedByOwner = true;
-        sub->AddRef();
-        KOREventLoop::Main().Post([sub] {
-          sub->Activate(nullptr, nullptr);
-          sub->Release();
-        });
-      }
+      Enter(*target);
     }
   } while (_Impl->again && !_Impl->ended);
   _Impl->evaluating = false;
+}
+
+void KORStateCommand::Enter(KORDialogState& state) {
+  _Impl->current = &state;
+  JournalEntered(*this, state);
+  // Sub-commands of the state start from the loop, not inside the walk that entered it.
+  for (int i = 1; i <= state.AgentCount(); ++i) {
+    auto* sub = dynamic_cast<KORStateCommand*>(state.GetAgent(i));
+    if (!sub || sub->_Impl->startedByOwner) continue;
+    sub->_Impl->startedByOwner = true;
+    sub->AddRef();
+    KOREventLoop::Main().Post([sub] {
+      sub->Activate(nullptr, nullptr);
+      sub->Release();
+    });
+  }
 }
 
 KORDialogState* KORStateCommand::GetInitialState(const KORString& name) {
