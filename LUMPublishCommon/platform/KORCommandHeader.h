@@ -32,7 +32,8 @@ class ExportedByKORPlatform KORCommandHeader : public KORBaseUnknown {
   bool IsAvailable() const;
 
   // Availability of the header in one of the frame's contexts, by index (index 4: the product
-  // editor). 0 until set; 1 offers the header there.
+  // editor). 0 until set. The frame keeps and shows it; this frame has a single context and
+  // starts a header whatever its context availability says.
   int GetAvailability(int index) const;
   void SetAvailability(int index, int state);
   // 1 shows the header's starters, 0 hides them. Headers start visible.

@@ -89,6 +89,15 @@ TEST_F(HeaderStart, StartingLoadsTheModuleOnceAndBuildsTheCommandWithTheHeaderAr
   EXPECT_TRUE(Entries(KORFrmJournal::Kind::Error).empty());
 }
 
+TEST_F(HeaderStart, OnlyAbsoluteFoldersOfTheModulePathAreSearched) {
+  const std::string folder = TEST_MODULE_DIR;
+  const std::string parent = folder.substr(0, folder.rfind('/'));
+  const ScopedEnv path("KOR_MODULE_PATH", "::relative/lib:" + folder.substr(folder.rfind('/') + 1) + ":" + parent);
+  EXPECT_EQ(KORModuleLoader::ModulePath(), std::vector<std::string>{parent});
+  const ScopedEnv unset("KOR_MODULE_PATH", std::nullopt);
+  EXPECT_EQ(KORModuleLoader::ModulePath().size(), 1u) << "the host library's own folder";
+}
+
 TEST_F(HeaderStart, UnavailableOrHiddenHeadersStartNothing) {
   KORCommandHeader* header = Header("TestHdr", "LUMTestHeaderModule", "KORTestHeaderCmd");
   header->MakeUnavailable();

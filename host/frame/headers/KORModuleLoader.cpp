@@ -39,7 +39,9 @@ std::vector<std::string> ModulePath() {
     std::string rest = setting;
     for (std::size_t start = 0; start <= rest.size();) {
       const std::size_t end = std::min(rest.find(':', start), rest.size());
-      if (end > start) folders.push_back(rest.substr(start, end - start));
+      // Only absolute folders: an empty or relative entry would load code from wherever the
+      // host happens to be started.
+      if (end > start && rest[start] == '/') folders.push_back(rest.substr(start, end - start));
       start = end + 1;
     }
   }

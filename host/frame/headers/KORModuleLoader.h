@@ -7,8 +7,8 @@
 
 // Loads modules by name, as command headers need them: lib<Module>.so from the folders of the
 // host's module path, each module once for the life of the process. The module path is the
-// setting KOR_MODULE_PATH (folders separated by ':'), else the folder the host library itself
-// was loaded from. Interactive thread only.
+// setting KOR_MODULE_PATH (absolute folders separated by ':'; empty and relative entries are
+// ignored), else the folder the host library itself was loaded from. Interactive thread only.
 namespace KORModuleLoader {
 
 // S_OK once the module is loaded (now or before). E_INVALIDARG for a name that is not a plain
