@@ -46,6 +46,8 @@ std::string Describe(const Entry& e) {
       return "busy cursor " + e.text;
     case Kind::Viewer:
       return "viewer " + e.subject + ": " + e.text;
+    case Kind::Component:
+      return "component " + e.subject + ": " + e.text;
     case Kind::Menu:
       return "menu " + e.subject + ": " + e.text;
     case Kind::Command:

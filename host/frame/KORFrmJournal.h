@@ -18,6 +18,8 @@ enum class Kind {
   BusyCursor,    // text = "on" or "off"
   Viewer,        // subject = viewer component, text = what the viewer noticed (a page that could
                  // not load, a dropped notification, a closed page)
+  Component,     // subject = component, text = what went wrong with it (not created, an event
+                 // without a controller)
   Menu,          // subject = menu, text = its items as shown ("[Starter] (greyed)", "---")
   Command,       // subject = command name, text = what it did ("started", "state S: prompt", "ended")
   Error,         // subject = where (a header, a command), text = what went wrong
