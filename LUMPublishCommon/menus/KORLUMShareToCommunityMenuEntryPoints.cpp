@@ -77,7 +77,8 @@ HRESULT KORLUMShareToCommunityMenuEntryPoints::OnMenuDisplayed(KORICAfrComponent
 bool KORLUMShareToCommunityMenuEntryPoints::ComputeSelectionList() {
   ReleaseSelectionList();
   if (KORFrmEditor* editor = KORFrmEditor::GetCurrentEditor())
-    if (KORCSO* selection = editor->GetCSO()) KORLUMPublishServices::GetSupportedComponentsInCSO(selection, _SelectionList);
+    if (KORCSO* selection = editor->GetCSO())
+      KORLUMPublishServices::GetSupportedComponentsInCSO(selection, _SelectionList);
   if (_SelectionList.Size() == 1) return true;
   ReleaseSelectionList();
   return false;

@@ -110,7 +110,8 @@ const ChildBody keepFiles("ExportedFilesAfterPublication", [] {
   new TestPublishCmd("KORLUMPublishCmd", hooks);
   PumpEventLoopUntil(ClassicTest::NoCommandLeft);
   std::string files;
-  for (const auto& entry : std::filesystem::directory_iterator(temp.path())) files += entry.path().filename().string() + " ";
+  for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
+    files += entry.path().filename().string() + " ";
   return std::to_string(hooks.uploads.size()) + " uploads, left: " + files;
 });
 

@@ -1,9 +1,8 @@
 // The classic publish command's graph: selection, availability and login checks, simplification
 // state, destruction.
-#include <gtest/gtest.h>
-
 #include <LUMPublishCommon/platform/KORCSO.h>
 #include <LUMPublishCommon/platform/KORStateCommand.h>
+#include <gtest/gtest.h>
 
 #include "host/frame/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
@@ -19,7 +18,8 @@ std::string StatesOf(const std::string& command) {
   std::string states;
   for (const auto& e : KORFrmJournal::Entries()) {
     if (e.kind != KORFrmJournal::Kind::Command || e.subject != command || e.text.rfind("state ", 0) != 0) continue;
-    const std::string name = e.text.substr(6, e.text.find(':') == std::string::npos ? std::string::npos : e.text.find(':') - 6);
+    const std::string name =
+        e.text.substr(6, e.text.find(':') == std::string::npos ? std::string::npos : e.text.find(':') - 6);
     states += (states.empty() ? "" : ",") + name;
   }
   return states;
@@ -124,9 +124,8 @@ TEST_F(PublishCommand, QualifyingProviderAddsTheSimplificationStateAndDestructio
     EXPECT_EQ(StatesOf("KORLUMPublishCmd").find("SimplificationState") != std::string::npos, simplifies);
     ASSERT_EQ(hooks.uploads.size(), 2u) << provider;
     if (simplifies) {
-      EXPECT_EQ(records.GeneratorCalls,
-                (std::vector<std::string>{"SetGenerationMode(2)", "SetAccuracy(0.2)", "SetGeneratorName(ZezozazevOdedi)",
-                                          "SetFlag(0)"}));
+      EXPECT_EQ(records.GeneratorCalls, (std::vector<std::string>{"SetGenerationMode(2)", "SetAccuracy(0.2)",
+                                                                  "SetGeneratorName(ZezozazevOdedi)", "SetFlag(0)"}));
       ASSERT_EQ(records.Deletes.size(), 1u) << "one delete call for all distiller references";
       EXPECT_EQ(records.Deletes[0].size(), 2u);
       EXPECT_NE(hooks.uploads[0].displayName, "Frame") << "the distiller reference is exported";

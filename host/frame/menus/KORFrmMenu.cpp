@@ -1,11 +1,11 @@
 #include "host/frame/menus/KORFrmMenu.h"
 
-#include <algorithm>
-
 #include <LUMPublishCommon/platform/KORBoxingOfKORUnicodeString.h>
 #include <LUMPublishCommon/platform/KORCommandHeader.h>
 #include <LUMPublishCommon/platform/KORICAfrMenuEntryPoint.h>
 #include <LUMPublishCommon/platform/KORICAfrProperty.h>
+
+#include <algorithm>
 
 #include "host/frame/KORFrmJournal.h"
 #include "host/frame/headers/KORFrmHeaders.h"
@@ -76,7 +76,8 @@ KORCommand* KORFrmMenu::Click(const std::string& itemName) {
 
 std::vector<KORFrmMenu::Item> KORFrmMenu::Items() const {
   std::vector<Item> items;
-  for (const auto& child : Children()) items.push_back({child->Kind(), child->GetComponentName().Str(), CommandOf(*child)});
+  for (const auto& child : Children())
+    items.push_back({child->Kind(), child->GetComponentName().Str(), CommandOf(*child)});
   return items;
 }
 
