@@ -1,5 +1,8 @@
 #include "KORLUMQOLOERLoginCmd.h"
 
+#include <LUMPublishCommon/platform/KORApplicationFrame.h>
+#include <LUMPublishCommon/platform/KORDlgNotify.h>
+#include <LUMPublishCommon/platform/KORMsgCatalog.h>
 #include <LUMPublishCommon/webclient/KORLUMQoLoServices.h>
 
 KORLUMQOLOERLoginCmd::KORLUMQOLOERLoginCmd(KORLUMQoLoServices& client, bool& connected)
@@ -13,5 +16,17 @@ void KORLUMQOLOERLoginCmd::BuildGraph() {
 bool KORLUMQOLOERLoginCmd::LogIn(void*) {
   // Login answers success only once the session token is held.
   _Connected = _Client.Login(1) >= 0;
+  // Without a session the publish command ends without a notice of its own: say why here.
+  if (!_Connected) {
+    if (KORApplicationFrame* frame = KORApplicationFrame::GetFrame()) {
+      if (auto* notice = new KORDlgNotify(frame->GetMainWindow(), "LoginFailed", KORDlgNfyError | KORDlgNfyOK)) {
+        const KORString catalog("KORLUMPublishOnQOLOERCmd");
+        notice->DisplayBlocked(
+            KORMsgCatalog::BuildMessage(catalog, "ErrorLoginMessage", nullptr, 0, "_ErrorLoginMessage_"),
+            KORMsgCatalog::BuildMessage(catalog, "ErrorLoginTitle", nullptr, 0, "_ErrorLoginTitle_"));
+        notice->RequestDelayedDestruction();
+      }
+    }
+  }
   return true;
 }

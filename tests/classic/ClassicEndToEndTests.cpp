@@ -1,9 +1,8 @@
 // The classic flow for real: the host loads the example module by name, the classic header is
 // clicked with two products selected, the command logs in through CAS and uploads both exported
 // files to the devserver, and one summary notice tells the outcome.
-#include <gtest/gtest.h>
-
 #include <LUMPublishCommon/platform/KORCommandHeader.h>
+#include <gtest/gtest.h>
 
 #include <random>
 #include <sstream>
@@ -33,7 +32,8 @@ std::string RandomPassword() {
   return out.str();
 }
 
-const ChildBody publishOnServer("ClassicPublishOnServer", [] {
+// Publishes the two products, logging on with the user's password or a wrong one.
+std::string PublishOnServer(bool wrongPassword) {
   const std::string password = RandomPassword();
   devserver::Options options;
   options.users = {{"demo", password}};
@@ -42,7 +42,7 @@ const ChildBody publishOnServer("ClassicPublishOnServer", [] {
   const ScopedEnv env[] = {{"TQOLOER_URL", server.communityUrl()},
                            {"TQOLOER_CAS_URL", server.casUrl()},
                            {"KOR_LOGON_USER", "demo"},
-                           {"KOR_LOGON_PASSWORD", password},
+                           {"KOR_LOGON_PASSWORD", wrongPassword ? password + "-wrong" : password},
                            {"QOLOER_COMMUNITY_ID", "1002"},
                            {"KOR_MODULE_PATH", CONSUMER_MODULE_DIR},
                            {"KORTemp", temp.str()}};
@@ -76,7 +76,10 @@ const ChildBody publishOnServer("ClassicPublishOnServer", [] {
   KORFrmHeaders::RemoveAll();
   PumpEventLoopOnce();
   return text.find(password) == std::string::npos ? text : std::string("the password reached the notice");
-});
+}
+
+const ChildBody publishOnServer("ClassicPublishOnServer", [] { return PublishOnServer(false); });
+const ChildBody publishWithWrongPassword("ClassicPublishWrongPassword", [] { return PublishOnServer(true); });
 
 TEST(ClassicEndToEnd, TwoSelectedProductsArePublishedThroughTheExampleModule) {
   const std::string out = RunInChild("ClassicPublishOnServer", {{"_QOLO_ACTIVATE_NEW_UI", "NO"}});
@@ -95,6 +98,15 @@ TEST(ClassicEndToEnd, TwoSelectedProductsArePublishedThroughTheExampleModule) {
   EXPECT_NE(out.find("\nDrivetrain (simplified): published as media "), std::string::npos) << out;
   EXPECT_NE(out.find("files left: 0"), std::string::npos) << out;
   EXPECT_EQ(out.find("error in"), std::string::npos) << out;
+}
+
+TEST(ClassicEndToEnd, AFailedLoginPublishesNothingAndSaysWhy) {
+  const std::string out = RunInChild("ClassicPublishWrongPassword", {{"_QOLO_ACTIVATE_NEW_UI", "NO"}});
+  EXPECT_NE(out.find("started=1 ended=1 module loaded=1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("dialog LoginFailed [error,OK] Sign-in failed: You could not be signed in"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("dialog Notif"), std::string::npos) << out;
+  EXPECT_EQ(out.find("media "), std::string::npos) << out;
 }
 
 }  // namespace
