@@ -33,7 +33,7 @@ std::string RandomPassword() {
 }
 
 // Publishes the two products, logging on with the user's password or a wrong one.
-std::string PublishOnServer(bool wrongPassword) {
+std::string PublishOnServer(bool wrongPassword, bool communitySet = true) {
   const std::string password = RandomPassword();
   devserver::Options options;
   options.users = {{"demo", password}};
@@ -43,7 +43,7 @@ std::string PublishOnServer(bool wrongPassword) {
                            {"TQOLOER_CAS_URL", server.casUrl()},
                            {"KOR_LOGON_USER", "demo"},
                            {"KOR_LOGON_PASSWORD", wrongPassword ? password + "-wrong" : password},
-                           {"QOLOER_COMMUNITY_ID", "1002"},
+                           {"QOLOER_COMMUNITY_ID", communitySet ? std::optional<std::string>("1002") : std::nullopt},
                            {"KOR_MODULE_PATH", CONSUMER_MODULE_DIR},
                            {"KORTemp", temp.str()}};
   KORCookieStore::Clear();
@@ -80,6 +80,7 @@ std::string PublishOnServer(bool wrongPassword) {
 
 const ChildBody publishOnServer("ClassicPublishOnServer", [] { return PublishOnServer(false); });
 const ChildBody publishWithWrongPassword("ClassicPublishWrongPassword", [] { return PublishOnServer(true); });
+const ChildBody publishWithoutCommunity("ClassicPublishWithoutCommunity", [] { return PublishOnServer(false, false); });
 
 TEST(ClassicEndToEnd, TwoSelectedProductsArePublishedThroughTheExampleModule) {
   const std::string out = RunInChild("ClassicPublishOnServer", {{"_QOLO_ACTIVATE_NEW_UI", "NO"}});
@@ -106,6 +107,14 @@ TEST(ClassicEndToEnd, AFailedLoginPublishesNothingAndSaysWhy) {
   EXPECT_NE(out.find("dialog LoginFailed [error,OK] Sign-in failed: You could not be signed in"), std::string::npos)
       << out;
   EXPECT_EQ(out.find("dialog Notif"), std::string::npos) << out;
+  EXPECT_EQ(out.find("media "), std::string::npos) << out;
+}
+
+TEST(ClassicEndToEnd, WithoutACommunityNothingIsUploadedAndTheNoticeSaysWhatToSet) {
+  const std::string out = RunInChild("ClassicPublishWithoutCommunity", {{"_QOLO_ACTIVATE_NEW_UI", "NO"}});
+  EXPECT_NE(out.find("Frame (simplified): not published, because no community is chosen. Set QOLOER_COMMUNITY_ID"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(out.find("media "), std::string::npos) << out;
 }
 
