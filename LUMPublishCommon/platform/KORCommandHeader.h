@@ -3,7 +3,6 @@
 #include "KORString.h"
 
 class KORAfrCommandHeaderArgs;
-class KORCommand;
 
 // A command header: what a menu starter shows and starts. It names the module and the command
 // class to create when a person picks it, carries the arguments handed to that command, and

@@ -17,9 +17,8 @@ class ExportedByKORPlatform KORPathElementAgent : public KORDialogAgent {
 
   // Values the agent with the paths of `selection` that hold an object of an element type;
   // answers how many it took. The output is set when it took at least one.
+  // The paths stay until the next valuation; InitializeAcquisition only clears the output.
   int ValuateFromPaths(const KORSO& selection);
-
-  void InitializeAcquisition() override;
 
  private:
   struct Impl;

@@ -79,5 +79,3 @@ int KORPathElementAgent::ValuateFromPaths(const KORSO& selection) {
   SetOutput();
   return count;
 }
-
-void KORPathElementAgent::InitializeAcquisition() { KORDialogAgent::InitializeAcquisition(); }
