@@ -11,39 +11,12 @@
 #include <string>
 
 #include "LUMPublishCommon/settings/KORLUMPublishServices.h"
-#include "host/plm/KORPLMSession.h"
+#include "bench/selection/BenchSelection.h"
 
 namespace {
 
-// A root product with `count` instances of one part, each selected through its occurrence.
-struct Selection {
-  explicit Selection(int count) {
-    std::string json = R"({"types": [{"name": "Part", "base": "NRXReference"}], "references": [)"
-                       R"({"id": "part", "type": "Part"}, {"id": "root", "type": "Part", "instances": [)";
-    for (int i = 0; i < count; ++i)
-      json += (i ? "," : "") + std::string(R"({"id": "i)") + std::to_string(i) + R"(", "reference": "part"})";
-    json += "]}]}";
-    std::string message;
-    if (KORPLMSession::OpenText(json, ".", message) < 0) std::fprintf(stderr, "%s\n", message.c_str());
-    cso = new KORCSO;
-    for (int i = 0; i < count; ++i) {
-      KORListValKORBaseUnknown_var objects;
-      objects.Append(KORBaseUnknown_var(KORPLMSession::Find("root")));
-      objects.Append(KORBaseUnknown_var(KORPLMSession::Find("root/i" + std::to_string(i))));
-      auto* path = new KORPathElement(objects);
-      cso->AddElement(path);
-      path->Release();
-    }
-  }
-  ~Selection() {
-    cso->Release();
-    KORPLMSession::Close();
-  }
-  KORCSO* cso;
-};
-
 void Filter(benchmark::State& state) {
-  Selection selection(static_cast<int>(state.range(0)));
+  BenchSelection selection(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     KORListPtrKORIPLMComponent list;
     KORLUMPublishServices::GetSupportedComponentsInCSO(selection.cso, list);
@@ -54,17 +27,10 @@ void Filter(benchmark::State& state) {
 }
 
 void BareWalk(benchmark::State& state) {
-  Selection selection(static_cast<int>(state.range(0)));
+  BenchSelection selection(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     KORListPtrKORIPLMComponent list;
-    selection.cso->InitElementList();
-    while (KORPathElement* element = selection.cso->NextElement()) {
-      KORBaseUnknown* found = element->FindInPath(KORIPLMComponent::ClassId());
-      if (!found) continue;
-      KORIPLMComponent_var component(found);
-      list.Append(component.detach());
-      found->Release();
-    }
+    selection.BareWalk(list);
     benchmark::DoNotOptimize(list.Size());
     KORReleaseAll(list);
   }

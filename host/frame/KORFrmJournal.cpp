@@ -48,6 +48,12 @@ std::string Describe(const Entry& e) {
       return "viewer " + e.subject + ": " + e.text;
     case Kind::Component:
       return "component " + e.subject + ": " + e.text;
+    case Kind::Menu:
+      return "menu " + e.subject + ": " + e.text;
+    case Kind::Command:
+      return "command " + e.subject + " " + e.text;
+    case Kind::Error:
+      return "error in " + e.subject + ": " + e.text;
   }
   return e.text;
 }

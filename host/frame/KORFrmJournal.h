@@ -20,6 +20,9 @@ enum class Kind {
                  // not load, a dropped notification, a closed page)
   Component,     // subject = component, text = what went wrong with it (not created, an event
                  // without a controller)
+  Menu,          // subject = menu, text = its items as shown ("[Starter] (greyed)", "---")
+  Command,       // subject = command name, text = what it did ("started", "state S: prompt", "ended")
+  Error,         // subject = where (a header, a command), text = what went wrong
 };
 
 struct Entry {

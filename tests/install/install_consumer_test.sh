@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# install_consumer_test.sh BUILD_DIR CONSUMER_SOURCE DEVSERVER [CONSUMER_CXX_FLAGS]
+# install_consumer_test.sh BUILD_DIR CONSUMER_SOURCE DEVSERVER [CONSUMER_CXX_FLAGS [MODULE_SOURCE]]
 set -euo pipefail
-build_dir=$1 consumer_source=$2 devserver=$3 consumer_flags=${4:-}
+build_dir=$1 consumer_source=$2 devserver=$3 consumer_flags=${4:-} module_source=${5:-}
 
 work=$(mktemp -d)
 server_pid=
@@ -12,7 +12,8 @@ cleanup() {
 trap cleanup EXIT
 
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
-for f in include/LUMPublishCommon/platform/KORUnicodeString.h include/LUMPublishCommon/webclient/KORLUMQoLoServices.h; do
+for f in include/LUMPublishCommon/platform/KORUnicodeString.h include/LUMPublishCommon/webclient/KORLUMQoLoServices.h \
+  include/LUMPublishCommon/classic/KORLUMPublishCmd.h include/LUMPublishCommon/platform/KORStateCommand.h; do
   [[ -f "$work/prefix/$f" ]] || { echo "not installed: $f" >&2; exit 1; }
 done
 
@@ -23,6 +24,21 @@ ls "$work"/prefix/lib*/cmake/LUMPublishCommon/LUMPublishCommonConfig.cmake >/dev
 cmake -S "$consumer_source" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_CXX_FLAGS="$consumer_flags" -DCMAKE_EXE_LINKER_FLAGS="$consumer_flags" >/dev/null
 cmake --build "$work/consumer" >/dev/null
+
+# The example module, built the same way: against the installed tree alone.
+if [[ -n "$module_source" ]]; then
+  cmake -S "$module_source" -B "$work/module" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
+    -DCMAKE_CXX_FLAGS="$consumer_flags" -DCMAKE_MODULE_LINKER_FLAGS="$consumer_flags" >/dev/null
+  cmake --build "$work/module" >/dev/null
+  module="$work/module/libLUMPublishOnQOLOERCom.so"
+  [[ -f "$module" ]] || { echo "module not built" >&2; exit 1; }
+  # Every symbol it needs resolves against the installed libraries when it is loaded (it enters
+  # its factory in the host's dictionary as it loads). A sanitized module needs a sanitized host.
+  if [[ -z "$consumer_flags" ]]; then
+    LD_LIBRARY_PATH="$work/prefix/lib" python3 -c 'import ctypes, sys; ctypes.CDLL(sys.argv[1], mode=ctypes.RTLD_LOCAL)' "$module"
+  fi
+  echo "module: built against the installed tree"
+fi
 
 password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 KOR_DEVSERVER_PASSWORD=$password "$devserver" --user demo --data-dir "$work/data" >"$work/ready" 2>"$work/devserver.log" &

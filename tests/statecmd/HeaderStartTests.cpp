@@ -1,0 +1,160 @@
+// Command headers: created once, started by a person's pick through the module and factory they
+// name, and refused in words when either cannot be found.
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+
+#include <LUMPublishCommon/platform/KORAfrCommandHeaderArgs.h>
+#include <LUMPublishCommon/platform/KORBoxingOfKORUnicodeString.h>
+#include <LUMPublishCommon/platform/KORCommand.h>
+#include <LUMPublishCommon/platform/KORCommandHeader.h>
+#include <LUMPublishCommon/platform/KORFillDictionary.h>
+
+#include "host/frame/KORFrmJournal.h"
+#include "host/frame/KORFrmTestControls.h"
+#include "host/frame/headers/KORFrmHeaders.h"
+#include "host/frame/headers/KORModuleLoader.h"
+#include "host/objectmodel/KORObjectDictionary.h"
+#include "tests/support/EventLoopPump.h"
+#include "tests/support/ScopedEnv.h"
+
+namespace {
+
+class HeaderStart : public testing::Test {
+ protected:
+  void SetUp() override { KORFrmTestControls::Reset(); }
+  void TearDown() override {
+    KORFrmHeaders::RemoveAll();
+    PumpEventLoopOnce();
+    KORFrmTestControls::Reset();
+  }
+  static KORCommandHeader* Header(const char* id, const char* module, const char* className,
+                                  KORAfrCommandHeaderArgs* args = nullptr) {
+    return CreateCmdHdrArgs(id, module, className, args, "Resource", "ResourceModule", 1);
+  }
+  static int ModuleFunction(const char* name) {
+    const std::string path = std::string(TEST_MODULE_DIR) + "/libLUMTestHeaderModule.so";
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) return -100;
+    auto* function = reinterpret_cast<int (*)()>(dlsym(handle, name));
+    const int value = function ? function() : -200;
+    dlclose(handle);  // only the reference NOLOAD took
+    return value;
+  }
+  static std::vector<KORFrmJournal::Entry> Entries(KORFrmJournal::Kind kind) {
+    std::vector<KORFrmJournal::Entry> entries;
+    for (const auto& e : KORFrmJournal::Entries())
+      if (e.kind == kind) entries.push_back(e);
+    return entries;
+  }
+
+  // The module is found in the second folder of the path.
+  ScopedEnv _Path{"KOR_MODULE_PATH", std::string("/nonexistent-folder:") + TEST_MODULE_DIR};
+};
+
+TEST_F(HeaderStart, AHeaderIsCreatedOnceAndFoundByItsIdentifier) {
+  EXPECT_EQ(KORCommandHeader::GetHeaderFromList("TestHdr", 0), nullptr);
+  KORCommandHeader* header = Header("TestHdr", "LUMTestHeaderModule", "KORTestHeaderCmd");
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(KORCommandHeader::GetHeaderFromList("TestHdr", 0), header);
+  EXPECT_EQ(Header("TestHdr", "Other", "Other"), nullptr) << "an identifier names one header";
+  EXPECT_EQ(Header("", "LUMTestHeaderModule", "KORTestHeaderCmd"), nullptr);
+  EXPECT_TRUE(header->IsAvailable());
+  EXPECT_EQ(header->GetVisibility(), 1);
+  EXPECT_EQ(header->GetAvailability(4), 0);
+  header->SetAvailability(4, 1);
+  EXPECT_EQ(header->GetAvailability(4), 1);
+  EXPECT_EQ(CreateCmdHdrArgs("Greyed", "M", "C", nullptr, "R", "RM", 0)->IsAvailable(), false);
+}
+
+TEST_F(HeaderStart, StartingLoadsTheModuleOnceAndBuildsTheCommandWithTheHeaderArguments) {
+  auto* initial = new KORAfrCommandHeaderArgs;
+  initial->Set("CommunityID", KORBoxingOfKORUnicodeString::Box("Community id"), 0);
+  KORCommandHeader* header = Header("TestHdr", "LUMTestHeaderModule", "KORTestHeaderCmd", initial);
+  initial->Release();
+  ASSERT_NE(header, nullptr);
+  KORAfrCommandHeaderArgs* args = header->GetArgs();
+  args->Set("SelectionList", KORBoxingOfKORUnicodeString::Box("x"), 0);
+  args->Release();
+
+  for (int pick = 1; pick <= 2; ++pick) {
+    KORCommand* command = KORFrmHeaders::Start(header);
+    ASSERT_NE(command, nullptr) << pick;
+    EXPECT_EQ(command->GetName().Str(), "KORTestHeaderCmd");
+    PumpEventLoopOnce();
+  }
+  EXPECT_TRUE(KORModuleLoader::IsLoaded("LUMTestHeaderModule"));
+  EXPECT_EQ(ModuleFunction("LUMTestHeaderModuleLoads"), 1);
+  EXPECT_EQ(ModuleFunction("LUMTestHeaderModuleArguments"), 2) << "the copied argument and the one set later";
+  EXPECT_EQ(Entries(KORFrmJournal::Kind::Command).size(), 2u);
+  EXPECT_TRUE(Entries(KORFrmJournal::Kind::Error).empty());
+}
+
+TEST_F(HeaderStart, OnlyAbsoluteFoldersOfTheModulePathAreSearched) {
+  const std::string folder = TEST_MODULE_DIR;
+  const std::string parent = folder.substr(0, folder.rfind('/'));
+  const ScopedEnv path("KOR_MODULE_PATH", "::relative/lib:" + folder.substr(folder.rfind('/') + 1) + ":" + parent);
+  EXPECT_EQ(KORModuleLoader::ModulePath(), std::vector<std::string>{parent});
+  const ScopedEnv unset("KOR_MODULE_PATH", std::nullopt);
+  EXPECT_EQ(KORModuleLoader::ModulePath().size(), 1u) << "the host library's own folder";
+}
+
+TEST_F(HeaderStart, UnavailableOrHiddenHeadersStartNothing) {
+  KORCommandHeader* header = Header("TestHdr", "LUMTestHeaderModule", "KORTestHeaderCmd");
+  header->MakeUnavailable();
+  EXPECT_EQ(KORFrmHeaders::Start(header), nullptr);
+  header->MakeAvailable();
+  header->SetVisibility(0);
+  EXPECT_EQ(KORFrmHeaders::Start(header), nullptr);
+  EXPECT_TRUE(Entries(KORFrmJournal::Kind::Command).empty());
+}
+
+TEST_F(HeaderStart, AMissingModuleOrFactoryIsJournaledAndToldInANoticeNamingTheModule) {
+  struct Case {
+    const char* module;
+    const char* className;
+    const char* said;  // part of what the person is told
+  } cases[] = {
+      {"LUMNoSuchModule", "KORTestHeaderCmd", "libLUMNoSuchModule.so was not found in the module path"},
+      {"LUMTestHeaderModule", "KORNoSuchCmd", "does not provide it"},
+      {"LUMTestHeaderModule", "KORTestNoCommand", "does not provide it"},
+      {"../LUMTestHeaderModule", "KORTestHeaderCmd", "is not a module name"},
+  };
+  for (const bool withFrame : {true, false}) {
+    for (const Case& c : cases) {
+      KORFrmHeaders::RemoveAll();
+      KORFrmTestControls::Reset();
+      KORFrmTestControls::SetApplicationFramePresent(withFrame);
+      KORCommandHeader* header = Header("BrokenHdr", c.module, c.className);
+      EXPECT_EQ(KORFrmHeaders::Start(header), nullptr) << c.module << " " << c.className;
+      const auto errors = Entries(KORFrmJournal::Kind::Error);
+      ASSERT_EQ(errors.size(), 1u) << c.module << " " << c.className;
+      EXPECT_EQ(errors[0].subject, "BrokenHdr");
+      EXPECT_NE(errors[0].text.find(c.said), std::string::npos) << errors[0].text;
+      EXPECT_NE(errors[0].text.find(std::string("module ") + c.module), std::string::npos) << errors[0].text;
+      const auto dialogs = Entries(KORFrmJournal::Kind::Dialog);
+      ASSERT_EQ(dialogs.size(), withFrame ? 1u : 0u);
+      if (withFrame) {
+        EXPECT_EQ(dialogs[0].title, "Command not available");
+        EXPECT_EQ(dialogs[0].text, errors[0].text);
+        EXPECT_EQ(dialogs[0].style & 0x10000000u, 0x10000000u) << "an error notice";
+      }
+      PumpEventLoopOnce();
+    }
+  }
+}
+
+TEST_F(HeaderStart, TheDictionaryKeepsTheFirstFactoryOfAName) {
+  auto first = []() -> KORBaseUnknown* { return nullptr; };
+  auto second = []() -> KORBaseUnknown* { return new KORBaseUnknown; };
+  EXPECT_EQ(KORFillDictionary("KORTestDictionaryName", first), S_OK);
+  EXPECT_EQ(KORFillDictionary("KORTestDictionaryName", second), S_FALSE);
+  EXPECT_EQ(KORObjectDictionary::FindFactory("KORTestDictionaryName"), static_cast<KORFactoryFunction>(first));
+  EXPECT_EQ(KORFillDictionary("", second), E_INVALIDARG);
+  EXPECT_EQ(KORFillDictionary("KORTestNull", nullptr), E_INVALIDARG);
+  const auto names = KORObjectDictionary::FactoryNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "KORTestDictionaryName"), names.end());
+  KORObjectDictionary::RemoveFactory("KORTestDictionaryName");
+  EXPECT_EQ(KORObjectDictionary::FindFactory("KORTestDictionaryName"), nullptr);
+}
+
+}  // namespace
