@@ -298,8 +298,10 @@ TEST_F(ChromiumBrowserTest, CookiesGoBothWays) {
 }
 
 TEST_F(ChromiumBrowserTest, TheEndOfThePageClosesThePanelOnce) {
+  // A page closing its own window is not among the endings: Chromium refuses window.close() to
+  // a page that still counts a history entry, and whether the reset of the history has reached
+  // the page when it asks is a race. The share page never closes itself.
   const std::vector<std::pair<std::string, std::function<void()>>> endings = {
-      {"the page closes its window", [&] { ASSERT_TRUE(_Browser.ExecuteJavaScript("window.close()")); }},
       {"the browser dies", [&] { ASSERT_EQ(::kill(_Browser.ProcessId(), SIGKILL), 0); }},
   };
   for (const auto& [name, end] : endings) {
