@@ -5,6 +5,12 @@
 # free loopback port, with all its files in a scratch folder; no system service is touched.
 #   bench/webclient/run-upload-bench.sh [BUILD_DIR] [bench_webclient_upload arguments: MiB... --rounds N]
 set -eu
+case "${1:-}" in
+  -h|--help)
+    sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+    echo "Environment: none read; PATH must hold curl and nginx (nginx-light)."
+    exit 0 ;;
+esac
 build=${1:-build}
 [ $# -gt 0 ] && shift
 bin="$build/bin"
