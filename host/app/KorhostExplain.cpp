@@ -37,14 +37,23 @@ std::string RoleOf(const std::string& address, const KorhostServers& servers) {
 }
 
 // libcurl's words for the usual transport failures, said the way a person reads them.
-std::string TransportReason(const std::string& error) {
+struct TransportFailure {
+  bool noConnection;  // the server was never reached
+  std::string reason;
+};
+
+TransportFailure ReadTransportError(const std::string& error) {
   const auto has = [&](const char* text) { return error.find(text) != std::string::npos; };
-  if (has("Couldn't connect") || has("Connection refused")) return "connection refused";
-  if (has("resolve host")) return "host name not found";
-  if (has("timed out") || has("Timeout")) return "no answer in time; KOR_HTTP_TIMEOUT and KOR_HTTP_CONNECT_TIMEOUT set the limits";
-  if (has("Empty reply")) return "the server closed the connection without answering";
-  if (has("SSL") || has("certificate")) return "TLS failed: " + error + "; KOR_HTTP_CA_FILE names trusted certificates";
-  return error;
+  if (has("Couldn't connect") || has("Connection refused")) return {true, "connection refused"};
+  if (has("resolve host")) return {true, "host name not found"};
+  if (has("Connection timed out") || has("Connection timeout"))
+    return {true, "no connection in time; KOR_HTTP_CONNECT_TIMEOUT sets the limit"};
+  if (has("timed out") || has("Timeout"))
+    return {false, "no answer in time; KOR_HTTP_TIMEOUT and KOR_HTTP_LOW_SPEED_TIME set the limits"};
+  if (has("SSL") || has("certificate"))
+    return {true, "TLS failed: " + error + "; KOR_HTTP_CA_FILE names trusted certificates"};
+  if (has("Empty reply")) return {false, "the server closed the connection without answering"};
+  return {false, error};
 }
 
 // One plain GET of the address; its exchange lands in the journal like every other.
@@ -82,7 +91,11 @@ std::optional<KorhostServers> KorhostReadServers(std::string& problem) {
 }
 
 std::string KorhostExplainExchange(const KORHttpExchange& e, const KorhostServers& servers) {
-  if (!e.error.empty()) return "cannot connect to " + OriginShown(e.address) + " (" + TransportReason(e.error) + ")";
+  if (!e.error.empty()) {
+    const TransportFailure failure = ReadTransportError(e.error);
+    if (failure.noConnection) return "cannot connect to " + OriginShown(e.address) + " (" + failure.reason + ")";
+    return "the connection to " + OriginShown(e.address) + " broke off before an answer (" + failure.reason + ")";
+  }
   return RoleOf(e.address, servers) + " " + OriginShown(e.address) + " answered HTTP " + std::to_string(e.status) +
          " to " + e.method + " " + e.address;
 }
