@@ -23,3 +23,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/LUMPublishCommonCon
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LUMPublishCommonConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/LUMPublishCommonConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/LUMPublishCommon)
+
+# The frame's resources, where the installed library looks for them.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/msgcatalog ${PROJECT_SOURCE_DIR}/resources/components
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/LUMPublishCommon/resources)

@@ -2,6 +2,7 @@
 #include "KORBaseUnknown.h"
 
 class KORPathElement;
+class KORSO;
 
 // The current selection set of an editor: an ordered set of selected paths.
 class ExportedByKORPlatform KORCSO : public KORBaseUnknown {
@@ -19,6 +20,9 @@ class ExportedByKORPlatform KORCSO : public KORBaseUnknown {
   void AddElement(KORPathElement* path);
   // Removes every path.
   void Empty();
+  // Adds the paths of `objects` (mode 1: those not in the set already), so a command that adds
+  // what its agent took from this very set does not select anything twice. Null is ignored.
+  void AddSO(KORSO* objects, int mode = 1);
 
  private:
   struct Impl;

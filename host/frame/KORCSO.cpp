@@ -1,5 +1,8 @@
 #include <LUMPublishCommon/platform/KORCSO.h>
 #include <LUMPublishCommon/platform/KORPathElement.h>
+#include <LUMPublishCommon/platform/KORSO.h>
+
+#include <algorithm>
 
 #include <new>
 #include <vector>
@@ -38,4 +41,13 @@ void KORCSO::Empty() {
   for (auto it = _Impl->Elements.rbegin(); it != _Impl->Elements.rend(); ++it) (*it)->Release();
   _Impl->Elements.clear();
   _Impl->Next = 0;
+}
+
+void KORCSO::AddSO(KORSO* objects, int) {
+  if (!_Impl || !objects) return;
+  for (int i = 1; i <= objects->GetSize(); ++i) {
+    KORPathElement* path = objects->Get(i);
+    if (path && std::find(_Impl->Elements.begin(), _Impl->Elements.end(), path) == _Impl->Elements.end())
+      AddElement(path);
+  }
 }

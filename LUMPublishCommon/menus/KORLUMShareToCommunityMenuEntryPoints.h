@@ -1,0 +1,31 @@
+#pragma once
+#include <LUMPublishCommon/LUMPublishCommonExport.h>
+#include <LUMPublishCommon/platform/KORCAfrMenuEntryPointAdapter.h>
+#include <LUMPublishCommon/platform/KORListPtrKORIPLMComponent.h>
+#include <LUMPublishCommon/platform/KORString.h>
+
+// Puts the share-to-community command into the menus while the new user interface is on: the
+// header is created once with its starter and separator, enabled when exactly one publishable
+// component is selected, and that component goes to the command as "SelectionList".
+class ExportedByLUMPublishCommon KORLUMShareToCommunityMenuEntryPoints : public KORCAfrMenuEntryPointAdapter {
+ public:
+  KORLUMShareToCommunityMenuEntryPoints();
+  ~KORLUMShareToCommunityMenuEntryPoints() override;
+  KORLUMShareToCommunityMenuEntryPoints(const KORLUMShareToCommunityMenuEntryPoints&) = delete;
+  KORLUMShareToCommunityMenuEntryPoints& operator=(const KORLUMShareToCommunityMenuEntryPoints&) = delete;
+
+  HRESULT OnMenuCreated(KORICAfrComponent* menu) override;
+  HRESULT OnMenuDisplayed(KORICAfrComponent* menu) override;
+
+  // Inserts into the menu a command starter named `itemName` that starts `headerId`. E_FAIL for
+  // a null menu, S_OK otherwise. Shared by both publish entry points.
+  static HRESULT InsertCommandStarter(KORICAfrComponent* menu, const KORString& itemName, const KORString& headerId);
+
+ private:
+  // Refills the selection list from the current selection; true when it holds exactly one
+  // component (kept), false otherwise (the list is emptied).
+  bool ComputeSelectionList();
+  void ReleaseSelectionList();
+
+  KORListPtrKORIPLMComponent _SelectionList;  // one reference each
+};

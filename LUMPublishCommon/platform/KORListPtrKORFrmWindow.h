@@ -1,0 +1,5 @@
+#pragma once
+#include "KORFrmWindow.h"
+#include "KORListPtr.h"
+
+using KORListPtrKORFrmWindow = KORListPtr<KORFrmWindow>;

@@ -1,0 +1,46 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <LUMPublishCommon/platform/KORPlatformExport.h>
+
+// The frame's journal: what a person would see on the screen, in order. korhost prints it as it
+// happens (through the sink); tests read it.
+namespace KORFrmJournal {
+
+enum class Kind {
+  Dialog,        // a notification box was shown: subject = dialog name, title, text = message, style
+  DialogClosed,  // subject = dialog name, text = the button that closed it
+  PanelAddress,  // subject = viewer component, text = the address it was given
+  PanelVisible,  // subject = component instance, text = "shown" or "hidden"
+  Script,        // subject = viewer component, text = the script run in the page
+  BusyCursor,    // text = "on" or "off"
+  Viewer,        // subject = viewer component, text = what the viewer noticed (a page that could
+                 // not load, a dropped notification, a closed page)
+  Menu,          // subject = menu, text = its items as shown ("[Starter] (greyed)", "---")
+  Command,       // subject = command name, text = what it did ("started", "state S: prompt", "ended")
+  Error,         // subject = where (a header, a command), text = what went wrong
+};
+
+struct Entry {
+  Kind kind = Kind::Viewer;
+  std::string subject;
+  std::string title;
+  std::string text;
+  unsigned style = 0;
+};
+
+// One line for a person: "dialog PublishOnQoLoCmdInvalidSelectionError [error] Title: message".
+ExportedByKORPlatform std::string Describe(const Entry& entry);
+
+// Thread-safe. Adds an entry and hands it to the sink.
+ExportedByKORPlatform void Add(Entry entry);
+ExportedByKORPlatform std::vector<Entry> Entries();
+ExportedByKORPlatform void Clear();
+
+// Receives every entry as it is added, on the thread that adds it; empty: none.
+using Sink = std::function<void(const Entry&)>;
+ExportedByKORPlatform void SetSink(Sink sink);
+
+}  // namespace KORFrmJournal

@@ -1,0 +1,157 @@
+#include "host/frame/KORFrmTestControls.h"
+
+#include <cstdio>
+
+#include <LUMPublishCommon/platform/KORAfrCommandHeaderArgs.h>
+#include <LUMPublishCommon/platform/KORCommand.h>
+
+#include "host/frame/KORCAfrComponentRegistry.h"
+#include "host/frame/KORCAfrUrlViewerComponent.h"
+#include "host/frame/KORFrmCommands.h"
+#include "host/frame/KORFrmJournal.h"
+#include "host/frame/KORFrmLayoutWindows.h"
+#include "host/frame/KORFrmState.h"
+#include "host/frame/KORScriptedUrlViewer.h"
+#include "host/system/KOREventLoop.h"
+
+namespace KORFrmTestControls {
+namespace {
+
+KORCAfrUrlViewerComponent* FindViewer(KORCAfrFrameComponent* component) {
+  if (!component) return nullptr;
+  if (auto* viewer = dynamic_cast<KORCAfrUrlViewerComponent*>(component)) return viewer;
+  for (const auto& child : component->Children())
+    if (auto* viewer = FindViewer(child.get())) return viewer;
+  return nullptr;
+}
+
+KORCAfrUrlViewerComponent* Viewer(const std::string& instanceName) {
+  return FindViewer(KORCAfrComponentRegistry::Find(instanceName));
+}
+
+KORScriptedUrlViewer* Scripted(const std::string& instanceName) {
+  KORCAfrUrlViewerComponent* viewer = Viewer(instanceName);
+  return viewer ? dynamic_cast<KORScriptedUrlViewer*>(viewer->Backend()) : nullptr;
+}
+
+bool PostEvent(const std::string& instanceName, const KORUrlViewerBackend::Event& event) {
+  KORScriptedUrlViewer* scripted = Scripted(instanceName);
+  if (!scripted) return false;
+  scripted->Post(event);
+  return true;
+}
+
+}  // namespace
+
+KORCommand* StartCommand(const std::function<KORCommand*()>& create, KORAfrCommandHeaderArgs* arguments) {
+  if (!create) return nullptr;
+  KORFrmCommands::StartScope scope(arguments);
+  return create();
+}
+
+std::vector<std::string> LiveCommands() { return KORFrmCommands::LiveNames(); }
+
+void SetApplicationFramePresent(bool present) { KORFrmState::TheSettings().framePresent = present; }
+void SetLayoutPresent(bool present) { KORFrmState::TheSettings().layoutPresent = present; }
+void CloseAllWindows() {
+  KORFrmState::Layout();  // made with its first window, which this closes too
+  KORFrmLayoutWindows::CloseAll();
+}
+void SetStartWindowAllowed(bool allowed) { KORFrmState::TheSettings().startWindowAllowed = allowed; }
+int WindowCount() {
+  KORFrmState::Layout();
+  return KORFrmLayoutWindows::Count();
+}
+bool IsBusyCursorOn() { return KORFrmState::TheSettings().busyCursor; }
+
+void SetDialogAnswerer(Answerer answerer) { KORFrmState::TheSettings().answerer = std::move(answerer); }
+
+bool Answer(const std::string& button) {
+  auto& dialogs = KORFrmState::TheDialogs();
+  {
+    std::lock_guard lock(dialogs.mutex);
+    if (dialogs.open.empty() || button.empty()) return false;
+    dialogs.open.back()->answer = button;
+  }
+  KOREventLoop::Main().Wake();
+  return true;
+}
+
+int OpenDialogCount() {
+  auto& dialogs = KORFrmState::TheDialogs();
+  std::lock_guard lock(dialogs.mutex);
+  return static_cast<int>(dialogs.open.size());
+}
+
+std::vector<std::string> Components() {
+  std::vector<std::string> names;
+  for (const auto& [name, component] : KORCAfrComponentRegistry::All()) names.push_back(name);
+  return names;
+}
+
+void RemoveAllComponents() {
+  // Moved out first: a component's going may not find itself half-registered.
+  auto components = std::move(KORCAfrComponentRegistry::All());
+  KORCAfrComponentRegistry::All().clear();
+  components.clear();
+}
+
+std::vector<std::string> ViewerScripts(const std::string& instanceName) {
+  KORScriptedUrlViewer* scripted = Scripted(instanceName);
+  return scripted ? scripted->Scripts() : std::vector<std::string>{};
+}
+
+std::vector<std::string> ViewerAddresses(const std::string& instanceName) {
+  KORScriptedUrlViewer* scripted = Scripted(instanceName);
+  return scripted ? scripted->Addresses() : std::vector<std::string>{};
+}
+
+std::string ViewerKind(const std::string& instanceName) {
+  KORCAfrUrlViewerComponent* viewer = Viewer(instanceName);
+  return viewer ? viewer->ViewerKind() : std::string();
+}
+
+bool PostNotification(const std::string& instanceName, const std::string& bytes) {
+  return PostEvent(instanceName, {KORUrlViewerBackend::Event::Kind::Notification, bytes, ""});
+}
+
+bool PostNavigationError(const std::string& instanceName, const std::string& reason) {
+  return PostEvent(instanceName, {KORUrlViewerBackend::Event::Kind::NavigationError, "", reason});
+}
+
+bool PostPanelClosed(const std::string& instanceName) {
+  return PostEvent(instanceName, {KORUrlViewerBackend::Event::Kind::PanelClosed, "", ""});
+}
+
+std::vector<std::string> ControllerResults(const std::string& instanceName) {
+  std::vector<std::string> results;
+  KORCAfrUrlViewerComponent* viewer = Viewer(instanceName);
+  if (!viewer) return results;
+  for (HRESULT result : viewer->ControllerResults()) {
+    if (result == S_OK) {
+      results.emplace_back("S_OK");
+    } else if (result == E_FAIL) {
+      results.emplace_back("E_FAIL");
+    } else {
+      char text[16];
+      std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(result));
+      results.emplace_back(text);
+    }
+  }
+  return results;
+}
+
+void Reset() {
+  auto& settings = KORFrmState::TheSettings();
+  settings.framePresent = true;
+  settings.layoutPresent = true;
+  settings.startWindowAllowed = true;
+  settings.answerer = nullptr;
+  settings.busyCursor = false;
+  KORFrmState::Layout();
+  if (KORFrmLayoutWindows::Count() == 0) KORFrmLayoutWindows::Open("Window1");
+  RemoveAllComponents();
+  KORFrmJournal::Clear();
+}
+
+}  // namespace KORFrmTestControls

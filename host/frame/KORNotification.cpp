@@ -1,0 +1,4 @@
+#include <LUMPublishCommon/platform/KORNotification.h>
+
+KORNotification::KORNotification() = default;
+KORNotification::~KORNotification() = default;

@@ -1,0 +1,83 @@
+#include "host/frame/headers/KORModuleLoader.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+
+#include <LUMPublishCommon/platform/KORSysEnvironment.h>
+
+namespace KORModuleLoader {
+namespace {
+
+// Module name -> handle. Modules stay loaded: their classes may be alive until the end.
+std::map<std::string, void*>& Loaded() {
+  static auto* loaded = new std::map<std::string, void*>;
+  return *loaded;
+}
+
+bool IsPlainModuleName(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '-';
+  });
+}
+
+std::string HostLibraryFolder() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&ModulePath), &info) || !info.dli_fname) return {};
+  return std::filesystem::path(info.dli_fname).parent_path().string();
+}
+
+}  // namespace
+
+std::vector<std::string> ModulePath() {
+  std::vector<std::string> folders;
+  const char* setting = KORGetEnv("KOR_MODULE_PATH");
+  if (setting && *setting) {
+    std::string rest = setting;
+    for (std::size_t start = 0; start <= rest.size();) {
+      const std::size_t end = std::min(rest.find(':', start), rest.size());
+      if (end > start) folders.push_back(rest.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  if (folders.empty()) {
+    const std::string own = HostLibraryFolder();
+    if (!own.empty()) folders.push_back(own);
+  }
+  return folders;
+}
+
+bool IsLoaded(const std::string& moduleName) { return Loaded().count(moduleName) != 0; }
+
+HRESULT Load(const std::string& moduleName, std::string& message) {
+  if (IsLoaded(moduleName)) return S_OK;
+  if (!IsPlainModuleName(moduleName)) {
+    message = "\"" + moduleName + "\" is not a module name";
+    return E_INVALIDARG;
+  }
+  const std::string file = "lib" + moduleName + ".so";
+  const std::vector<std::string> folders = ModulePath();
+  std::string searched, lastError;
+  for (const std::string& folder : folders) {
+    searched += (searched.empty() ? "" : ", ") + folder;
+    const std::filesystem::path candidate = std::filesystem::path(folder) / file;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(candidate, error)) continue;
+    // Dependencies resolve now, so a module with a missing symbol fails here and not later,
+    // in the middle of a command.
+    if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      Loaded()[moduleName] = handle;
+      return S_OK;
+    }
+    const char* why = dlerror();
+    lastError = why ? why : "unknown reason";
+  }
+  message = file + " was not found in the module path (" + (searched.empty() ? "no folder" : searched) + ")";
+  if (!lastError.empty()) message = file + " could not be loaded: " + lastError;
+  return E_FAIL;
+}
+
+}  // namespace KORModuleLoader

@@ -1,0 +1,100 @@
+// The classic flow for real: the host loads the example module by name, the classic header is
+// clicked with two products selected, the command logs in through CAS and uploads both exported
+// files to the devserver, and one summary notice tells the outcome.
+#include <gtest/gtest.h>
+
+#include <LUMPublishCommon/platform/KORCommandHeader.h>
+
+#include <random>
+#include <sstream>
+
+#include "LUMPublishCommon/menus/KORLUMPublishMenuEntryPoints.h"
+#include "devserver/DevServer.h"
+#include "host/frame/KORFrmJournal.h"
+#include "host/frame/KORFrmTestControls.h"
+#include "host/frame/headers/KORFrmHeaders.h"
+#include "host/frame/headers/KORModuleLoader.h"
+#include "host/frame/menus/KORFrmMenu.h"
+#include "host/plm/KORPLMSession.h"
+#include "host/web/KORCookieStore.h"
+#include "tests/classic/ClassicFixture.h"
+#include "tests/settings/ChildProcess.h"
+#include "tests/support/EditorSelection.h"
+#include "tests/support/EventLoopPump.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::string RandomPassword() {
+  std::random_device device;
+  std::ostringstream out;
+  out << "pw-" << std::hex << device() << device();
+  return out.str();
+}
+
+const ChildBody publishOnServer("ClassicPublishOnServer", [] {
+  const std::string password = RandomPassword();
+  devserver::Options options;
+  options.users = {{"demo", password}};
+  devserver::DevServer server(options);
+  TempDir temp;
+  const ScopedEnv env[] = {{"TQOLOER_URL", server.communityUrl()},
+                           {"TQOLOER_CAS_URL", server.casUrl()},
+                           {"KOR_LOGON_USER", "demo"},
+                           {"KOR_LOGON_PASSWORD", password},
+                           {"QOLOER_COMMUNITY_ID", "1002"},
+                           {"KOR_MODULE_PATH", CONSUMER_MODULE_DIR},
+                           {"KORTemp", temp.str()}};
+  KORCookieStore::Clear();
+  KORPLMSessionScope session(std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json");
+  KORFrmTestControls::Reset();
+  EditorSelection editor;
+  editor.Select({{"prd-bicycle", "prd-bicycle/inst-frame"}, {"prd-drivetrain"}});
+
+  auto* entryPoint = new KORLUMPublishMenuEntryPoints;
+  auto* menu = new KORFrmMenu("Publish");
+  menu->AttachEntryPoint(entryPoint);
+  menu->Display();
+  std::ostringstream out;
+  out << "menu: " << menu->Describe() << "\n";
+  const bool started = menu->Click("KORLUMPublishOnQOLOERCmdHdr") != nullptr;
+  const bool ended = PumpEventLoopUntil(ClassicTest::NoCommandLeft, std::chrono::seconds(60));
+  out << "started=" << started << " ended=" << ended
+      << " module loaded=" << KORModuleLoader::IsLoaded("LUMPublishOnQOLOERCom") << "\n";
+  for (const auto& e : KORFrmJournal::Entries())
+    if (e.kind == KORFrmJournal::Kind::Dialog || e.kind == KORFrmJournal::Kind::Error)
+      out << KORFrmJournal::Describe(e) << "\n";
+  for (const auto& item : server.media())
+    out << "media " << item.communityId << " " << item.title << " " << item.fileName << " by " << item.uploader
+        << (item.size > 0 ? " with content" : " empty") << "\n";
+  out << "logins through CAS form: " << server.countRequests("/cas/login") << "\n";
+  out << "files left: " << std::distance(std::filesystem::directory_iterator(temp.path()), {}) << "\n";
+  const std::string text = out.str();
+  menu->Release();
+  entryPoint->Release();
+  KORFrmHeaders::RemoveAll();
+  PumpEventLoopOnce();
+  return text.find(password) == std::string::npos ? text : std::string("the password reached the notice");
+});
+
+TEST(ClassicEndToEnd, TwoSelectedProductsArePublishedThroughTheExampleModule) {
+  const std::string out = RunInChild("ClassicPublishOnServer", {{"_QOLO_ACTIVATE_NEW_UI", "NO"}});
+  EXPECT_NE(out.find("menu: [KORLUMPublishOnQOLOERCmdHdr]\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("started=1 ended=1 module loaded=1\n"), std::string::npos) << out;
+  // The provider simplifies: what goes out are the distiller references of the two products.
+  EXPECT_NE(out.find("media 1002 Frame (simplified) Product.kvmd by demo with content\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("media 1002 Drivetrain (simplified) Product.kvmd by demo with content\n"), std::string::npos)
+      << out;
+  // Exactly one notice, naming both products with their new media.
+  std::size_t notices = 0;
+  for (std::size_t at = out.find("dialog Notif"); at != std::string::npos; at = out.find("dialog Notif ", at + 1))
+    notices += out.compare(at, 22, "dialog Notif [informat") == 0;
+  EXPECT_EQ(notices, 1u) << out;
+  EXPECT_NE(out.find("Information: Frame (simplified): published as media "), std::string::npos) << out;
+  EXPECT_NE(out.find("\nDrivetrain (simplified): published as media "), std::string::npos) << out;
+  EXPECT_NE(out.find("files left: 0"), std::string::npos) << out;
+  EXPECT_EQ(out.find("error in"), std::string::npos) << out;
+}
+
+}  // namespace
