@@ -37,7 +37,7 @@ HRESULT KORCAfrComponentServices::KORCAfrInstantiateComponent(const KORString& d
   auto built = path.empty() ? KORSmartPtr<KORCAfrFrameComponent>()
                             : KORCAfrDescriptionFile::Build(path, componentName.Str(), error);
   if (!built) {
-    KORFrmJournal::Add({KORFrmJournal::Kind::Viewer, instanceName.Str(), "", "component not created: " + error, 0});
+    KORFrmJournal::Add({KORFrmJournal::Kind::Component, instanceName.Str(), "", "not created: " + error, 0});
     return E_FAIL;
   }
   built->Rename(instanceName.Str());

@@ -130,7 +130,7 @@ HRESULT KORCAfrFrameComponent::SendEvent(const KORString& eventId, const KORList
   KORICAfrComponentController_var controller = NearestController();
   KORSmartPtr<KORCAfrFrameComponent> self(this);
   if (!controller) {
-    KORFrmJournal::Add({KORFrmJournal::Kind::Viewer, Path(), "", "event " + eventId.Str() + " dropped: no controller", 0});
+    KORFrmJournal::Add({KORFrmJournal::Kind::Component, Path(), "", "event " + eventId.Str() + " dropped: no controller", 0});
     return S_FALSE;
   }
   KORSmartPtr<KORCAfrComponentControllerArg> event;

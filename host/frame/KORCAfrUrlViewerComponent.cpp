@@ -32,31 +32,37 @@ bool KORCAfrUrlViewerComponent::EnsureBackend() {
   auto events = [target](const KORUrlViewerBackend::Event& event) {
     if (auto t = target.lock(); t && t->viewer) t->viewer->Deliver(event);
   };
-  auto journal = [target](const std::string& line) {
-    if (auto t = target.lock(); t && t->viewer)
-      KORFrmJournal::Add({KORFrmJournal::Kind::Viewer, t->viewer->Path(), "", line, 0});
+  // A browser may journal from its own thread: this sink touches nothing of the component.
+  auto journal = [path = Path()](const std::string& line) {
+    KORFrmJournal::Add({KORFrmJournal::Kind::Viewer, path, "", line, 0});
   };
   _BackendError.clear();
   _Backend = KORUrlViewerBackends::Create(_ViewerKind, events, journal, _BackendError);
+  if (_Backend) _Backend->SetVisible(IsShown());
   return _Backend != nullptr;
 }
 
 void KORCAfrUrlViewerComponent::OnPropertyChanged(const std::string& name, const KORUnicodeString& value) {
   if (name != "Url") return;
   KORFrmJournal::Add({KORFrmJournal::Kind::PanelAddress, Path(), "", value.Utf8(), 0});
-  if (!EnsureBackend()) {
-    // No page can be shown: the controller hears it as a page that did not load.
-    const std::string reason = "the web viewer \"" + _ViewerKind + "\" could not start: " + _BackendError;
-    KORFrmJournal::Add({KORFrmJournal::Kind::Viewer, Path(), "", reason, 0});
-    std::weak_ptr<Target> target = _Target;
-    KOREventLoop::Main().Post([target, reason] {
-      if (auto t = target.lock(); t && t->viewer)
-        t->viewer->Deliver({KORUrlViewerBackend::Event::Kind::NavigationError, "", reason});
-    });
-    return;
-  }
   // An empty address shows an empty page.
-  _Backend->Navigate(value.IsEmpty() ? std::string("about:blank") : value.Utf8());
+  const std::string address = value.IsEmpty() ? std::string("about:blank") : value.Utf8();
+  if (EnsureBackend() && _Backend->Navigate(address)) return;
+  if (_Backend) {
+    // A viewer that cannot even be asked (its browser died with the page) is started afresh once.
+    KORFrmJournal::Add({KORFrmJournal::Kind::Viewer, Path(), "", "the web viewer stopped; starting it again", 0});
+    _Backend.reset();
+    if (EnsureBackend() && _Backend->Navigate(address)) return;
+    if (_Backend && _BackendError.empty()) _BackendError = "it does not show pages";
+    _Backend.reset();
+  }
+  // No page can be shown: the controller hears it as a page that did not load.
+  const std::string reason = "the web viewer \"" + _ViewerKind + "\" could not start: " + _BackendError;
+  std::weak_ptr<Target> target = _Target;
+  KOREventLoop::Main().Post([target, reason] {
+    if (auto t = target.lock(); t && t->viewer)
+      t->viewer->Deliver({KORUrlViewerBackend::Event::Kind::NavigationError, "", reason});
+  });
 }
 
 HRESULT KORCAfrUrlViewerComponent::ExecuteJavaScript(const KORUnicodeString& script) {

@@ -52,6 +52,8 @@ std::string Describe(const Entry& e) {
       return "command " + e.subject + " " + e.text;
     case Kind::Error:
       return "error in " + e.subject + ": " + e.text;
+    case Kind::Component:
+      return "component " + e.subject + ": " + e.text;
   }
   return e.text;
 }

@@ -21,6 +21,8 @@ enum class Kind {
   Menu,          // subject = menu, text = its items as shown ("[Starter] (greyed)", "---")
   Command,       // subject = command name, text = what it did ("started", "state S: prompt", "ended")
   Error,         // subject = where (a header, a command), text = what went wrong
+  Component,     // subject = component, text = what went wrong with it (not created, an event
+                 // without a controller)
 };
 
 struct Entry {

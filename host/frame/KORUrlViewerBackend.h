@@ -20,7 +20,8 @@ class ExportedByKORPlatform KORUrlViewerBackend {
   // Called on the interactive thread from the event loop at the base level only (the backend
   // posts with KOREventLoop::Main().Post), never inside a call of the component.
   using EventSink = std::function<void(const Event&)>;
-  // What the viewer noticed that a person would want to know (a dropped notification).
+  // What the viewer noticed that a person would want to know (a dropped notification). May be
+  // called from any thread.
   using JournalSink = std::function<void(const std::string& line)>;
 
   virtual ~KORUrlViewerBackend() = default;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/frame/KORFrmTestControls.h"
+#include "host/frame/KORUrlViewerBackend.h"
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/system/KOREventLoop.h"
 #include "tests/frame/FrameFixture.h"
@@ -139,6 +140,7 @@ TEST_F(ComponentTest, DescriptionFilesThatCannotGiveTheComponentGiveNone) {
     EXPECT_EQ(component, nullptr) << c.file;
   }
   EXPECT_TRUE(KORFrmTestControls::Components().empty());
+  EXPECT_EQ(Journal(Kind::Component).size(), std::size(cases));
 }
 
 TEST_F(ComponentTest, TheViewerShowsItsAddressRunsScriptsAndIsJournaled) {
@@ -230,7 +232,7 @@ TEST_F(ComponentTest, ANewControllerReplacesTheOldOneWhichGoes) {
   EXPECT_EQ(KORLiveObjects::Count(), 0u);
   KORFrmTestControls::PostPanelClosed(kPanel);
   PumpEventLoopOnce();
-  EXPECT_EQ(Journal(Kind::Viewer).back().text, "event PanelClosed dropped: no controller");
+  EXPECT_EQ(Journal(Kind::Component).back().text, "event PanelClosed dropped: no controller");
   panel->Release();
 }
 
@@ -265,6 +267,40 @@ TEST_F(ComponentTest, AViewerKindThatCannotStartIsAPageThatDidNotLoad) {
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0].rfind("NavigationError<the web viewer \"nosuchviewer\" could not start: no web viewer", 0), 0u)
       << heard[0];
+  panel->Release();
+}
+
+TEST_F(ComponentTest, AViewerThatStoppedIsStartedAgainOnceThenThePageDidNotLoad) {
+  // Backends that cannot show a page while `failures` lasts, as a browser that died does.
+  static int failures = 0;
+  static int made = 0;
+  struct Stopped : KORUrlViewerBackend {
+    bool Navigate(const std::string&) override { return failures-- <= 0; }
+    bool ExecuteJavaScript(const std::string&) override { return true; }
+  };
+  KORUrlViewerBackends::Register("stopping", [](auto, auto, std::string&) -> std::unique_ptr<KORUrlViewerBackend> {
+    ++made;
+    return std::make_unique<Stopped>();
+  });
+  ScopedEnv kind("KOR_URL_VIEWER", "stopping");
+  KORICAfrComponent* panel = Instantiate();
+  ASSERT_NE(panel, nullptr);
+  std::vector<std::string> heard;
+  Attach(panel, new RecordingController(heard));
+
+  failures = 1;  // the first one fails, its replacement shows the page
+  SetUrl(panel, "http://127.0.0.2:1/");
+  PumpEventLoopOnce();
+  EXPECT_EQ(made, 2);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(Journal(Kind::Viewer).back().text, "the web viewer stopped; starting it again");
+
+  failures = 2;  // neither does
+  SetUrl(panel, "http://127.0.0.2:1/");
+  PumpEventLoopOnce();
+  EXPECT_EQ(made, 3);
+  EXPECT_EQ(heard, (std::vector<std::string>{"NavigationError<the web viewer \"stopping\" could not start: it does not "
+                                             "show pages>"}));
   panel->Release();
 }
 

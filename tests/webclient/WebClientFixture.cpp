@@ -59,7 +59,8 @@ void WebClientTest::TearDown() {
   KORCookieStore::Clear();
   KORHostSessionArgs::Clear();
   KORHttpSettings::Reset();
-  _Env.clear();
+  // Last set, first restored: a variable set twice gets its original value back.
+  while (!_Env.empty()) _Env.pop_back();
   _Server.reset();
 }
 

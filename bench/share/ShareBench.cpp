@@ -1,0 +1,176 @@
+// The share command with the scripted viewer: creation to the page shown (a new panel, and the
+// hidden panel found again), and "StartUpload" to uploadDone for the sample bicycle against the
+// devserver, whole and phase by phase (export, login, classification, upload) with the same
+// module code the command runs.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <LUMPublishCommon/platform/KORAfrCommandHeaderArgs.h>
+#include <LUMPublishCommon/platform/KORBoxingOfKORListValKORBaseUnknown_var.h>
+#include <LUMPublishCommon/platform/KORCommand.h>
+#include <LUMPublishCommon/platform/KORIPLMComponent.h>
+
+#include "bench/webclient/BenchSupport.h"
+#include "LUMPublishCommon/modelprep/KORLUMModelPreparation.h"
+#include "LUMPublishCommon/share/KORLUMShareToCommunityCmd.h"
+#include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
+#include "host/frame/KORFrmJournal.h"
+#include "host/frame/KORFrmTestControls.h"
+#include "host/plm/KORPLMSession.h"
+#include "host/system/KOREventLoop.h"
+
+namespace {
+
+constexpr const char* kPanel = "LUMWebSharePanel";
+BenchServer* server = nullptr;
+std::string temp;
+
+bool Pump(const std::function<bool()>& done) { return KOREventLoop::Main().RunUntil(done, std::chrono::seconds(30)); }
+
+bool CommandAlive() {
+  for (const std::string& name : KORFrmTestControls::LiveCommands())
+    if (name == "KORLUMShareToCommunityCmd") return true;
+  return false;
+}
+
+bool JournalHas(KORFrmJournal::Kind kind, const std::string& prefix) {
+  for (const auto& e : KORFrmJournal::Entries())
+    if (e.kind == kind && e.text.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+void StartShare() {
+  KORSmartPtr<KORAfrCommandHeaderArgs> arguments;
+  arguments.adopt(new KORAfrCommandHeaderArgs());
+  KORListValKORBaseUnknown_var objects;
+  objects.Append(KORBaseUnknown_var(KORPLMSession::Find("prd-bicycle")));
+  arguments->Set("SelectionList", KORBoxingOfKORListValKORBaseUnknown_var::Box(objects));
+  KORFrmTestControls::StartCommand([] { return fctCreateKORLUMShareToCommunityCmd(); }, arguments);
+}
+
+void EndShare(benchmark::State& state) {
+  KORFrmTestControls::PostNotification(kPanel, "CancelShare=");
+  if (!Pump([] { return !CommandAlive(); })) state.SkipWithError("the command did not end");
+}
+
+void CommandToPageShown(benchmark::State& state) {
+  const bool reuse = state.range(0) == 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!reuse) KORFrmTestControls::RemoveAllComponents();
+    KORFrmJournal::Clear();
+    state.ResumeTiming();
+    StartShare();
+    if (!Pump([] { return JournalHas(KORFrmJournal::Kind::PanelVisible, "shown"); }))
+      state.SkipWithError("the page was not shown");
+    state.PauseTiming();
+    EndShare(state);
+    state.ResumeTiming();
+  }
+  state.SetLabel(reuse ? "hidden panel found again" : "panel created");
+}
+
+void StartUploadToUploadDone(benchmark::State& state) {
+  const std::string payload = "StartUpload=%7B%22platform_instance%22%3A%22" + server->community() +
+                              "%22%2C%22community_id%22%3A%221001%22%2C%22content_type%22%3A%22model%22%7D";
+  for (auto _ : state) {
+    state.PauseTiming();
+    StartShare();
+    Pump([] { return JournalHas(KORFrmJournal::Kind::PanelVisible, "shown"); });
+    KORFrmJournal::Clear();
+    state.ResumeTiming();
+    KORFrmTestControls::PostNotification(kPanel, payload);
+    if (!Pump([] { return JournalHas(KORFrmJournal::Kind::Script, "uploadDone(\"1"); }))
+      state.SkipWithError("no completion call");
+    state.PauseTiming();
+    EndShare(state);
+    state.ResumeTiming();
+  }
+}
+
+void PhaseExport(benchmark::State& state) {
+  for (auto _ : state) {
+    KORLUMModelPreparation preparation(KORLUMPreparationVariant::Share);
+    preparation.SetUpSimplification();
+    KORIPLMComponent_var bicycle(KORPLMSession::Find("prd-bicycle"));
+    KORIPLMComponent* toExport = preparation.SimplifyComponent(bicycle);
+    KORUnicodeString path;
+    if (preparation.ExportComponent(toExport, 1, path) < 0) state.SkipWithError("export failed");
+    toExport->Release();
+  }
+}
+
+void PhaseLogin(benchmark::State& state) {
+  for (auto _ : state) {
+    KORLUMQoLoServices client(KORUnicodeString(server->community().c_str()), nullptr);
+    if (client.Login(1) < 0) state.SkipWithError("login failed");
+  }
+}
+
+void PhaseClassification(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    KORLUMQoLoServices client(KORUnicodeString(server->community().c_str()), nullptr);
+    client.Login(1);
+    state.ResumeTiming();
+    KORUnicodeString type;
+    int limit = 0;
+    if (client.GetInfoFromExtension("kvmd", type, limit) != S_OK) state.SkipWithError("classification failed");
+  }
+}
+
+void PhaseUpload(benchmark::State& state) {
+  const KORUnicodeString file((std::filesystem::path(temp) / "Product.kvmd").string());
+  for (auto _ : state) {
+    state.PauseTiming();
+    KORLUMQoLoServices client(KORUnicodeString(server->community().c_str()), nullptr);
+    client.Login(1);
+    state.ResumeTiming();
+    KORUnicodeString id, type, message;
+    if (client.AddMediaSync("1001", file, "", "", "model", id, type, message) < 0 || id.IsEmpty())
+      state.SkipWithError("upload failed");
+  }
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(file.Utf8()));
+}
+
+BENCHMARK(CommandToPageShown)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(StartUploadToUploadDone)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PhaseExport)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PhaseLogin)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PhaseClassification)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PhaseUpload)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  KOREventLoop::Main().BindToCurrentThread();
+  ::setenv("KOR_URL_VIEWER", "scripted", 1);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("lum-bench-share-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  temp = folder.string();
+  ::setenv("KORTemp", temp.c_str(), 1);
+  BenchServer bench;
+  server = &bench;
+  std::string message;
+  if (KORPLMSession::OpenFile(std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json", message) < 0) {
+    std::fprintf(stderr, "cannot open the sample product: %s\n", message.c_str());
+    return 1;
+  }
+  // The person signed in once; later logins find the CAS session.
+  if (!bench.LogOn()) {
+    std::fprintf(stderr, "cannot log on to the devserver\n");
+    return 1;
+  }
+  KORFrmTestControls::Reset();
+  benchmark::RunSpecifiedBenchmarks();
+  KORFrmTestControls::Reset();
+  KORPLMSession::Close();
+  std::filesystem::remove_all(folder);
+  benchmark::Shutdown();
+  return 0;
+}
