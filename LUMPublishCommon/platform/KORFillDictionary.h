@@ -18,7 +18,7 @@ using KORExtensionCreator = KORBaseUnknown* (*)(KORBaseUnknown* object, KORBaseU
 ExportedByKORPlatform HRESULT KORFillDictionary(const char* factoryName, KORFactoryFunction factory);
 
 // Enters an interface description under its identifier; `clsid` is CLSID_KORMetaClass.
-// S_FALSE when the identifier has a description already (the first stays).
+// S_FALSE when the identifier has another description already (the first stays).
 ExportedByKORPlatform HRESULT KORFillDictionary(const IID& iid, const CLSID& clsid, KORMetaClass* meta, void* reserved);
 
 // Enters `creator` as the implementation of the interface `interfaceMeta` for the late type of

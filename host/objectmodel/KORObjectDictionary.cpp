@@ -23,8 +23,10 @@ HRESULT KORFillDictionary(const char* factoryName, KORFactoryFunction factory) {
 HRESULT KORFillDictionary(const IID& iid, const CLSID& clsid, KORMetaClass* meta, void*) {
   if (!meta || clsid != CLSID_KORMetaClass) return E_INVALIDARG;
   KORObjectDictionaryState& d = KORDictionary();
-  if (KORObjectDictionary::FindInterface(iid)) return S_FALSE;
-  d.interfaces.emplace_back(iid, meta);
+  // The description may have entered itself already (AddDictionary when it was made): the same
+  // one again is fine, another for that identifier is not taken.
+  if (const KORMetaClass* known = KORObjectDictionary::FindInterface(iid); known && known != meta) return S_FALSE;
+  else if (!known) d.interfaces.emplace_back(iid, meta);
   d.entries.push_back(std::string("interface ") + meta->ClassName());
   return S_OK;
 }
@@ -82,6 +84,12 @@ const KORMetaClass* FindMetaClass(const std::string& className) {
   const auto& classes = KORDictionary().classes;
   const auto it = classes.find(className);
   return it == classes.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> ClassNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, meta] : KORDictionary().classes) names.push_back(name);
+  return names;
 }
 
 std::vector<const KORTrace*> Traces() { return KORDictionary().traces; }

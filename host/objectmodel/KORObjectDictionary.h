@@ -31,6 +31,8 @@ ExportedByKORPlatform std::vector<Extension> FindExtensions(const std::string& l
 ExportedByKORPlatform const KORMetaClass* FindInterface(const IID& iid);
 // The class description of that name made by fct_RetrieveMetaObject, or null.
 ExportedByKORPlatform const KORMetaClass* FindMetaClass(const std::string& className);
+// The names of every class description made so far, sorted.
+ExportedByKORPlatform std::vector<std::string> ClassNames();
 // The live trace channels, in the order they were made.
 ExportedByKORPlatform std::vector<const KORTrace*> Traces();
 
