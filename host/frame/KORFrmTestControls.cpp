@@ -111,6 +111,11 @@ std::string ViewerKind(const std::string& instanceName) {
   return viewer ? viewer->ViewerKind() : std::string();
 }
 
+KORUrlViewerBackend* ViewerBackend(const std::string& instanceName) {
+  KORCAfrUrlViewerComponent* viewer = Viewer(instanceName);
+  return viewer ? viewer->Backend() : nullptr;
+}
+
 bool PostNotification(const std::string& instanceName, const std::string& bytes) {
   return PostEvent(instanceName, {KORUrlViewerBackend::Event::Kind::Notification, bytes, ""});
 }

@@ -7,6 +7,7 @@
 
 class KORAfrCommandHeaderArgs;
 class KORCommand;
+class KORUrlViewerBackend;
 
 // The host's testing API of the frame: starting commands as a header would, the presence of the
 // application frame and its windows, the answers of notification boxes, the registered
@@ -70,6 +71,9 @@ ExportedByKORPlatform std::vector<std::string> ViewerScripts(const std::string& 
 ExportedByKORPlatform std::vector<std::string> ViewerAddresses(const std::string& instanceName);
 // The kind of the viewer ("scripted", "chromium"); empty when the panel has none.
 ExportedByKORPlatform std::string ViewerKind(const std::string& instanceName);
+// The backend showing the panel's page, of any kind (a test reaches a browser's own controls
+// through it); null before the first address or when the panel has no web viewer.
+ExportedByKORPlatform KORUrlViewerBackend* ViewerBackend(const std::string& instanceName);
 // Page events, as a page would cause them. They reach the controller attached to the viewer
 // through the event loop at the base level: a "JavaScriptNotification" with the bytes, a
 // "NavigationError" with the reason, a "PanelClosed".

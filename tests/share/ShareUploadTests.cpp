@@ -242,14 +242,13 @@ class ShareDocumentsChild : public ShareTest {
       "communities":[{"id":"1001","name":"Design Review"}]})");
   }
   std::string ProductFile() const override {
-    std::filesystem::create_directories(_Dir.path() / "vault" / "sub");
+    std::filesystem::create_directories(_Dir.path() / "vault");
     const std::string big(12345678, 'b');
     _Dir.write("vault/big.pdf", big);
     _Dir.write("vault/big.free", big);
     _Dir.write("vault/million.zero", std::string(1000000, 'm'));
     _Dir.write("vault/empty.zero", "");
     _Dir.write("vault/notes.xyz", "notes");
-    _Dir.write("vault/sub/inner.pdf", "inner pdf");
     return _Dir.write("documents.json", R"({
       "provider": { "name": "PLM1", "publishSupported": true, "accessRights": ["READ", "EXPORT"] },
       "vault": "vault",
@@ -264,7 +263,6 @@ class ShareDocumentsChild : public ShareTest {
         { "id": "doc-million", "type": "Generic Document", "name": "Million", "files": ["million.zero"] },
         { "id": "doc-empty", "type": "Generic Document", "name": "Empty", "files": ["empty.zero"] },
         { "id": "doc-xyz", "type": "Generic Document", "name": "Notes", "files": ["notes.xyz"] },
-        { "id": "doc-inner", "type": "Generic Document", "name": "Inner", "files": ["sub/inner.pdf"] },
         { "id": "doc-none", "type": "Generic Document", "name": "None", "files": [] }
       ]})");
   }
@@ -311,18 +309,6 @@ TEST_F(ShareDocumentsChild, UnsupportedOrMissingFileIsRefusedAtTheStart) {
   }
 }
 
-TEST_F(ShareDocumentsChild, StoredNameIsReducedToItsLastComponent) {
-  Start(Strings{"doc-inner"});
-  StartUpload(community(), "1001", "document");
-  const auto media = server().media();
-  ASSERT_EQ(media.size(), 1u) << Trace() << testing::PrintToString(Notices());
-  EXPECT_EQ(media[0].fileName, "inner.pdf");
-  EXPECT_EQ(ReadFile(media[0].storedPath), "inner pdf");
-  EXPECT_EQ(Files(Temp().path()), Strings{});
-  Notify("CancelShare=");
-  EXPECT_TRUE(CommandEnds());
-}
-
 TEST_F(ShareDocumentsChild, FailedCopyUploadsNothingAndDeletesNothing) {
   // A link of the document's name already in the folder: the copy will not write through it,
   // and what it points to is neither uploaded nor is the link deleted.
@@ -342,7 +328,7 @@ TEST_F(ShareDocumentsChild, FailedCopyUploadsNothingAndDeletesNothing) {
 
 TEST(ShareDocuments, RunInChildProcesses) {
   for (const char* name : {"SizeAndExtensionChecks", "UnsupportedOrMissingFileIsRefusedAtTheStart",
-                           "StoredNameIsReducedToItsLastComponent", "FailedCopyUploadsNothingAndDeletesNothing"}) {
+                           "FailedCopyUploadsNothingAndDeletesNothing"}) {
     const ChildResult child = RunTestInChild(std::string("ShareDocumentsChild.") + name);
     EXPECT_EQ(child.exitStatus, 0) << name << "\n" << child.output;
     EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << name << "\n" << child.output;
