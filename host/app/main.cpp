@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/app/KorhostExplain.h"
+#include "host/app/KorhostFlows.h"
 #include "host/app/KorhostJournal.h"
 #include "host/app/KorhostWebCalls.h"
 
@@ -25,6 +26,14 @@ constexpr const char* kEnvironment =
     "                              HTTP limits and trusted CA certificates (see the README)\n"
     "  http_proxy, https_proxy, no_proxy\n"
     "                              proxies\n"
+    "  KOR_MODULE_PATH             folders the modules are loaded from, separated by ':' (default: the\n"
+    "                              folder of the host library)\n"
+    "  KOR_CHROMIUM                the chromium program of the share panel (default: chromium on the PATH)\n"
+    "  KOR_RESOURCES               folder of message catalogs and component description files\n"
+    "  KORTemp                     folder of the exported and downloaded files (default: the working folder)\n"
+    "  PUBLISH_TO_QOLO_COMPRESSION simplification before an export, 0 to 3 (default 2)\n"
+    "  QOLOER_COMMUNITY_ID         community of the classic publication (publish --community sets it)\n"
+    "  KOR_TRACE                   trace channels to write, by name separated by commas, or all\n"
     "\n"
     "Output: results on standard output; the journal (requests with secrets masked, the upload's\n"
     "progress, steps) and failures, each told in a sentence, on standard error.\n"
@@ -38,8 +47,9 @@ void SetFromOption(const char* name, const std::string& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"korhost: the host application of the LUMPublishCommon module. It talks to a community\n"
-               "server through the module's web-service client, one call per command."};
+  CLI::App app{"korhost: the host application of the LUMPublishCommon module. share and publish load the\n"
+               "module, open a product file, select objects by name, show the menu the module fills and run\n"
+               "its command as a person does; login, types, upload and edit make one web-service call each."};
   app.require_subcommand(1);
   app.footer(kEnvironment);
   std::string server;
@@ -74,13 +84,33 @@ int main(int argc, char** argv) {
   editCmd->add_option("--title", edit.title, "new title");
   editCmd->add_option("--description", edit.description, "new description");
 
+  KorhostFlowChoice flow;
+  CLI::App* share = app.add_subcommand("share", "share the selected model or document through the share page in Chromium");
+  CLI::App* publish = app.add_subcommand("publish", "publish the selected products with the classic command of the consumer module");
+  for (CLI::App* command : {share, publish}) {
+    command->add_option("PRODUCT_FILE", flow.productFile, "the product file to open")->required()->check(CLI::ExistingFile);
+    command->add_option("--select", flow.select, "display name (or identifier) of an object to select; repeatable")
+        ->required();
+    command->add_option("--timeout", flow.timeoutSeconds, "seconds the whole flow may take (default 120)");
+  }
+  share->add_option("--server", flow.server, "platform instance to share to, as the page lists it (default: the first)");
+  share->add_option("--community", flow.community, "community id (default: the page's first)");
+  share->add_option("--content-type", flow.contentType, "content type, e.g. 3d_model (default: the page's first)");
+  share->add_flag("--show", flow.show, "a visible browser window where you choose and click; the CAS page itself when it asks");
+  share->add_option("--screenshot", flow.screenshot, "PNG of the share page after the server answered");
+  share->footer("Headless, korhost plays your choices from --server, --community and --content-type and clicks Share.\n"
+                "Exit status 0 only when the flow reached its success notice.");
+  publish->add_option("--community", flow.community, "community id (default: QOLOER_COMMUNITY_ID)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
 
+  // --server of share names the page's platform instance; the global one the community server.
   SetFromOption("TQOLOER_URL", server);
+  if (publish->parsed()) SetFromOption("QOLOER_COMMUNITY_ID", flow.community);
   SetFromOption("TQOLOER_CAS_URL", cas);
   std::string problem;
   const auto servers = KorhostReadServers(problem);
@@ -94,5 +124,8 @@ int main(int argc, char** argv) {
   if (types->parsed()) return KorhostRunTypes(journal, *servers, extensions, stdout);
   if (uploadCmd->parsed()) return KorhostRunUpload(journal, *servers, upload, quiet, stdout);
   if (editCmd->parsed()) return KorhostRunEdit(journal, *servers, edit, stdout);
+  flow.quiet = quiet;
+  if (share->parsed()) return KorhostRunShare(journal, *servers, flow);
+  if (publish->parsed()) return KorhostRunPublish(journal, *servers, flow);
   return 2;
 }
