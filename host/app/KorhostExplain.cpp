@@ -144,6 +144,14 @@ std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServ
          "TQOLOER_CAS_URL the CAS server this community trusts?";
 }
 
+std::optional<std::string> KorhostExplainUnreachable(const KorhostJournal& journal, const KorhostServers& servers) {
+  const size_t mark = journal.Exchanges().size();
+  Probe(servers.community);
+  if (const auto failed = journal.LastFailed(mark); failed && !failed->error.empty())
+    return KorhostExplainExchange(*failed, servers);
+  return std::nullopt;
+}
+
 std::string KorhostExplainRequest(const KorhostJournal& journal, size_t from, const KorhostServers& servers,
                                   const std::string& what, const std::string& serverMessage) {
   if (const auto failed = journal.LastFailed(from)) {

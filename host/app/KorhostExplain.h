@@ -25,6 +25,10 @@ std::string KorhostExplainExchange(const KORHttpExchange& exchange, const Korhos
 // answers before it), one GET of the community address tells whether that server is there.
 std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServers& servers);
 
+// When the community server cannot be reached, the sentence saying so (one GET of its address
+// tells); nothing when it answers.
+std::optional<std::string> KorhostExplainUnreachable(const KorhostJournal& journal, const KorhostServers& servers);
+
 // Why a web-service request after the login failed. `what` names it ("the upload"); a message
 // of the server's answer, when there was one, is quoted. Only the exchanges from position `from`
 // of the journal on are the request's.

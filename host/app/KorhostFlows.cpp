@@ -56,11 +56,14 @@ class FrameJournalPrinter {
   std::string mediaId;
   std::string communityId;
   std::string panelAddress;
+  std::string pageFailure;  // the viewer's words when the page did not load
 
  private:
   void OnEntry(const KORFrmJournal::Entry& e) {
     if (e.kind == KORFrmJournal::Kind::Dialog) dialogs.push_back(e);
     if (e.kind == KORFrmJournal::Kind::PanelAddress) panelAddress = e.text;
+    if (e.kind == KORFrmJournal::Kind::Viewer && e.text.find("could not be loaded") != std::string::npos)
+      pageFailure = e.text;
     if (e.kind == KORFrmJournal::Kind::Script) ReadCompletion(e.text);
     // The page's scripts are long and say nothing to a person; their effect is told below.
     if (e.kind != KORFrmJournal::Kind::Script) _Journal.Note(KORFrmJournal::Describe(e));
@@ -215,7 +218,7 @@ void SaveScreenshot(KorhostJournal& journal, const std::string& file) {
 
 // The flow ends with the command; its last notice tells how it went.
 int Outcome(KorhostJournal& journal, const FrameJournalPrinter& frame, const KorhostServers& servers,
-            const std::string& successText, size_t exchangesBefore) {
+            const std::string& successText, size_t exchangesBefore, const char* nothingDone) {
   const bool succeeded = !successText.empty() && !frame.dialogs.empty() && frame.dialogs.back().text == successText;
   if (succeeded) {
     if (!frame.mediaId.empty()) {
@@ -225,7 +228,13 @@ int Outcome(KorhostJournal& journal, const FrameJournalPrinter& frame, const Kor
     }
     return 0;
   }
-  std::string why = frame.dialogs.empty() ? "the flow ended without a notice" : "the flow ended with the notice \"" + frame.dialogs.back().text + "\"";
+  std::string why = frame.dialogs.empty() ? std::string(nothingDone) : "the flow ended with the notice \"" + frame.dialogs.back().text + "\"";
+  if (!frame.pageFailure.empty()) {
+    why = "the share page " + frame.panelAddress + " was not shown (" + frame.pageFailure + ")";
+    if (const auto unreachable = KorhostExplainUnreachable(journal, servers)) why += ": " + *unreachable;
+    KorhostFail(why);
+    return 1;
+  }
   if (const auto failed = journal.LastFailed(exchangesBefore)) why += ": " + KorhostExplainExchange(*failed, servers);
   else if (const auto login = KorhostExplainLogin(journal, servers); journal.Exchanges().size() > exchangesBefore &&
                                                                    login.find("refused") != std::string::npos)
@@ -258,7 +267,8 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
     const std::string ready = "document.readyState === 'complete' && !document.getElementById('share').disabled";
     if (!RunLoopUntil([&] { return NoCommandLeft() || PageHolds(ready); }, choice.timeoutSeconds) || NoCommandLeft()) {
       SaveScreenshot(journal, choice.screenshot);
-      return Outcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before);
+      return Outcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
+                   "nothing was shared");
     }
     journal.Note("share page ready at " + frame.panelAddress);
     if (!Pick(journal, "platform-instance", choice.server, "server") ||
@@ -290,7 +300,8 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
                                                              : "the share did not end in time (--timeout)");
     return 1;
   }
-  return Outcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before);
+  return Outcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
+                   "nothing was shared");
 }
 
 int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice) {
@@ -318,7 +329,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   const bool allPublished = notice.find(": not published") == std::string::npos &&
                             (notice.find(published) != std::string::npos ||
                              notice == CatalogText("KORLUMPublishOnQOLOERCmd", "PublicationSucceeded"));
-  if (!allPublished) return Outcome(journal, frame, servers, "", before);
+  if (!allPublished) return Outcome(journal, frame, servers, "", before, "nothing was published");
   for (size_t at = notice.find(published); at != std::string::npos; at = notice.find(published, at + 1)) {
     const size_t start = at + published.size();
     const std::string id = notice.substr(start, notice.find_first_not_of("0123456789", start) - start);
