@@ -14,6 +14,7 @@
 
 #include "host/app/KorhostInterrupt.h"
 #include "host/app/KorhostProgress.h"
+#include "host/app/KorhostVisibleLogon.h"
 #include "host/app/KorhostWebCalls.h"
 #include "host/frame/KORFrmEditorControls.h"
 #include "host/frame/KORFrmJournal.h"
@@ -257,6 +258,8 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
   const size_t before = journal.Exchanges().size();
   KorhostCancellableSection cancellable;
   KorhostProgress progress(stderr, choice.quiet);
+  std::optional<KorhostVisibleLogon> visibleLogon;
+  if (choice.show) visibleLogon.emplace(journal, choice.timeoutSeconds);
   if (!session.Menu()->Click(kShareHeader)) {
     KorhostFail("the menu offers no share command now: select exactly one publishable object (--select NAME)");
     return 1;
