@@ -47,7 +47,7 @@ bool KorhostProgress::OnProgress(std::uint64_t sent, std::uint64_t total) {
 void KorhostProgress::Draw(std::uint64_t sent, std::uint64_t total, bool last) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _Start).count();
   const int percent = static_cast<int>(sent * 100 / total);
-  std::string rate = seconds > 0.01 ? KorhostSize(static_cast<double>(sent) / seconds) + "/s" : "-";
+  std::string rate = seconds > 0 && sent > 0 ? KorhostSize(static_cast<double>(sent) / seconds) + "/s" : "-";
   std::string figures = KorhostSize(static_cast<double>(sent)) + " of " + KorhostSize(static_cast<double>(total)) + ", " +
                         std::to_string(percent) + "%, " + rate;
   if (_Terminal) {

@@ -34,10 +34,10 @@ KorhostEnv KorhostTest::Env() const {
 }
 
 KorhostRun KorhostTest::Run(const std::vector<std::string>& arguments, KorhostEnv changes,
-                            const std::function<void(const std::string&, int)>& onError) {
+                            const std::function<void(const std::string&, int)>& onError, bool terminal) {
   KorhostEnv env = Env();
   for (auto& [name, value] : changes) env[name] = value;
-  KorhostRun run = RunKorhost(arguments, env, onError);
+  KorhostRun run = RunKorhost(arguments, env, onError, terminal);
   _Outputs.push_back(run.out + run.err);
   return run;
 }

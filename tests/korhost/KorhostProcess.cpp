@@ -2,16 +2,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEnv& env,
-                      const std::function<void(const std::string&, int)>& onError) {
+                      const std::function<void(const std::string&, int)>& onError, bool terminal) {
   int outPipe[2];
   int errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return {};
+  if (pipe2(outPipe, O_CLOEXEC) != 0) return {};
+  if (terminal ? openpty(&errPipe[0], &errPipe[1], nullptr, nullptr, nullptr) != 0 : pipe2(errPipe, O_CLOEXEC) != 0)
+    return {};
   std::vector<std::string> argv{KORHOST_PROGRAM};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
 
@@ -23,6 +26,10 @@ KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEn
     }
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
+    if (terminal) {
+      close(errPipe[0]);
+      close(errPipe[1]);
+    }
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);

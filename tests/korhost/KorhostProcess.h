@@ -16,5 +16,7 @@ struct KorhostRun {
 
 using KorhostEnv = std::map<std::string, std::optional<std::string>>;
 
+// With `terminal`, standard error is a pseudo-terminal, as when a person runs korhost.
 KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEnv& env,
-                      const std::function<void(const std::string& err, int pid)>& onError = {});
+                      const std::function<void(const std::string& err, int pid)>& onError = {},
+                      bool terminal = false);

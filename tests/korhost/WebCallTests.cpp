@@ -77,16 +77,32 @@ TEST_F(KorhostTest, UploadCreatesTheItemAndEditChangesIt) {
   EXPECT_TRUE(edited.published);
 }
 
+TEST_F(KorhostTest, OnATerminalTheUploadIsABarRedrawnInPlace) {
+  const std::string file = dir().write("bracket.kvmd", std::string(8u << 20, 'k'));
+  const KorhostRun upload = Run({"upload", file, "--community", "1001"}, {}, {}, /*terminal=*/true);
+  ASSERT_EQ(upload.exitStatus, 0) << upload.err;
+  // Redrawn with a carriage return and a line erase, ending full with the whole size and a rate.
+  EXPECT_THAT(upload.err, HasSubstr("\rkorhost: upload [##############################] 8 MB of 8 MB, 100%, "));
+  EXPECT_THAT(upload.err, testing::ContainsRegex("100%, [0-9.]+ (MB|kB)/s"));
+  EXPECT_THAT(upload.err, HasSubstr("\x1b[K"));
+  EXPECT_THAT(upload.err, Not(HasSubstr("korhost: upload 8 MB of 8 MB")));
+}
+
 TEST_F(KorhostTest, HelpDocumentsEveryCommandOptionAndVariable) {
   const KorhostRun help = RunKorhost({"--help"}, {});
   ASSERT_EQ(help.exitStatus, 0);
-  for (const char* word : {"login", "types", "upload", "edit", "--server", "--cas", "--quiet", "TQOLOER_URL",
+  for (const char* word : {"share", "publish", "login", "types", "upload", "edit", "--server", "--cas", "--quiet",
+                           "TQOLOER_URL", "KOR_MODULE_PATH", "KOR_CHROMIUM", "KORTemp",
                            "TQOLOER_CAS_URL", "KOR_LOGON_USER", "KOR_LOGON_PASSWORD", "KOR_LOGON_PROMPT",
                            "KOR_HTTP_TIMEOUT", "Exit status"})
     EXPECT_THAT(help.out, HasSubstr(word));
   const KorhostRun uploadHelp = RunKorhost({"upload", "--help"}, {});
   for (const char* word : {"--community", "--title", "--description", "--content-type", "Ctrl-C"})
     EXPECT_THAT(uploadHelp.out, HasSubstr(word));
+  const KorhostRun shareHelp = RunKorhost({"share", "--help"}, {});
+  for (const char* word : {"PRODUCT_FILE", "--select", "--server", "--community", "--content-type", "--show",
+                           "--screenshot", "--timeout"})
+    EXPECT_THAT(shareHelp.out, HasSubstr(word));
 }
 
 }  // namespace
