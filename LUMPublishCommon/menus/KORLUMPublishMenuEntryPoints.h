@@ -15,6 +15,13 @@ class ExportedByLUMPublishCommon KORLUMPublishMenuEntryPoints : public KORCAfrMe
   // E_FAIL for a null menu, like the share entry point.
   HRESULT OnMenuDisplayed(KORICAfrComponent* menu) override;
 
+  // The object model's questions, answered from the class description (made on first need and
+  // kept in one static of the class, shared with the registration and the creator).
+  static KORMetaClass* MetaObject();
+  KORMetaClass* GetMetaObject() const;
+  const char* IsA() const;
+  bool IsAKindOf(const char* className) const;
+
  private:
   static bool HasSupportedSelection();
 };

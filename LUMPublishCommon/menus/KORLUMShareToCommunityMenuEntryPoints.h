@@ -17,6 +17,13 @@ class ExportedByLUMPublishCommon KORLUMShareToCommunityMenuEntryPoints : public 
   HRESULT OnMenuCreated(KORICAfrComponent* menu) override;
   HRESULT OnMenuDisplayed(KORICAfrComponent* menu) override;
 
+  // The object model's questions, answered from the class description (made on first need and
+  // kept in one static of the class, shared with the registration and the creator).
+  static KORMetaClass* MetaObject();
+  KORMetaClass* GetMetaObject() const;
+  const char* IsA() const;
+  bool IsAKindOf(const char* className) const;
+
   // Inserts into the menu a command starter named `itemName` that starts `headerId`. E_FAIL for
   // a null menu, S_OK otherwise. Shared by both publish entry points.
   static HRESULT InsertCommandStarter(KORICAfrComponent* menu, const KORString& itemName, const KORString& headerId);

@@ -25,4 +25,6 @@ class ExportedByKORPlatform KORAdapterCAfrComponentController : public KORBaseUn
   virtual const char* IsA() const;
   virtual bool IsAKindOf(const char* className) const;
   static const char* ClassName();
+  // The class description in the host's object dictionary (made on first call, never freed).
+  static KORMetaClass* MetaObject();
 };

@@ -6,6 +6,8 @@
 #include "KORPlatformExport.h"
 #include "KORResult.h"
 
+class KORMetaClass;
+
 extern ExportedByKORPlatform const IID IID_KORBaseUnknown;
 
 // The host's reference-counted object base. Objects start with one reference held by their
@@ -26,6 +28,8 @@ class ExportedByKORPlatform KORBaseUnknown {
 
   static const IID& ClassId();
   static const char* ClassName();
+  // The class description in the host's object dictionary (made on first call, never freed).
+  static KORMetaClass* MetaObject();
 
   // Allocation answers null instead of throwing when no memory is obtained, so a creator can
   // test the pointer (the host's convention for its object heap).

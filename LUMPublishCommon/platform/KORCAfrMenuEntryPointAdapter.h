@@ -1,6 +1,8 @@
 #pragma once
 #include "KORICAfrMenuEntryPoint.h"
 
+class KORMetaClass;
+
 // The frame's default menu entry point: it leaves the menu as the frame built it. Module entry
 // points derive from it and call its operations where they keep the default.
 class ExportedByKORPlatform KORCAfrMenuEntryPointAdapter : public KORICAfrMenuEntryPoint {
@@ -9,6 +11,10 @@ class ExportedByKORPlatform KORCAfrMenuEntryPointAdapter : public KORICAfrMenuEn
   ~KORCAfrMenuEntryPointAdapter() override;
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
+
+  static const char* ClassName();
+  // The class description in the host's object dictionary (made on first call, never freed).
+  static KORMetaClass* MetaObject();
 
   // S_OK.
   HRESULT OnMenuHeadersLoaded() override;

@@ -2,6 +2,8 @@
 #include "KORBaseUnknown.h"
 #include "KORSmartPtr.h"
 
+class KORMetaClass;
+
 class KORCAfrComponentControllerArg;
 
 extern ExportedByKORPlatform const IID IID_KORICAfrComponentController;
@@ -12,6 +14,8 @@ class ExportedByKORPlatform KORICAfrComponentController : public virtual KORBase
  public:
   static const IID& ClassId();
   static const char* ClassName();
+  // The class description in the host's object dictionary (made on first call, never freed).
+  static KORMetaClass* MetaObject();
 
   // S_OK when the event was handled or ignored; a failure code tells the component that the
   // event could not be handled. `event` may be null.

@@ -2,6 +2,8 @@
 #include "KORBaseUnknown.h"
 #include "KORSmartPtr.h"
 
+class KORMetaClass;
+
 class KORICAfrComponent;
 
 extern ExportedByKORPlatform const IID IID_KORICAfrMenuEntryPoint;
@@ -12,6 +14,8 @@ class ExportedByKORPlatform KORICAfrMenuEntryPoint : public virtual KORBaseUnkno
  public:
   static const IID& ClassId();
   static const char* ClassName();
+  // The class description in the host's object dictionary (made on first call, never freed).
+  static KORMetaClass* MetaObject();
 
   virtual HRESULT OnMenuHeadersLoaded() = 0;
   virtual HRESULT OnMenuCreated(KORICAfrComponent* menu) = 0;

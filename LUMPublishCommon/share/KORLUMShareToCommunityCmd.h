@@ -63,4 +63,4 @@ class ExportedByLUMPublishCommon KORLUMShareToCommunityCmd : public KORCommand {
 };
 
 // The frame creates the command through this factory; null when no memory was obtained.
-ExportedByLUMPublishCommon KORCommand* fctCreateKORLUMShareToCommunityCmd();
+extern "C" ExportedByLUMPublishCommon KORCommand* fctCreateKORLUMShareToCommunityCmd();

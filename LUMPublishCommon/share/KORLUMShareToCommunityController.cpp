@@ -12,7 +12,6 @@
 #include <LUMPublishCommon/platform/KOROmxJson.h>
 #include <LUMPublishCommon/platform/KOROmxKeyString.h>
 #include <LUMPublishCommon/platform/KOROmxUTF8String.h>
-#include <LUMPublishCommon/platform/KORTIEKORICAfrComponentController.h>
 
 #include "LUMPublishCommon/share/KORLUMPageNotification.h"
 #include "LUMPublishCommon/share/KORLUMShareToCommunityCmd.h"
@@ -35,11 +34,6 @@ KORUnicodeString StringMember(const KOROmxAny& map, const char* key) {
 }
 
 }  // namespace
-
-HRESULT CreateTIEKORICAfrComponentControllerKORLUMShareToCommunityController(
-    KORLUMShareToCommunityController* controller, KORICAfrComponentController*& tie) {
-  return KORCreateTIEKORICAfrComponentController(controller, tie);
-}
 
 KORLUMShareToCommunityController::KORLUMShareToCommunityController(KORLUMShareToCommunityCmd* command)
     : _Command(command), _CommandAlive(command ? command->AliveToken() : std::weak_ptr<void>()) {}

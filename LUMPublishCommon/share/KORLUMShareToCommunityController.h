@@ -19,6 +19,13 @@ class ExportedByLUMPublishCommon KORLUMShareToCommunityController : public KORAd
   // S_OK for every handled or ignored event; E_FAIL for a null event and for "NavigationError".
   HRESULT HandleEvent(KORCAfrComponentControllerArg* event) override;
 
+  // The object model's questions, answered from the class description (made on first need and
+  // kept in one static of the class, shared with the registration and the creator).
+  static KORMetaClass* MetaObject();
+  KORMetaClass* GetMetaObject() const override;
+  const char* IsA() const override;
+  bool IsAKindOf(const char* className) const override;
+
  private:
   HRESULT CloseCommand();
   HRESULT DispatchNotification(KORUnicodeString name, KORUnicodeString payload);
@@ -30,7 +37,3 @@ class ExportedByLUMPublishCommon KORLUMShareToCommunityController : public KORAd
   std::weak_ptr<void> _CommandAlive;
 };
 
-// The forwarding object through which the frame reaches the controller's HandleEvent. `tie`
-// receives it with one reference for the caller; E_INVALIDARG for a null controller.
-ExportedByLUMPublishCommon HRESULT CreateTIEKORICAfrComponentControllerKORLUMShareToCommunityController(
-    KORLUMShareToCommunityController* controller, KORICAfrComponentController*& tie);

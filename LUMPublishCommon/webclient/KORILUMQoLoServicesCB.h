@@ -21,8 +21,13 @@ class ExportedByLUMPublishCommon KORILUMQoLoServicesCB : public KORBaseUnknown {
   // The extensions of every media type in one list, which lives only during the call.
   virtual void onGetListOfSupportedExtensionCB(KORListValKORUnicodeString& extensions) = 0;
 
+  // Both make the class description first when needed, and answer what it holds.
   static const IID& ClassId();
   static const char* ClassName();
-  // The class description in the host's object dictionary; null until the module registered it.
+  // The class description, made and entered in the host's object dictionary on the first call
+  // (the module's registration makes that call at load); null only when no memory was obtained.
   static KORMetaClass* MetaObject();
+
+ private:
+  static KORMetaClass* meta_object;
 };

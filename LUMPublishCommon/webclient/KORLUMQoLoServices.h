@@ -45,6 +45,11 @@ class ExportedByLUMPublishCommon KORLUMQoLoServices : public KORAsyncTaskComplet
   // when the list is known and holds it nowhere, < 0 when the list is not available now.
   HRESULT GetInfoFromExtension(const KORUnicodeString& extension, KORUnicodeString& mediaType, int& maxSize);
 
+  // Every extension the server accepts, in its media type order (for people and tools that
+  // list what a community takes); fetches the list as GetInfoFromExtension does when it is not
+  // known yet. < 0 when the list is not available now.
+  HRESULT GetSupportedExtensions(KORListValKORUnicodeString& extensions);
+
   // Completion notice of the background fetch; always S_OK.
   HRESULT OnTaskCompleted(KORAsyncTaskContext& context) override;
 

@@ -91,6 +91,18 @@ HRESULT KORLUMQoLoServices::GetInfoFromExtension(const KORUnicodeString& extensi
   return matched ? S_OK : S_FALSE;
 }
 
+HRESULT KORLUMQoLoServices::GetSupportedExtensions(KORListValKORUnicodeString& extensions) {
+  if (_MediaTypes.Size() == 0) {
+    KORUnicodeString unusedType;
+    int unusedLimit = 0;
+    const HRESULT fetched = GetInfoFromExtension(KORUnicodeString(""), unusedType, unusedLimit);
+    if (fetched < 0) return fetched;
+  }
+  for (int i = 1; i <= _MediaTypes.Size(); ++i)
+    extensions.Append(static_cast<const MediaTypeEntry*>(_MediaTypes[i])->Extensions);
+  return S_OK;
+}
+
 HRESULT KORLUMQoLoServices::GetListOfSupportedExtension() {
   if (_ServerURL.IsEmpty()) return E_INVALIDARG;
   if (_Token.IsEmpty() && Login(0) < 0) return E_FAIL;

@@ -54,7 +54,7 @@ HRESULT KORAdapterCAfrComponentController::QueryInterface(const IID& iid, void**
 
 HRESULT KORAdapterCAfrComponentController::HandleEvent(KORCAfrComponentControllerArg*) { return S_OK; }
 
-KORMetaClass* KORAdapterCAfrComponentController::GetMetaObject() const { return nullptr; }
+KORMetaClass* KORAdapterCAfrComponentController::GetMetaObject() const { return MetaObject(); }
 const char* KORAdapterCAfrComponentController::IsA() const { return ClassName(); }
 bool KORAdapterCAfrComponentController::IsAKindOf(const char* className) const {
   return className &&

@@ -65,7 +65,6 @@ struct Transfer {
   bool tooLarge = false;
   bool outOfMemory = false;
   bool cancelledByHook = false;
-  std::uint64_t lastReported = ~0ull;
   std::uint64_t redirectBodyBytes = 0;
 
   bool Failed(KORHttpBodySink::Result r) {
@@ -149,13 +148,11 @@ struct Transfer {
       }
     }
     if (t->hopReportsUpload) {
+      // Asked also while nothing moves: a person cancels a stalled upload too.
       const auto sent = static_cast<std::uint64_t>(ulnow < 0 ? 0 : ulnow);
-      if (sent != t->lastReported) {
-        t->lastReported = sent;
-        if (!KORHttpTransferProgress::Report(sent, q.bodyLength)) {
-          t->cancelledByHook = true;
-          return 1;
-        }
+      if (!KORHttpTransferProgress::Report(sent, q.bodyLength)) {
+        t->cancelledByHook = true;
+        return 1;
       }
     }
     return 0;
@@ -293,7 +290,6 @@ CURLcode PerformHop(const KORHttpHop& hop, const KORHttpRequest& request, const 
     curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
   }
   transfer.hopReportsUpload = request.reportUploadProgress && hop.carriesBody && request.bodyLength > 0;
-  transfer.lastReported = ~0ull;
 
   const CURLcode result = curl_easy_perform(e);
   curl_off_t uploaded = 0;

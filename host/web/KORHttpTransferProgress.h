@@ -5,7 +5,8 @@
 #include <LUMPublishCommon/platform/KORPlatformExport.h>
 
 // Progress of uploads sent by the synchronous HTTP client (KORHttpClient::SendRequest), for the
-// frame's progress line. The hook runs on the thread that sends, between chunks of the transfer;
+// frame's progress line. The hook runs on the thread that sends, between chunks of the transfer
+// and while it waits for the server to take more (the same figures again);
 // answering false cancels the transfer, which then fails.
 class ExportedByKORPlatform KORHttpTransferProgress {
  public:

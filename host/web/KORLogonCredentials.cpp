@@ -155,6 +155,10 @@ void KORLogonCredentialSource::NoteRefused(const std::string& server, const KORL
   r.byServer[server].push_back(std::move(entry));
 }
 
+std::optional<KORLogonRefusal> KORLogonCredentialSource::LatestRefusal(const std::string& server) {
+  return LastRefusal(server);
+}
+
 void KORLogonCredentialSource::ForgetRefusals() {
   Refusals& r = TheRefusals();
   std::lock_guard lock(r.mutex);

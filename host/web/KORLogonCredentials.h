@@ -37,6 +37,8 @@ class ExportedByKORPlatform KORLogonCredentialSource {
   // The server refused these credentials, saying `serverMessage` (may be empty).
   static void NoteRefused(const std::string& server, const KORLogonCredentials& credentials,
                           const std::string& serverMessage);
+  // The latest refusal by that server in this process (korhost explains a failed logon with it).
+  static std::optional<KORLogonRefusal> LatestRefusal(const std::string& server);
   static void SetPromptAllowed(bool allowed);
   // Forgets every refusal (tests).
   static void ForgetRefusals();

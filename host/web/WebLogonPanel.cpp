@@ -7,6 +7,7 @@
 #include "host/web/KORHtmlLoginForm.h"
 #include "host/web/KORHttpTransfer.h"
 #include "host/web/KORLogonCredentials.h"
+#include "host/web/KORLogonPanelHook.h"
 #include "host/web/KORUrl.h"
 
 // Headless logon: the CAS login form is fetched, filled with the credentials of the host's
@@ -55,7 +56,15 @@ std::string SiteOf(const KORUrlParts& u) {
   return defaultPort ? u.host : u.host + ":" + std::to_string(u.port);
 }
 
+KORLogonPanelHook::Hook& TheHook() {
+  static auto* hook = new KORLogonPanelHook::Hook;
+  return *hook;
+}
+
 }  // namespace
+
+void KORLogonPanelHook::Set(Hook hook) { TheHook() = std::move(hook); }
+const KORLogonPanelHook::Hook& KORLogonPanelHook::Get() { return TheHook(); }
 
 WebLogonPanel::WebLogonPanel() = default;
 WebLogonPanel::~WebLogonPanel() = default;
@@ -65,6 +74,11 @@ HRESULT WebLogonPanel::LoginCas(const char* loginAddress, const char*, const cha
   const auto login = KORParseUrl(loginAddress);
   if (!login) return E_INVALIDARG;
   const std::optional<std::string> cookieBefore = KORCookieStore::ValueFor(loginAddress, ticketGrantingCookie);
+  if (const auto& hook = KORLogonPanelHook::Get()) {
+    if (hook(loginAddress) < 0) return E_ABORT;
+    const std::optional<std::string> cookieAfter = KORCookieStore::ValueFor(loginAddress, ticketGrantingCookie);
+    return cookieAfter && cookieAfter != cookieBefore ? S_OK : E_FAIL;
+  }
 
   const std::string server = OriginOf(*login);
   const auto credentials = KORLogonCredentialSource::Obtain(server, SiteOf(*login));

@@ -7,13 +7,15 @@
 #include <random>
 #include <sstream>
 
-#include "LUMPublishCommon/menus/KORLUMPublishMenuEntryPoints.h"
+#include <LUMPublishCommon/platform/KORICAfrMenuEntryPoint.h>
+
 #include "devserver/DevServer.h"
 #include "host/frame/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/frame/headers/KORFrmHeaders.h"
 #include "host/frame/headers/KORModuleLoader.h"
 #include "host/frame/menus/KORFrmMenu.h"
+#include "host/objectmodel/KORObjectDictionary.h"
 #include "host/plm/KORPLMSession.h"
 #include "host/web/KORCookieStore.h"
 #include "tests/classic/ClassicFixture.h"
@@ -52,7 +54,14 @@ std::string PublishOnServer(bool wrongPassword, bool communitySet = true) {
   EditorSelection editor;
   editor.Select({{"prd-bicycle", "prd-bicycle/inst-frame"}, {"prd-drivetrain"}});
 
-  auto* entryPoint = new KORLUMPublishMenuEntryPoints;
+  // The entry point as the frame finds it: the module's extension of its late type.
+  const auto extensions = KORObjectDictionary::FindExtensions("ShareToCummunity", "KORICAfrMenuEntryPoint");
+  if (extensions.size() != 1) return std::string("the dictionary holds no classic entry point");
+  KORBaseUnknown* extension = extensions.front().creator(nullptr, nullptr);
+  KORICAfrMenuEntryPoint* entryPoint = nullptr;
+  if (extension) extension->QueryInterface(IID_KORICAfrMenuEntryPoint, reinterpret_cast<void**>(&entryPoint));
+  if (extension) extension->Release();
+  if (!entryPoint) return std::string("the classic entry point was not created");
   auto* menu = new KORFrmMenu("Publish");
   menu->AttachEntryPoint(entryPoint);
   menu->Display();

@@ -18,6 +18,7 @@
 
 #include "LUMPublishCommon/menus/KORLUMPublishMenuEntryPoints.h"
 #include "LUMPublishCommon/menus/KORLUMShareToCommunityMenuEntryPoints.h"
+#include "host/objectmodel/KORObjectDictionary.h"
 #include "host/frame/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/frame/headers/KORFrmHeaders.h"
@@ -92,6 +93,8 @@ KORBaseUnknown* CreateRecordingShareCommand() { return new RecordingShareCommand
 const ChildBody menuDisplays("MenuDisplays", [] {
   KORPLMSessionScope session(std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json");
   KORFrmTestControls::Reset();
+  // In place of the module's own command, which it entered when it was loaded.
+  KORObjectDictionary::RemoveFactory("KORLUMShareToCommunityCmd");
   KORFillDictionary("KORLUMShareToCommunityCmd", &CreateRecordingShareCommand);
   EditorSelection editor;
   auto* share = new KORLUMShareToCommunityMenuEntryPoints;

@@ -14,6 +14,7 @@
 #include "host/web/KORCookieStore.h"
 #include "host/web/KORHttpJournal.h"
 #include "host/web/KORLogonCredentials.h"
+#include "host/web/KORLogonPanelHook.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/web/TestServers.h"
 #include "tests/web/WebTestFixture.h"
@@ -230,6 +231,45 @@ TEST_F(LogonPanelTest, ARefusedPairIsNotSentAgainAndThePromptTellsWhy) {
             "Check the user name and password and try again.\nCAS logon to cas.example\n");
   EXPECT_EQ(KORLogonPromptIntro("cas.example", nullptr), "CAS logon to cas.example\n");
   EXPECT_EQ(KORLogonPasswordPrompt("cas.example:8443", "alice"), "Password for alice at cas.example:8443: ");
+}
+
+}  // namespace
+
+namespace {
+
+// A panel that hands the logon to another party (korhost --show: the CAS page in a window) judges
+// it by the ticket-granting cookie that party left in the shared store.
+TEST_F(LogonPanelTest, AHookLogsOnInsteadOfTheForm) {
+  StartServer("standard");
+  const std::string casHost = "127.0.0.1";
+  struct Case {
+    const char* name;
+    HRESULT hookAnswer;
+    bool leavesCookie;
+    HRESULT expected;
+  };
+  for (const Case& c : {Case{"logged on", S_OK, true, S_OK}, Case{"closed the window", E_ABORT, false, E_ABORT},
+                        Case{"gave up without a cookie", S_OK, false, E_FAIL}}) {
+    SCOPED_TRACE(c.name);
+    KORCookieStore::Clear();
+    std::string asked;
+    KORLogonPanelHook::Set([&](const std::string& address) {
+      asked = address;
+      if (c.leavesCookie) {
+        KORCookie cookie;
+        cookie.domain = casHost;
+        cookie.name = "CASTGC";
+        cookie.value = "TGT-from-the-browser";
+        KORCookieStore::Import(cookie);
+      }
+      return c.hookAnswer;
+    });
+    server->clearRequests();
+    EXPECT_EQ(Login(loginAddress), c.expected);
+    KORLogonPanelHook::Set({});
+    EXPECT_EQ(asked, loginAddress);
+    EXPECT_EQ(server->countRequests("/cas/login"), 0u) << "the panel itself sent nothing";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,345 @@
+#include "host/app/KorhostFlows.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include <LUMPublishCommon/platform/KORCSO.h>
+#include <LUMPublishCommon/platform/KORFrmEditor.h>
+#include <LUMPublishCommon/platform/KORICAfrMenuEntryPoint.h>
+#include <LUMPublishCommon/platform/KORMsgCatalog.h>
+#include <LUMPublishCommon/platform/KORPathElement.h>
+
+#include "host/app/KorhostInterrupt.h"
+#include "host/app/KorhostProgress.h"
+#include "host/app/KorhostVisibleLogon.h"
+#include "host/app/KorhostWebCalls.h"
+#include "host/frame/KORFrmEditorControls.h"
+#include "host/frame/KORFrmJournal.h"
+#include "host/frame/KORFrmTestControls.h"
+#include "host/frame/chromium/KORChromiumUrlViewer.h"
+#include "host/frame/headers/KORModuleLoader.h"
+#include "host/frame/menus/KORFrmMenu.h"
+#include "host/objectmodel/KORObjectDictionary.h"
+#include "host/plm/KORPLMSession.h"
+#include "host/system/KOREventLoop.h"
+
+namespace {
+
+constexpr const char* kModule = "LUMPublishCommon";
+constexpr const char* kSharePanel = "LUMWebSharePanel";
+constexpr const char* kShareHeader = "KORLUMShareToCommunityHdr";
+constexpr const char* kPublishHeader = "KORLUMPublishOnQOLOERCmdHdr";
+// The late types whose menu entry points make up korhost's menu.
+constexpr const char* kMenuLateTypes[] = {"KORLUMShareToCommunityItem", "ShareToCummunity"};
+
+std::string JsLiteral(const std::string& text) { return nlohmann::json(text).dump(); }
+
+// The frame's journal printed as it happens, with what korhost needs to know of it: the notice
+// the flow ended with, and the media id of the page's completion call.
+class FrameJournalPrinter {
+ public:
+  explicit FrameJournalPrinter(KorhostJournal& journal) : _Journal(journal) {
+    KORFrmJournal::SetSink([this](const KORFrmJournal::Entry& e) { OnEntry(e); });
+    // Every notice is answered as a person who read it would: OK.
+    KORFrmTestControls::SetDialogAnswerer([](const KORFrmTestControls::DialogView&) { return std::string("OK"); });
+  }
+  ~FrameJournalPrinter() {
+    KORFrmJournal::SetSink({});
+    KORFrmTestControls::SetDialogAnswerer({});
+  }
+  FrameJournalPrinter(const FrameJournalPrinter&) = delete;
+  FrameJournalPrinter& operator=(const FrameJournalPrinter&) = delete;
+
+  std::vector<KORFrmJournal::Entry> dialogs;
+  std::string mediaId;
+  std::string communityId;
+  std::string panelAddress;
+  std::string pageFailure;  // the viewer's words when the page did not load
+
+ private:
+  void OnEntry(const KORFrmJournal::Entry& e) {
+    if (e.kind == KORFrmJournal::Kind::Dialog) dialogs.push_back(e);
+    if (e.kind == KORFrmJournal::Kind::PanelAddress) panelAddress = e.text;
+    if (e.kind == KORFrmJournal::Kind::Viewer && e.text.find("could not be loaded") != std::string::npos)
+      pageFailure = e.text;
+    if (e.kind == KORFrmJournal::Kind::Script) ReadCompletion(e.text);
+    // The page's scripts are long and say nothing to a person; their effect is told below.
+    if (e.kind != KORFrmJournal::Kind::Script) _Journal.Note(KORFrmJournal::Describe(e));
+  }
+  // uploadDone("id","community","type"): the page's completion call with the created item.
+  void ReadCompletion(const std::string& script) {
+    const std::string call = "uploadDone(";
+    const size_t at = script.find(call);
+    if (at == std::string::npos) return;
+    const size_t end = script.rfind(')');
+    if (end == std::string::npos || end < at + call.size()) return;
+    const auto args = nlohmann::json::parse("[" + script.substr(at + call.size(), end - at - call.size()) + "]", nullptr, false);
+    if (args.is_discarded() || args.size() < 2 || !args[0].is_string() || !args[1].is_string()) return;
+    mediaId = args[0].get<std::string>();
+    communityId = args[1].get<std::string>();
+  }
+  KorhostJournal& _Journal;
+};
+
+bool NoCommandLeft() {
+  for (const auto& name : KORFrmTestControls::LiveCommands())
+    if (name != "MainWindow") return false;
+  return true;
+}
+
+std::string CatalogText(const char* catalog, const char* key) {
+  return KORMsgCatalog::BuildMessage(KORString(catalog), KORString(key)).Utf8();
+}
+
+// The product session, the current editor with the selection, and the menu of the module's
+// entry points. Answers false after explaining what is missing.
+class HostSession {
+ public:
+  bool Open(KorhostJournal& journal, const KorhostFlowChoice& choice) {
+    std::string message;
+    if (KORModuleLoader::Load(kModule, message) < 0) {
+      KorhostFail("cannot load the module: " + message + " (KOR_MODULE_PATH names the folders searched)");
+      return false;
+    }
+    journal.Note("module " + std::string(kModule) + " loaded; the dictionary holds " +
+                 std::to_string(KORObjectDictionary::Entries().size()) + " entries");
+    if (KORPLMSession::OpenFile(choice.productFile, message) < 0) {
+      KorhostFail("cannot open the product file " + choice.productFile + ": " + message);
+      return false;
+    }
+    _Opened = true;
+    journal.Note("product file " + choice.productFile + " open");
+    auto* editor = new KORFrmEditor;
+    KORFrmSetCurrentEditor(editor);
+    editor->Release();
+    KORCSO* cso = KORFrmEditor::GetCurrentEditor()->GetCSO();
+    for (const std::string& name : choice.select) {
+      std::vector<std::string> ids = KORPLMSession::FindByName(name);
+      if (ids.empty() && KORPLMSession::Find(name)) ids.push_back(name);
+      if (ids.empty()) {
+        KorhostFail("the product file holds nothing named \"" + name + "\"");
+        return false;
+      }
+      KORListValKORBaseUnknown_var objects;
+      objects.Append(KORBaseUnknown_var(KORPLMSession::Find(ids.front())));
+      auto* path = new KORPathElement(objects);
+      cso->AddElement(path);
+      path->Release();
+      journal.Note("selected " + name + " (" + ids.front() + ")");
+    }
+
+    _Menu = new KORFrmMenu("Publish");
+    for (const char* lateType : kMenuLateTypes)
+      for (const auto& extension : KORObjectDictionary::FindExtensions(lateType, KORICAfrMenuEntryPoint::ClassName())) {
+        KORBaseUnknown* created = extension.creator(nullptr, nullptr);
+        KORICAfrMenuEntryPoint* entryPoint = nullptr;
+        if (created) created->QueryInterface(IID_KORICAfrMenuEntryPoint, reinterpret_cast<void**>(&entryPoint));
+        if (created) created->Release();
+        if (!entryPoint) continue;
+        _Menu->AttachEntryPoint(entryPoint);
+        entryPoint->Release();
+      }
+    _Menu->Display();
+    return true;
+  }
+
+  KORFrmMenu* Menu() const { return _Menu; }
+
+  ~HostSession() {
+    KOREventLoop::Main().RunUntil(NoCommandLeft, std::chrono::seconds(5));
+    if (_Menu) _Menu->Release();
+    KORFrmTestControls::RemoveAllComponents();
+    KORFrmSetCurrentEditor(nullptr);
+    if (_Opened) KORPLMSession::Close();
+  }
+
+ private:
+  KORFrmMenu* _Menu = nullptr;
+  bool _Opened = false;
+};
+
+KORChromiumBrowser* PanelBrowser() {
+  auto* viewer = dynamic_cast<KORChromiumUrlViewer*>(KORFrmTestControls::ViewerBackend(kSharePanel));
+  return viewer ? &viewer->Browser() : nullptr;
+}
+
+bool PageHolds(const std::string& expression) {
+  KORChromiumBrowser* browser = PanelBrowser();
+  std::string value;
+  const std::string probe = "(() => { try { return !!(" + expression + "); } catch (e) { return false; } })()";
+  return browser && browser->Evaluate(probe, value, std::chrono::seconds(5)) && value == "true";
+}
+
+std::string PageValue(const std::string& script) {
+  KORChromiumBrowser* browser = PanelBrowser();
+  std::string value;
+  if (!browser || !browser->Evaluate(script, value, std::chrono::seconds(10))) return "";
+  return value;
+}
+
+// A person's choice in one of the page's lists; empty keeps what the page proposes.
+bool Pick(KorhostJournal& journal, const char* list, const std::string& value, const char* what) {
+  if (value.empty()) {
+    journal.Note(std::string(what) + ": " + PageValue("document.getElementById(" + JsLiteral(list) + ").value") +
+                 " (the page's first)");
+    return true;
+  }
+  const std::string picked = PageValue("(() => { const l = document.getElementById(" + JsLiteral(list) + "); l.value = " +
+                                       JsLiteral(value) + "; l.dispatchEvent(new Event('change', {bubbles: true})); " +
+                                       "return l.value; })()");
+  if (picked != value) {
+    const std::string offered = PageValue("Array.from(document.getElementById(" + JsLiteral(list) +
+                                          ").options).map(o => o.value).join(', ')");
+    KorhostFail(std::string("the share page offers no ") + what + " \"" + value + "\" (it offers: " + offered + ")");
+    return false;
+  }
+  journal.Note(std::string(what) + ": " + value);
+  return true;
+}
+
+bool RunLoopUntil(const std::function<bool()>& done, int seconds) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < limit) {
+    if (KOREventLoop::Main().RunUntil(done, std::chrono::milliseconds(200))) return true;
+    if (KorhostCancellableSection::CancelRequested()) return false;
+  }
+  return done();
+}
+
+void SaveScreenshot(KorhostJournal& journal, const std::string& file) {
+  if (file.empty()) return;
+  KORChromiumBrowser* browser = PanelBrowser();
+  std::string error;
+  if (browser && browser->Screenshot(file, error)) journal.Note("screenshot of the page saved to " + file);
+  else KorhostFail("no screenshot saved: " + (browser ? error : std::string("the panel shows no page")));
+}
+
+// The flow ends with the command; its last notice tells how it went.
+int Outcome(KorhostJournal& journal, const FrameJournalPrinter& frame, const KorhostServers& servers,
+            const std::string& successText, size_t exchangesBefore, const char* nothingDone) {
+  const bool succeeded = !successText.empty() && !frame.dialogs.empty() && frame.dialogs.back().text == successText;
+  if (succeeded) {
+    if (!frame.mediaId.empty()) {
+      const std::string address = servers.community + "media/" + frame.mediaId;
+      journal.Note("media " + frame.mediaId + " in community " + frame.communityId + ", at " + address);
+      std::printf("media id: %s\nmedia address: %s\n", frame.mediaId.c_str(), address.c_str());
+    }
+    return 0;
+  }
+  std::string why = frame.dialogs.empty() ? std::string(nothingDone) : "the flow ended with the notice \"" + frame.dialogs.back().text + "\"";
+  if (!frame.pageFailure.empty()) {
+    why = "the share page " + frame.panelAddress + " was not shown (" + frame.pageFailure + ")";
+    if (const auto unreachable = KorhostExplainUnreachable(journal, servers)) why += ": " + *unreachable;
+    KorhostFail(why);
+    return 1;
+  }
+  if (const auto failed = journal.LastFailed(exchangesBefore)) why += ": " + KorhostExplainExchange(*failed, servers);
+  else if (const auto login = KorhostExplainLogin(journal, servers); journal.Exchanges().size() > exchangesBefore &&
+                                                                   login.find("refused") != std::string::npos)
+    why += ": " + login;
+  KorhostFail(why);
+  return 1;
+}
+
+}  // namespace
+
+int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice) {
+  setenv("KOR_URL_VIEWER", "chromium", 0);
+  KORChromiumBrowser::Options browser = KORChromiumUrlViewer::BrowserOptions();
+  browser.visible = choice.show;
+  KORChromiumUrlViewer::SetBrowserOptions(browser);
+
+  FrameJournalPrinter frame(journal);
+  HostSession session;
+  if (!session.Open(journal, choice)) return 1;
+  const size_t before = journal.Exchanges().size();
+  KorhostCancellableSection cancellable;
+  KorhostProgress progress(stderr, choice.quiet);
+  std::optional<KorhostVisibleLogon> visibleLogon;
+  if (choice.show) visibleLogon.emplace(journal, choice.timeoutSeconds);
+  if (!session.Menu()->Click(kShareHeader)) {
+    KorhostFail("the menu offers no share command now: select exactly one publishable object (--select NAME)");
+    return 1;
+  }
+  journal.Note("share command started");
+
+  if (!choice.show) {
+    const std::string ready = "document.readyState === 'complete' && !document.getElementById('share').disabled";
+    if (!RunLoopUntil([&] { return NoCommandLeft() || PageHolds(ready); }, choice.timeoutSeconds) || NoCommandLeft()) {
+      SaveScreenshot(journal, choice.screenshot);
+      return Outcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
+                   "nothing was shared");
+    }
+    journal.Note("share page ready at " + frame.panelAddress);
+    if (!Pick(journal, "platform-instance", choice.server, "server") ||
+        !Pick(journal, "community", choice.community, "community") ||
+        !Pick(journal, "content-type", choice.contentType, "content type")) {
+      PageValue("document.getElementById('cancel').click(), 'cancelled'");
+      RunLoopUntil(NoCommandLeft, 10);
+      return 1;
+    }
+    PageValue("document.getElementById('share').click(), 'clicked'");
+    journal.Note("Share clicked");
+  } else {
+    journal.Note("the share page is shown in a browser window: make your choices there and click Share");
+  }
+  // The page shows the outcome until the panel closes; the screenshot is taken as soon as the
+  // server's answer is in the page.
+  RunLoopUntil([&] { return NoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); },
+               choice.timeoutSeconds);
+  if (frame.mediaId.empty() && !frame.dialogs.empty() && !NoCommandLeft()) {
+    // A failure notice leaves the page open for another try; headless, the person gives up.
+    SaveScreenshot(journal, choice.screenshot);
+    if (!choice.show) PageValue("document.getElementById('cancel').click(), 'cancelled'");
+  } else if (!frame.mediaId.empty()) {
+    RunLoopUntil([] { return PageHolds("document.getElementById('status').textContent.length > 0"); }, 5);
+    SaveScreenshot(journal, choice.screenshot);
+  }
+  if (!RunLoopUntil(NoCommandLeft, choice.timeoutSeconds)) {
+    KorhostFail(KorhostCancellableSection::CancelRequested() ? "the share was cancelled"
+                                                             : "the share did not end in time (--timeout)");
+    return 1;
+  }
+  return Outcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
+                   "nothing was shared");
+}
+
+int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice) {
+  // The classic command is offered while the new user interface is off.
+  setenv("_QOLO_ACTIVATE_NEW_UI", "0", 1);
+  FrameJournalPrinter frame(journal);
+  HostSession session;
+  if (!session.Open(journal, choice)) return 1;
+  const size_t before = journal.Exchanges().size();
+  KorhostCancellableSection cancellable;
+  KorhostProgress progress(stderr, choice.quiet);
+  if (!session.Menu()->Click(kPublishHeader)) {
+    KorhostFail("the menu offers no classic publish command now: select at least one publishable object (--select NAME)");
+    return 1;
+  }
+  journal.Note("classic publish command started");
+  if (!RunLoopUntil(NoCommandLeft, choice.timeoutSeconds)) {
+    KorhostFail("the publication did not end in time (--timeout)");
+    return 1;
+  }
+  // The consumer module writes a line per product into its notice ("NAME: published as media ID",
+  // or "NAME: not published ..."); its catalog text when there was nothing to say per product.
+  const std::string notice = frame.dialogs.empty() ? "" : frame.dialogs.back().text;
+  const std::string published = ": published as media ";
+  const bool allPublished = notice.find(": not published") == std::string::npos &&
+                            (notice.find(published) != std::string::npos ||
+                             notice == CatalogText("KORLUMPublishOnQOLOERCmd", "PublicationSucceeded"));
+  if (!allPublished) return Outcome(journal, frame, servers, "", before, "nothing was published");
+  for (size_t at = notice.find(published); at != std::string::npos; at = notice.find(published, at + 1)) {
+    const size_t start = at + published.size();
+    const std::string id = notice.substr(start, notice.find_first_not_of("0123456789", start) - start);
+    if (id.empty()) continue;
+    const std::string address = servers.community + "media/" + id;
+    journal.Note("media " + id + ", at " + address);
+    std::printf("media id: %s\nmedia address: %s\n", id.c_str(), address.c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,113 @@
+// korhost's share and classic publish flows end to end: the module loaded by name, the menu from
+// the dictionary, the share page in headless Chromium, the CAS login, the upload, the notice.
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "tests/korhost/KorhostFixture.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+const std::string kBicycle = std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json";
+
+class KorhostFlowTest : public KorhostTest {
+ public:
+  KorhostRun Flow(std::vector<std::string> arguments, KorhostEnv changes = {}) {
+    changes.emplace("KORTemp", dir().str());
+    return Run(arguments, changes);
+  }
+  bool IsPng(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[8] = {};
+    in.read(head, 8);
+    return in.gcount() == 8 && std::string(head + 1, 3) == "PNG";
+  }
+};
+
+TEST_F(KorhostFlowTest, ShareOfTheSampleAssemblyHeadless) {
+  const std::string shot = dir().str() + "/share.png";
+  const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--community", "1002", "--content-type",
+                               "3d_model", "--screenshot", shot});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(media[0].communityId, "1002");
+  EXPECT_EQ(media[0].mediaType, "3d_model");
+  const std::string address = server().communityUrl() + "media/" + media[0].id;
+  EXPECT_EQ(run.out, "media id: " + media[0].id + "\nmedia address: " + address + "\n");
+  // The journal as it happened: menu, panel address, requests, progress, notice, result.
+  for (const std::string& line :
+       {std::string("korhost: module LUMPublishCommon loaded; the dictionary holds 7 entries"),
+        std::string("korhost: selected City bicycle (prd-bicycle)"),
+        std::string("korhost: menu Publish: [KORLUMShareToCommunityHdr] ---"),
+        "korhost: panel LUMWebSharePanel/CommunityUrlViewer shows " + server().communityUrl() + "?page=sharefromkoradev",
+        std::string("korhost: community: 1002"), std::string("api/passport/login?ticket=***"),
+        std::string("korhost: upload "), std::string(", 100%, "),
+        std::string("korhost: dialog Notif [information,OK] Information: Your content was shared with the community."),
+        "korhost: media " + media[0].id + " in community 1002, at " + address})
+    EXPECT_THAT(run.err, HasSubstr(line));
+  EXPECT_TRUE(IsPng(shot));
+}
+
+TEST_F(KorhostFlowTest, ShareOfADocument) {
+  const KorhostRun run = Flow({"-q", "share", kBicycle, "--select", "Owner's manual", "--content-type", "document"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(media[0].mediaType, "document");
+  EXPECT_EQ(media[0].communityId, "1001") << "the page's first community";
+  EXPECT_THAT(run.out, HasSubstr("media id: " + media[0].id));
+}
+
+TEST_F(KorhostFlowTest, ClassicPublishThroughTheConsumerModule) {
+  const KorhostRun run = Flow({"publish", kBicycle, "--select", "City bicycle", "--community", "1002"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(media[0].communityId, "1002");
+  EXPECT_THAT(run.err, HasSubstr("korhost: menu Publish: [KORLUMPublishOnQOLOERCmdHdr]"));
+  EXPECT_THAT(run.err, HasSubstr("published as media " + media[0].id));
+  EXPECT_EQ(run.out, "media id: " + media[0].id + "\nmedia address: " + server().communityUrl() + "media/" +
+                         media[0].id + "\n");
+}
+
+TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    KorhostEnv env;
+    std::string sentence;
+  };
+  const std::vector<Case> cases = {
+      {"wrong password",
+       {"share", kBicycle, "--select", "City bicycle"},
+       {{"KOR_LOGON_PASSWORD", "not-the-password"}},
+       "the CAS server refused the user name or password of demo"},
+      {"dead community server",
+       {"share", kBicycle, "--select", "City bicycle"},
+       {{"TQOLOER_URL", "http://127.0.0.2:1/"}},
+       "cannot connect to http://127.0.0.2:1/ (connection refused)"},
+      {"nothing of that name", {"share", kBicycle, "--select", "Tandem"}, {}, "the product file holds nothing named \"Tandem\""},
+      {"a choice the page does not offer",
+       {"share", kBicycle, "--select", "City bicycle", "--community", "4711"},
+       {},
+       "the share page offers no community \"4711\" (it offers: 1001, 1002)"},
+      {"classic publish, wrong password",
+       {"publish", kBicycle, "--select", "City bicycle", "--community", "1001"},
+       {{"KOR_LOGON_PASSWORD", "not-the-password"}},
+       "the CAS server refused the user name or password of demo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KorhostRun run = Flow(c.arguments, c.env);
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr(c.sentence));
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(server().media().empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#include "tests/korhost/KorhostFixture.h"
+
+#include <random>
+
+void KorhostTest::SetUp() {
+  // A fresh password per test: output that shows it is caught whatever it is.
+  std::random_device random;
+  _Password = "pw-" + std::to_string(random()) + "-" + std::to_string(random());
+  devserver::Options options;
+  options.users = {{kUser, _Password}};
+  Configure(options);
+  _Server = std::make_unique<devserver::DevServer>(options);
+}
+
+void KorhostTest::TearDown() {
+  const std::string token = _Server->tokenOfUser(kUser);
+  for (const std::string& output : _Outputs) {
+    EXPECT_EQ(output.find(_Password), std::string::npos) << "the password was printed:\n" << output;
+    if (!token.empty()) {
+      EXPECT_EQ(output.find(token), std::string::npos) << "the session token was printed:\n" << output;
+    }
+  }
+  _Server.reset();
+}
+
+KorhostEnv KorhostTest::Env() const {
+  return {{"TQOLOER_URL", _Server->communityUrl()},
+          {"TQOLOER_CAS_URL", _Server->casUrl()},
+          {"KOR_LOGON_USER", std::string(kUser)},
+          {"KOR_LOGON_PASSWORD", _Password},
+          {"KOR_LOGON_PROMPT", std::string("0")},
+          {"http_proxy", std::nullopt},
+          {"https_proxy", std::nullopt}};
+}
+
+KorhostRun KorhostTest::Run(const std::vector<std::string>& arguments, KorhostEnv changes,
+                            const std::function<void(const std::string&, int)>& onError, bool terminal) {
+  KorhostEnv env = Env();
+  for (auto& [name, value] : changes) env[name] = value;
+  KorhostRun run = RunKorhost(arguments, env, onError, terminal);
+  _Outputs.push_back(run.out + run.err);
+  return run;
+}

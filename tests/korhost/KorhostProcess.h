@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// korhost run as a child process with some variables changed (nullopt removes one), its standard
+// output and error collected apart. `onError` sees the error text as it grows and may act on the
+// running child (its process id is given), e.g. interrupt it.
+struct KorhostRun {
+  int exitStatus = -1;  // -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+using KorhostEnv = std::map<std::string, std::optional<std::string>>;
+
+// With `terminal`, standard error is a pseudo-terminal, as when a person runs korhost.
+KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEnv& env,
+                      const std::function<void(const std::string& err, int pid)>& onError = {},
+                      bool terminal = false);
