@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <utility>
 
+#include <LUMPublishCommon/platform/KORMsgCatalog.h>
+
 #include "host/frame/KORFrmTestControls.h"
 #include "host/web/KORHostSessionArgs.h"
 
@@ -14,6 +16,7 @@ const std::pair<const char*, const char*> kNotices[] = {
     {"ErrorMediaCreationTitle", "ErrorMediaCreationMessage"},
     {"ErrorSelectionTitle", "ErrorSelectionMessage"},
     {"PublicationFailedModelTitle", "PublicationFailedModelMessage"},
+    {nullptr, "PublicationSucceededMessage"},  // under the frame's own "Information" title
 };
 
 }  // namespace
@@ -59,9 +62,13 @@ std::string ReliabilityTest::ShownNotice() {
   if (shown.empty()) return "-";
   std::string all;
   for (const std::string& notice : shown) {
-    std::string described = notice;
-    for (const auto& [title, message] : kNotices)
-      if (notice == Notice(title, message)) described = std::string(title) + "/" + message + ": " + notice;
+    std::string described = "(not in the catalog): " + notice;
+    const std::string message = notice.substr(notice.find('|') + 1);
+    for (const auto& [titleKey, messageKey] : kNotices) {
+      const bool matches = titleKey ? notice == Notice(titleKey, messageKey)
+                                    : message == KORMsgCatalog::BuildMessage("KORLUMPublishOnLUMCmd", messageKey).Utf8();
+      if (matches) described = (titleKey ? std::string(titleKey) + "/" : std::string()) + messageKey + ": " + notice;
+    }
     all += (all.empty() ? "" : "; ") + described;
   }
   return all;

@@ -57,7 +57,7 @@ TEST_F(TlsShare, WholeFlowOverHttps) {
   EXPECT_EQ(Count("/api/index/tk"), 1u) << Trace();
   Notify("ContentCreated=" + PageEncode(R"({"success":true})"));
   EXPECT_TRUE(CommandEnds());
-  EXPECT_EQ(ShownNotice(), "Information|Your content was shared with the community.");
+  EXPECT_EQ(ShownNotice(), "PublicationSucceededMessage: Information|Your content was shared with the community.");
 
   const auto cookies = KORCookieStore::List();
   ASSERT_FALSE(cookies.empty());
