@@ -25,6 +25,20 @@ int Flows() {
   return flows > 0 ? flows : 200;
 }
 
+// AddressSanitizer holds freed memory in quarantine (up to 256 MiB) and so grows resident
+// memory by design; there, LeakSanitizer's report at exit takes the place of the memory bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryBound = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryBound = false;
+#else
+constexpr bool kMemoryBound = true;
+#endif
+#else
+constexpr bool kMemoryBound = true;
+#endif
+
 constexpr int kWarmUp = 10;
 constexpr std::size_t kDescriptorSlack = 2;        // a kept-alive connection more or less
 constexpr std::size_t kResidentSlack = 16u << 20;  // allocator and cache noise, not one flow's worth
@@ -82,8 +96,10 @@ TEST_F(Soak, ManyShareFlowsInOneProcessLeaveNothingBehind) {
   const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   if (flows > kWarmUp) {
     EXPECT_LE(OpenFileDescriptors(), descriptors + kDescriptorSlack);
-    EXPECT_LE(ResidentBytes(), resident + kResidentSlack)
-        << "RSS grew by " << ((ResidentBytes() - resident) >> 10) << " KiB after flow " << kWarmUp;
+    if (kMemoryBound) {
+      EXPECT_LE(ResidentBytes(), resident + kResidentSlack)
+          << "RSS grew by " << ((ResidentBytes() - resident) >> 10) << " KiB after flow " << kWarmUp;
+    }
   }
   std::cout << FormatFlowTable("Soak: " + std::to_string(flows) + " share flows in " + std::to_string(wall.count()) +
                                    " ms, mean blocked " + std::to_string(blocked.count() / flows) +
