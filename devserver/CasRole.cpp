@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devserver/CasLoginPage.h"
+#include "devserver/ConnectionStream.h"
 #include "devserver/CookieHeader.h"
 #include "devserver/HtmlEscape.h"
 
@@ -43,7 +44,9 @@ void CasRole::answerLoginPage(const std::string& service, const std::string& err
 }
 
 void CasRole::redirectWithTicket(const std::string& service, const std::string& user, httplib::Response& res) {
-  std::string ticket = _Tickets.issueServiceTicket(service, user);
+  const ConnectionStream* connection = ConnectionStream::current();
+  const bool expired = connection && connection->activeFault && connection->activeFault->expiredTicket;
+  std::string ticket = _Tickets.issueServiceTicket(service, user, expired);
   res.set_redirect(service + (service.find('?') == std::string::npos ? "?" : "&") + "ticket=" + ticket, 302);
 }
 

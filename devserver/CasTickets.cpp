@@ -32,12 +32,12 @@ void CasTickets::endGrantingTicket(const std::string& tgt) {
   _Granting.erase(tgt);
 }
 
-std::string CasTickets::issueServiceTicket(const std::string& service, const std::string& user) {
+std::string CasTickets::issueServiceTicket(const std::string& service, const std::string& user, bool expired) {
   std::string id = randomToken("ST-");
   std::lock_guard lock(_Mutex);
   auto now = Clock::now();
   std::erase_if(_Service, [&](const auto& entry) { return entry.second.expires < now; });
-  _Service[id] = {service, user, now + kServiceLifetime};
+  _Service[id] = {service, user, expired ? now - std::chrono::seconds(1) : now + kServiceLifetime};
   return id;
 }
 

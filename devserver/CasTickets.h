@@ -22,7 +22,8 @@ class CasTickets {
   std::optional<std::string> userOfGrantingTicket(const std::string& tgt);
   void endGrantingTicket(const std::string& tgt);
 
-  std::string issueServiceTicket(const std::string& service, const std::string& user);
+  // An expired ticket is refused by validate() as a stale one would be (a fault for tests).
+  std::string issueServiceTicket(const std::string& service, const std::string& user, bool expired = false);
   Validation validate(const std::string& ticket, const std::string& service);
 
  private:

@@ -17,6 +17,8 @@ struct Fault {
   bool dropConnection = false;  // closes the connection without an answer
   bool dropMidBody = false;   // reads part of the request body, then closes
   bool neverAnswer = false;   // holds the request until the server stops
+  bool stallBody = false;     // answers the head and the start of a body, then holds until the server stops
+  bool expiredTicket = false; // CAS login: the service ticket it redirects with has already expired
   int remaining = -1;         // applies to the next N requests; -1 = until cleared
 };
 

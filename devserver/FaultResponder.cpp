@@ -18,6 +18,16 @@ bool applyFaultBeforeBody(const Fault& fault, ConnectionStream& connection, Faul
     connection.drop();
     return true;
   }
+  if (fault.stallBody) {
+    // A head that promises more body than ever comes: the client has its status and waits.
+    connection.discardBody();
+    static constexpr char kHead[] =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json;charset=UTF-8\r\nContent-Length: 4096\r\n\r\n{\"result\":";
+    connection.write(kHead, sizeof kHead - 1);
+    faults.waitForStop();
+    connection.drop();
+    return true;
+  }
   if (fault.dropConnection) {
     connection.drop();
     return true;

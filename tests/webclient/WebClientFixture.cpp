@@ -26,7 +26,11 @@ void WebClientTest::SetUp() {
   _Secrets = {_Password};
   devserver::Options options;
   options.users = {{kUser, _Password}};
-  options.log = [this](const std::string& line) { _ServerLog.push_back(line); };
+  // The server's workers log concurrently.
+  options.log = [this](const std::string& line) {
+    std::lock_guard lock(_ServerLogMutex);
+    _ServerLog.push_back(line);
+  };
   Configure(options);
   _Server = std::make_unique<devserver::DevServer>(options);
   KORCookieStore::Clear();
@@ -48,7 +52,10 @@ void WebClientTest::TearDown() {
   const std::string err = testing::internal::GetCapturedStderr();
   KORHttpJournal::SetObserver({});
   std::string everything = out + err;
-  for (const std::string& line : _ServerLog) everything += line + "\n";
+  {
+    std::lock_guard lock(_ServerLogMutex);
+    for (const std::string& line : _ServerLog) everything += line + "\n";
+  }
   for (const KORHttpExchange& e : _Exchanges) everything += e.address + " " + e.finalAddress + " " + e.error + "\n";
   for (const std::string& secret : _Secrets)
     if (secret.size() >= 4) {

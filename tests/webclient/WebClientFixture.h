@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ class WebClientTest : public testing::Test {
   std::vector<std::unique_ptr<ScopedEnv>> _Env;
   std::string _Password;
   std::vector<std::string> _Secrets;
+  std::mutex _ServerLogMutex;
   std::vector<std::string> _ServerLog;
   std::vector<KORHttpExchange> _Exchanges;
 };
