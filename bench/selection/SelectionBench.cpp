@@ -26,17 +26,6 @@ void Filter(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BareWalk(benchmark::State& state) {
-  BenchSelection selection(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    KORListPtrKORIPLMComponent list;
-    selection.BareWalk(list);
-    benchmark::DoNotOptimize(list.Size());
-    KORReleaseAll(list);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 BENCHMARK(Filter)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
