@@ -12,6 +12,7 @@
 
 #include "LUMPublishCommon/settings/KORLUMPublishServices.h"
 #include "bench/selection/BenchSelection.h"
+#include "bench/support/BenchMain.h"
 
 namespace {
 
@@ -45,10 +46,4 @@ void PrintHelp() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv, PrintHelp);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintHelp); }
