@@ -20,16 +20,10 @@
 #include <string>
 #include <vector>
 
-#include <LUMPublishCommon/platform/KORAfrCommandHeaderArgs.h>
-#include <LUMPublishCommon/platform/KORBoxingOfKORListValKORBaseUnknown_var.h>
-#include <LUMPublishCommon/platform/KORCommand.h>
-
-#include "bench/webclient/BenchSupport.h"
-#include "LUMPublishCommon/share/KORLUMShareToCommunityCmd.h"
+#include "bench/support/ShareBenchSession.h"
 #include "host/frame/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/frame/chromium/KORChromiumUrlViewer.h"
-#include "host/plm/KORPLMSession.h"
 #include "host/system/KOREventLoop.h"
 #include "host/web/KORHttpJournal.h"
 
@@ -37,7 +31,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr const char* kPanel = "LUMWebSharePanel";
-BenchServer* server = nullptr;
 
 // When each thing first happened in the current run, by name.
 struct Moments {
@@ -82,12 +75,6 @@ void Watch() {
 
 bool Pump(const std::function<bool()>& done) { return KOREventLoop::Main().RunUntil(done, std::chrono::seconds(60)); }
 
-bool CommandAlive() {
-  for (const std::string& name : KORFrmTestControls::LiveCommands())
-    if (name == "KORLUMShareToCommunityCmd") return true;
-  return false;
-}
-
 KORChromiumBrowser* Browser() {
   auto* viewer = dynamic_cast<KORChromiumUrlViewer*>(KORFrmTestControls::ViewerBackend(kPanel));
   return viewer ? &viewer->Browser() : nullptr;
@@ -110,21 +97,12 @@ bool SharePageReady() {
   });
 }
 
-void StartShare() {
-  KORSmartPtr<KORAfrCommandHeaderArgs> arguments;
-  arguments.adopt(new KORAfrCommandHeaderArgs());
-  KORListValKORBaseUnknown_var objects;
-  objects.Append(KORBaseUnknown_var(KORPLMSession::Find("prd-bicycle")));
-  arguments->Set("SelectionList", KORBoxingOfKORListValKORBaseUnknown_var::Box(objects));
-  KORFrmTestControls::StartCommand([] { return fctCreateKORLUMShareToCommunityCmd(); }, arguments);
-}
-
 void Cancel(benchmark::State& state) {
   if (KORChromiumBrowser* browser = Browser()) {
     std::string ignored;
     browser->Evaluate("document.getElementById('cancel').click(), 'clicked'", ignored, std::chrono::seconds(5));
   }
-  if (!Pump([] { return !CommandAlive(); })) state.SkipWithError("the command did not end");
+  if (!Pump([] { return !ShareBenchSession::CommandAlive(); })) state.SkipWithError("the command did not end");
 }
 
 void CommandToPageShown(benchmark::State& state) {
@@ -137,7 +115,7 @@ void CommandToPageShown(benchmark::State& state) {
     moments.Clear();
     state.ResumeTiming();
     moments.Mark("created");
-    StartShare();
+    ShareBenchSession::StartShare();
     if (!SharePageReady()) state.SkipWithError("the page was not shown");
     moments.Mark("ready");
     state.PauseTiming();
@@ -159,7 +137,7 @@ void StartUploadToUploadDone(benchmark::State& state) {
   std::vector<double> sums(phases.size(), 0);
   for (auto _ : state) {
     state.PauseTiming();
-    StartShare();
+    ShareBenchSession::StartShare();
     if (!SharePageReady()) state.SkipWithError("the page was not shown");
     moments.Clear();
     std::string ignored;
@@ -170,7 +148,7 @@ void StartUploadToUploadDone(benchmark::State& state) {
     if (!Pump([] { return moments.Has("answered"); })) state.SkipWithError("the page did not answer");
     state.PauseTiming();
     if (!PageHolds("document.getElementById('status').className === 'done'")) state.SkipWithError("no result shown");
-    if (!Pump([] { return !CommandAlive(); })) state.SkipWithError("the command did not end");
+    if (!Pump([] { return !ShareBenchSession::CommandAlive(); })) state.SkipWithError("the command did not end");
     moments.Mark("ended");
     for (std::size_t i = 0; i < phases.size(); ++i) sums[i] += moments.Millis(phases[i].first, phases[i].second);
     state.ResumeTiming();
@@ -190,32 +168,14 @@ BENCHMARK(StartUploadToUploadDone)->Iterations(10)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  KOREventLoop::Main().BindToCurrentThread();
-  ::setenv("KOR_URL_VIEWER", "chromium", 1);
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("lum-bench-e2e-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  ::setenv("KORTemp", folder.string().c_str(), 1);
-  BenchServer bench;
-  server = &bench;
-  std::string message;
-  if (KORPLMSession::OpenFile(std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json", message) < 0) {
-    std::fprintf(stderr, "cannot open the sample product: %s\n", message.c_str());
-    return 1;
-  }
-  if (!bench.LogOn()) {
-    std::fprintf(stderr, "cannot log on to the devserver\n");
-    return 1;
-  }
-  KORFrmTestControls::Reset();
+  ShareBenchSession session("chromium", "lum-bench-e2e-");
+  if (!session.Ready()) return 1;
   // Whatever notice the flow shows is read and closed at once.
   KORFrmTestControls::SetDialogAnswerer([](const KORFrmTestControls::DialogView&) { return std::string("OK"); });
   Watch();
   benchmark::RunSpecifiedBenchmarks();
   KORFrmJournal::SetSink({});
   KORHttpJournal::SetObserver({});
-  KORFrmTestControls::Reset();
-  KORPLMSession::Close();
-  std::filesystem::remove_all(folder);
   benchmark::Shutdown();
   return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "LUMPublishCommon/modelprep/KORLUMModelPreparation.h"
 #include "LUMPublishCommon/settings/KORLUMPublishServices.h"
+#include "bench/support/BenchMain.h"
 #include "host/plm/KORPLMSession.h"
 
 namespace {
@@ -95,10 +96,4 @@ void PrintHelp() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv, PrintHelp);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintHelp); }

@@ -22,12 +22,7 @@ namespace {
 double WalkSeconds(const BenchSelection& selection) {
   constexpr int rounds = 20;
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) {
-    KORListPtrKORIPLMComponent list;
-    selection.BareWalk(list);
-    benchmark::DoNotOptimize(list.Size());
-    KORReleaseAll(list);
-  }
+  for (int i = 0; i < rounds; ++i) benchmark::DoNotOptimize(selection.Walk());
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
@@ -61,17 +56,6 @@ void ShareMenuDisplay(benchmark::State& state) {
   }
   KORFrmSetCurrentEditor(nullptr);
   editor->Release();
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void BareWalk(benchmark::State& state) {
-  BenchSelection selection(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    KORListPtrKORIPLMComponent list;
-    selection.BareWalk(list);
-    benchmark::DoNotOptimize(list.Size());
-    KORReleaseAll(list);
-  }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

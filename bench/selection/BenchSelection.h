@@ -3,7 +3,9 @@
 #include <LUMPublishCommon/platform/KORIPLMComponent.h>
 #include <LUMPublishCommon/platform/KORListPtrKORIPLMComponent.h>
 #include <LUMPublishCommon/platform/KORPathElement.h>
+#include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -51,5 +53,22 @@ struct BenchSelection {
     }
   }
 
+  // One bare walk, its components released again; answers how many it found.
+  std::size_t Walk() const {
+    KORListPtrKORIPLMComponent list;
+    BareWalk(list);
+    const std::size_t found = static_cast<std::size_t>(list.Size());
+    KORReleaseAll(list);
+    return found;
+  }
+
   KORCSO* cso;
 };
+
+// The bare walk of a selection of state.range(0) occurrences: the line the other measurements of
+// a selection are compared with.
+inline void BareWalk(benchmark::State& state) {
+  const BenchSelection selection(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(selection.Walk());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}

@@ -12,6 +12,7 @@
 
 #include "LUMPublishCommon/settings/KORLUMPublishServices.h"
 #include "bench/selection/BenchSelection.h"
+#include "bench/support/BenchMain.h"
 
 namespace {
 
@@ -21,17 +22,6 @@ void Filter(benchmark::State& state) {
     KORListPtrKORIPLMComponent list;
     KORLUMPublishServices::GetSupportedComponentsInCSO(selection.cso, list);
     if (list.Size() != state.range(0)) state.SkipWithError("wrong count");
-    KORReleaseAll(list);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void BareWalk(benchmark::State& state) {
-  BenchSelection selection(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    KORListPtrKORIPLMComponent list;
-    selection.BareWalk(list);
-    benchmark::DoNotOptimize(list.Size());
     KORReleaseAll(list);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -56,10 +46,4 @@ void PrintHelp() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv, PrintHelp);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintHelp); }

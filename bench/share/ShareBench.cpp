@@ -5,18 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include <LUMPublishCommon/platform/KORAfrCommandHeaderArgs.h>
-#include <LUMPublishCommon/platform/KORBoxingOfKORListValKORBaseUnknown_var.h>
-#include <LUMPublishCommon/platform/KORCommand.h>
 #include <LUMPublishCommon/platform/KORIPLMComponent.h>
 
-#include "bench/webclient/BenchSupport.h"
+#include "bench/support/ShareBenchSession.h"
 #include "LUMPublishCommon/modelprep/KORLUMModelPreparation.h"
-#include "LUMPublishCommon/share/KORLUMShareToCommunityCmd.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
 #include "host/frame/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
@@ -26,16 +21,9 @@
 namespace {
 
 constexpr const char* kPanel = "LUMWebSharePanel";
-BenchServer* server = nullptr;
-std::string temp;
+ShareBenchSession* session = nullptr;
 
 bool Pump(const std::function<bool()>& done) { return KOREventLoop::Main().RunUntil(done, std::chrono::seconds(30)); }
-
-bool CommandAlive() {
-  for (const std::string& name : KORFrmTestControls::LiveCommands())
-    if (name == "KORLUMShareToCommunityCmd") return true;
-  return false;
-}
 
 bool JournalHas(KORFrmJournal::Kind kind, const std::string& prefix) {
   for (const auto& e : KORFrmJournal::Entries())
@@ -43,18 +31,9 @@ bool JournalHas(KORFrmJournal::Kind kind, const std::string& prefix) {
   return false;
 }
 
-void StartShare() {
-  KORSmartPtr<KORAfrCommandHeaderArgs> arguments;
-  arguments.adopt(new KORAfrCommandHeaderArgs());
-  KORListValKORBaseUnknown_var objects;
-  objects.Append(KORBaseUnknown_var(KORPLMSession::Find("prd-bicycle")));
-  arguments->Set("SelectionList", KORBoxingOfKORListValKORBaseUnknown_var::Box(objects));
-  KORFrmTestControls::StartCommand([] { return fctCreateKORLUMShareToCommunityCmd(); }, arguments);
-}
-
 void EndShare(benchmark::State& state) {
   KORFrmTestControls::PostNotification(kPanel, "CancelShare=");
-  if (!Pump([] { return !CommandAlive(); })) state.SkipWithError("the command did not end");
+  if (!Pump([] { return !ShareBenchSession::CommandAlive(); })) state.SkipWithError("the command did not end");
 }
 
 void CommandToPageShown(benchmark::State& state) {
@@ -64,7 +43,7 @@ void CommandToPageShown(benchmark::State& state) {
     if (!reuse) KORFrmTestControls::RemoveAllComponents();
     KORFrmJournal::Clear();
     state.ResumeTiming();
-    StartShare();
+    ShareBenchSession::StartShare();
     if (!Pump([] { return JournalHas(KORFrmJournal::Kind::PanelVisible, "shown"); }))
       state.SkipWithError("the page was not shown");
     state.PauseTiming();
@@ -75,11 +54,11 @@ void CommandToPageShown(benchmark::State& state) {
 }
 
 void StartUploadToUploadDone(benchmark::State& state) {
-  const std::string payload = "StartUpload=%7B%22platform_instance%22%3A%22" + server->community() +
+  const std::string payload = "StartUpload=%7B%22platform_instance%22%3A%22" + session->server().community() +
                               "%22%2C%22community_id%22%3A%221001%22%2C%22content_type%22%3A%22model%22%7D";
   for (auto _ : state) {
     state.PauseTiming();
-    StartShare();
+    ShareBenchSession::StartShare();
     Pump([] { return JournalHas(KORFrmJournal::Kind::PanelVisible, "shown"); });
     KORFrmJournal::Clear();
     state.ResumeTiming();
@@ -106,7 +85,7 @@ void PhaseExport(benchmark::State& state) {
 
 void PhaseLogin(benchmark::State& state) {
   for (auto _ : state) {
-    KORLUMQoLoServices client(KORUnicodeString(server->community().c_str()), nullptr);
+    KORLUMQoLoServices client(KORUnicodeString(session->server().community().c_str()), nullptr);
     if (client.Login(1) < 0) state.SkipWithError("login failed");
   }
 }
@@ -114,7 +93,7 @@ void PhaseLogin(benchmark::State& state) {
 void PhaseClassification(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    KORLUMQoLoServices client(KORUnicodeString(server->community().c_str()), nullptr);
+    KORLUMQoLoServices client(KORUnicodeString(session->server().community().c_str()), nullptr);
     client.Login(1);
     state.ResumeTiming();
     KORUnicodeString type;
@@ -124,10 +103,10 @@ void PhaseClassification(benchmark::State& state) {
 }
 
 void PhaseUpload(benchmark::State& state) {
-  const KORUnicodeString file((std::filesystem::path(temp) / "Product.kvmd").string());
+  const KORUnicodeString file((std::filesystem::path(session->folder()) / "Product.kvmd").string());
   for (auto _ : state) {
     state.PauseTiming();
-    KORLUMQoLoServices client(KORUnicodeString(server->community().c_str()), nullptr);
+    KORLUMQoLoServices client(KORUnicodeString(session->server().community().c_str()), nullptr);
     client.Login(1);
     state.ResumeTiming();
     KORUnicodeString id, type, message;
@@ -148,29 +127,10 @@ BENCHMARK(PhaseUpload)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTi
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  KOREventLoop::Main().BindToCurrentThread();
-  ::setenv("KOR_URL_VIEWER", "scripted", 1);
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("lum-bench-share-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  temp = folder.string();
-  ::setenv("KORTemp", temp.c_str(), 1);
-  BenchServer bench;
-  server = &bench;
-  std::string message;
-  if (KORPLMSession::OpenFile(std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json", message) < 0) {
-    std::fprintf(stderr, "cannot open the sample product: %s\n", message.c_str());
-    return 1;
-  }
-  // The person signed in once; later logins find the CAS session.
-  if (!bench.LogOn()) {
-    std::fprintf(stderr, "cannot log on to the devserver\n");
-    return 1;
-  }
-  KORFrmTestControls::Reset();
+  ShareBenchSession shared("scripted", "lum-bench-share-");
+  if (!shared.Ready()) return 1;
+  session = &shared;
   benchmark::RunSpecifiedBenchmarks();
-  KORFrmTestControls::Reset();
-  KORPLMSession::Close();
-  std::filesystem::remove_all(folder);
   benchmark::Shutdown();
   return 0;
 }

@@ -12,24 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include <LUMPublishCommon/platform/KORHttpClient.h>
 
+#include "bench/support/PeakMemory.h"
 #include "host/web/KORHttpSettings.h"
 
 namespace {
-
-long StatusKiB(const char* name) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(name) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-  return -1;
-}
 
 // Accepts connections on loopback and answers each request with a body without a length that
 // ends after `total` bytes (never when 0), by closing the connection.
@@ -107,7 +98,7 @@ int main(int argc, char** argv) {
   StreamServer server(0);
   int failures = 0;
   for (const bool keep : {false, true}) {
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak mark starts again from here
+    ResetPeakMemory();
     const long idle = StatusKiB("VmRSS");
     KORHttpClient client(nullptr, 1, 1);
     char* body = nullptr;
@@ -125,7 +116,7 @@ int main(int argc, char** argv) {
   v.maxResponseBytes = 1ull << 40;
   KORHttpSettings::Set(v);
   StreamServer finite(static_cast<std::uint64_t>(limitMiB) << 20);
-  std::ofstream("/proc/self/clear_refs") << "5";
+  ResetPeakMemory();
   const long idle = StatusKiB("VmRSS");
   {
     KORHttpClient client(nullptr, 1, 1);

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
+#include "bench/support/PeakMemory.h"
 #include "host/web/KORHostSessionArgs.h"
 
 namespace {
@@ -21,16 +21,6 @@ constexpr const char* kEnvironment =
     "  KOR_LOGON_PASSWORD    CAS password for the logon form\n"
     "  LUM_BENCH_CAS_SESSION when set, the CAS session the host hands to the module (no logon\n"
     "                        form), for a server that only plays the community\n";
-
-// A line "Name:   123 kB" of /proc/self/status, in kB; -1 when missing.
-long StatusKiB(const char* name) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(name) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-  return -1;
-}
 
 }  // namespace
 
@@ -51,8 +41,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "login failed\n");
     return 1;
   }
-  // From here the peak mark counts only what the upload adds (Linux: "5" resets VmHWM to VmRSS).
-  std::ofstream("/proc/self/clear_refs") << "5";
+  // From here the peak mark counts only what the upload adds.
+  ResetPeakMemory();
   const long idle = StatusKiB("VmRSS");
   KORUnicodeString id, type, message;
   const auto start = std::chrono::steady_clock::now();

@@ -12,11 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <LUMPublishCommon/platform/KORAdapterCAfrComponentController.h>
-#include <LUMPublishCommon/platform/KORBinary.h>
-#include <LUMPublishCommon/platform/KORBoxingOfKORBinary.h>
 #include <LUMPublishCommon/platform/KORBoxingOfKORUnicodeString.h>
-#include <LUMPublishCommon/platform/KORCAfrComponentControllerArg.h>
 #include <LUMPublishCommon/platform/KORCAfrComponentServices.h>
 #include <LUMPublishCommon/platform/KORICAfrComponent.h>
 #include <LUMPublishCommon/platform/KORICAfrComponentController.h>
@@ -26,9 +22,9 @@
 #include "host/frame/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/frame/chromium/KORChromiumUrlViewer.h"
-#include "host/system/KOREventLoop.h"
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/support/EventLoopPump.h"
+#include "tests/support/RecordingController.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/web/TestServers.h"
 #include "tests/webclient/ChildProcess.h"
@@ -37,29 +33,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 const char* const kPanel = "LUMWebSharePanel";
-
-// What the controller was told: "JavaScriptNotification[bytes]", "NavigationError<why>", "PanelClosed".
-class RecordingController : public KORAdapterCAfrComponentController {
- public:
-  explicit RecordingController(Strings& heard) : _Heard(heard) {}
-  HRESULT HandleEvent(KORCAfrComponentControllerArg* event) override {
-    std::string line = event->GetEventID().Str();
-    for (const auto& value : event->GetEventArguments()) {
-      KORBinary bytes;
-      KORUnicodeString text;
-      if (KORBoxingOfKORBinary::Unbox(value, bytes) >= 0)
-        line += "[" + std::string(reinterpret_cast<const char*>(bytes.getArray()), bytes.getLength()) + "]";
-      else if (KORBoxingOfKORUnicodeString::Unbox(value, text) >= 0)
-        line += "<" + text.Utf8() + ">";
-    }
-    EXPECT_EQ(KOREventLoop::Main().NestingDepth(), 1) << "page events come at the base level only";
-    _Heard.push_back(line);
-    return S_OK;
-  }
-
- private:
-  Strings& _Heard;
-};
 
 void Html(httplib::Response& res, const std::string& body, int status = 200) {
   res.status = status;

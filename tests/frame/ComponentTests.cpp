@@ -3,9 +3,7 @@
 #include <LUMPublishCommon/platform/KORAdapterCAfrComponentController.h>
 #include <LUMPublishCommon/platform/KORAfrCreateorGetStartWindow.h>
 #include <LUMPublishCommon/platform/KORAfrPropertyBundle.h>
-#include <LUMPublishCommon/platform/KORBoxingOfKORBinary.h>
 #include <LUMPublishCommon/platform/KORBoxingOfKORUnicodeString.h>
-#include <LUMPublishCommon/platform/KORCAfrComponentControllerArg.h>
 #include <LUMPublishCommon/platform/KORCAfrComponentServices.h>
 #include <LUMPublishCommon/platform/KORFrmLayout.h>
 #include <LUMPublishCommon/platform/KORFrmWindow.h>
@@ -23,36 +21,13 @@
 #include "host/system/KOREventLoop.h"
 #include "tests/frame/FrameFixture.h"
 #include "tests/support/EventLoopPump.h"
+#include "tests/support/RecordingController.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 const char* const kPanelFile = "KORLUMShareToCommunityUrlViewer.xml";
 const char* const kPanel = "LUMWebSharePanel";
-
-// What a controller was told, in words: "JavaScriptNotification[bytes]", "NavigationError[why]".
-class RecordingController : public KORAdapterCAfrComponentController {
- public:
-  explicit RecordingController(std::vector<std::string>& heard, HRESULT answer = S_OK) : _Heard(heard), _Answer(answer) {}
-  HRESULT HandleEvent(KORCAfrComponentControllerArg* event) override {
-    std::string line = event->GetEventID().Str();
-    for (const auto& value : event->GetEventArguments()) {
-      KORBinary bytes;
-      KORUnicodeString text;
-      if (KORBoxingOfKORBinary::Unbox(value, bytes) >= 0)
-        line += "[" + std::string(reinterpret_cast<const char*>(bytes.getArray()), bytes.getLength()) + "]";
-      else if (KORBoxingOfKORUnicodeString::Unbox(value, text) >= 0)
-        line += "<" + text.Utf8() + ">";
-    }
-    EXPECT_EQ(KOREventLoop::Main().NestingDepth(), 1) << "events come from posted work at the base level";
-    _Heard.push_back(line);
-    return _Answer;
-  }
-
- private:
-  std::vector<std::string>& _Heard;
-  HRESULT _Answer;
-};
 
 KORICAfrComponent* Instantiate(const char* file = kPanelFile, const char* component = "CommunityUrlViewer",
                                const char* instance = kPanel) {
