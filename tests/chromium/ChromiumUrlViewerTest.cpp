@@ -206,6 +206,10 @@ TEST_F(ChromiumUrlViewerTest, BrowsersOfPanelsStillShownEndWithTheProcess) {
     ASSERT_TRUE(Hears(1));
     std::printf("browser %d %s\n", static_cast<int>(BrowserPid()), Viewer()->Browser().ProfileDirectory().c_str());
     std::fflush(stdout);
+    // The test's own servers stop first: std::exit runs no destructor of this fixture, and their
+    // threads would still read what static destruction frees.
+    _Page.Stop();
+    _Other.Stop();
     std::exit(0);  // as korhost ends, with the panel still registered
   }
   const ChildResult child = RunTestInChild("ChromiumUrlViewerTest.BrowsersOfPanelsStillShownEndWithTheProcess");

@@ -39,7 +39,9 @@ std::string LoopbackUrl(const std::string& host, int port, const std::string& pa
 // One request per connection: a kept-alive connection would hold stop() for the keep-alive time.
 LoopbackHttpServer::LoopbackHttpServer(std::string host) : _Host(std::move(host)) { _Server.set_keep_alive_max_count(1); }
 
-LoopbackHttpServer::~LoopbackHttpServer() {
+LoopbackHttpServer::~LoopbackHttpServer() { Stop(); }
+
+void LoopbackHttpServer::Stop() {
   _Server.stop();
   if (_Thread.joinable()) _Thread.join();
 }

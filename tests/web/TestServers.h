@@ -18,6 +18,8 @@ class LoopbackHttpServer {
   ~LoopbackHttpServer();
   httplib::Server& server() { return _Server; }
   void Start();
+  // Stops serving and waits for the server's threads (the destructor does it too).
+  void Stop();
   std::string Url(const std::string& path = "/") const;
   int Port() const { return _Port; }
 
