@@ -12,6 +12,7 @@
 
 #include "KORLUMFormEncoding.h"
 #include "KORLUMMultipartBody.h"
+#include "KORLUMParallelSearch.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ KORUnicodeString DispositionName(const KORUnicodeString& name) {
 // server would store the file cut short or the field with another value.
 bool HoldsDelimiter(std::string_view content, const std::string& delimiter) {
   const std::string_view dashBoundary = std::string_view(delimiter).substr(2);  // without its CR LF
-  return content.substr(0, dashBoundary.size()) == dashBoundary || content.find(delimiter) != std::string_view::npos;
+  return content.substr(0, dashBoundary.size()) == dashBoundary ||
+         KORLUMContains(content, delimiter, KORLUMSearchSlices(content.size()));
 }
 
 // Opened file, closed on every path.

@@ -147,3 +147,18 @@ TEST(MultipartBody, RefusesWhatItCannotSendWithoutHandingOutABody) {
   EXPECT_EQ(built.hr, S_OK);
   built.Free();
 }
+
+TEST(MultipartBody, SearchesALargeFileWholeForDelimiterLines) {
+  // Large enough to be searched in slices; the delimiter sits across the middle, where a slice
+  // boundary falls for any even number of slices.
+  TempDir dir;
+  const std::string line = "\r\n--" + kBoundary;
+  std::string content(24u << 20, 'a');
+  content.replace(content.size() / 2 - line.size() / 2, line.size(), line);
+  EXPECT_EQ(Build(dir.write("inner.kvmd", content), {{"title", ""}}).hr, E_FAIL);
+  content[content.size() / 2 + line.size() / 2 - 1] ^= 1;  // the last digit changed: plain content
+  Built built = Build(dir.write("near.kvmd", content), {{"title", ""}});
+  ASSERT_EQ(built.hr, S_OK);
+  EXPECT_EQ(built.bytes(), ExpectedMultipart(kBoundary, "near.kvmd", content, {{"title", ""}}));
+  built.Free();
+}
