@@ -12,7 +12,8 @@
 namespace {
 
 constexpr std::size_t kSliceThreshold = 16u << 20;  // below this one thread is as fast
-constexpr unsigned kMaxThreads = 4;
+// Filling fresh memory (the kernel zeroing each page, then the copy) scales to about 8 cores.
+constexpr unsigned kMaxThreads = 8;
 constexpr std::size_t kHugePage = 2u << 20;
 
 long long ReadRange(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
