@@ -238,6 +238,32 @@ TEST_F(ChromiumBrowserTest, EventsWaitWhileANestedTurnRuns) {
   EXPECT_EQ(_Received->events.back().bytes, "During=transfer");
 }
 
+TEST_F(ChromiumBrowserTest, APageThatFloodsTheHostDuringATransferIsCutOffAtTheLimit) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(_Browser.Navigate(_Page.Url("/page")));
+  ASSERT_TRUE(WaitForEvents(1));
+  {
+    KOREventLoop::NestedTurn transfer(KOREventLoop::Main());
+    ASSERT_TRUE(_Browser.ExecuteJavaScript("for (let i = 0; i < 3000; ++i) korHostNotify('n=' + i)"));
+    ASSERT_TRUE(WaitFor([&] { return _Received->JournalLines("page notifications dropped") == 1; }));
+    // Answered after the page's script ended: every notification has been read by now.
+    std::string value;
+    EXPECT_TRUE(_Browser.Evaluate("1", value, std::chrono::seconds(20)));
+    EXPECT_EQ(_Received->events.size(), 1u);
+  }
+  ASSERT_TRUE(WaitForEvents(1001));
+  PumpEventLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+  const std::vector<std::string> heard = _Received->Notifications();
+  ASSERT_EQ(heard.size(), 1001u);  // "Loaded=1" and the first 1000, in order
+  EXPECT_EQ(heard[1], "n=0");
+  EXPECT_EQ(heard.back(), "n=999");
+  EXPECT_EQ(_Received->JournalLines("page notifications dropped"), 1u) << "one line for the whole burst";
+  // Once the host has caught up, the page is heard again.
+  ASSERT_TRUE(_Browser.ExecuteJavaScript("korHostNotify('After=1')"));
+  ASSERT_TRUE(WaitForEvents(1002));
+  EXPECT_EQ(_Received->events.back().bytes, "After=1");
+}
+
 TEST_F(ChromiumBrowserTest, ScreenshotIsARealPngOfTheWindow) {
   KORChromiumBrowser::Options options;
   options.width = 640;

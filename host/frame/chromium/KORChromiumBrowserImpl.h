@@ -18,7 +18,15 @@ struct KORChromiumBrowser::Impl {
     std::atomic<bool> open{true};
     EventSink events;
     JournalSink journal;
+    // Page notifications posted and not yet delivered. Module work waits while the interactive
+    // thread is inside a transfer, so a page that notifies without pause would otherwise fill
+    // the loop's queue for as long as an upload lasts.
+    std::atomic<int> waitingNotifications{0};
+    std::atomic<bool> droppingNotifications{false};  // journaled once per burst
   };
+
+  // More than the share page ever sends between two base-level turns, and little memory.
+  static constexpr int kMaxWaitingNotifications = 1000;
 
   Options options;
   std::shared_ptr<Delivery> delivery;

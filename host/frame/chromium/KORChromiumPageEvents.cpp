@@ -42,7 +42,10 @@ void KORChromiumBrowser::Impl::Journal(const std::string& line) {
 void KORChromiumBrowser::Impl::Post(EventKind kind, std::string bytes, std::string detail) {
   auto target = delivery;
   if (!target || !target->events) return;
-  KOREventLoop::Main().Post([target, event = Event{kind, std::move(bytes), std::move(detail)}] {
+  const bool notification = kind == EventKind::Notification;
+  if (notification) ++target->waitingNotifications;
+  KOREventLoop::Main().Post([target, notification, event = Event{kind, std::move(bytes), std::move(detail)}] {
+    if (notification) --target->waitingNotifications;
     if (target->open) target->events(event);
   });
 }
@@ -111,6 +114,15 @@ void KORChromiumBrowser::Impl::OnBindingCalled(const json& params) {
     Journal("page notification dropped: " + refusal);
     return;
   }
+  auto target = delivery;
+  if (!target || !target->events) return;
+  if (target->waitingNotifications.load() >= kMaxWaitingNotifications) {
+    if (!target->droppingNotifications.exchange(true))
+      Journal("page notifications dropped: " + std::to_string(kMaxWaitingNotifications) +
+              " are still waiting for the host, the page sends faster than it can be served");
+    return;
+  }
+  target->droppingNotifications = false;
   Journal("page notification " + NotificationLabel(payload) + " (" + std::to_string(payload.size()) + " bytes)");
   Post(EventKind::Notification, std::move(payload), {});
 }
