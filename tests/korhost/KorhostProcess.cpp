@@ -9,34 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-extern char** environ;
-
-namespace {
-
-// The child's environment: this process's, with the given variables set or removed. Built before
-// the fork, since a child of a threaded process may only call async-signal-safe functions (a
-// malloc lock held by another thread at the fork would never be released).
-std::vector<std::string> ChildEnvironment(const KorhostEnv& env) {
-  std::vector<std::string> entries;
-  for (char** e = environ; e && *e; ++e) {
-    const char* equals = std::strchr(*e, '=');
-    const std::string name = equals ? std::string(*e, static_cast<std::size_t>(equals - *e)) : std::string(*e);
-    if (!env.count(name)) entries.emplace_back(*e);
-  }
-  for (const auto& [name, value] : env)
-    if (value) entries.push_back(name + "=" + *value);
-  return entries;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (auto& t : texts) pointers.push_back(t.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-}  // namespace
-
 KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEnv& env,
                       const std::function<void(const std::string&, int)>& onError, bool terminal) {
   int outPipe[2];
@@ -47,8 +19,8 @@ KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEn
   std::vector<std::string> argv{KORHOST_PROGRAM};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environment = ChildEnvironment(env);
-  std::vector<char*> args = Pointers(argv);
-  std::vector<char*> envp = Pointers(environment);
+  std::vector<char*> args = ExecPointers(argv);
+  std::vector<char*> envp = ExecPointers(environment);
 
   const pid_t pid = fork();
   if (pid == 0) {

@@ -1,9 +1,9 @@
 #pragma once
 #include <functional>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/ChildEnvironment.h"
 
 // korhost run as a child process with some variables changed (nullopt removes one), its standard
 // output and error collected apart. `onError` sees the error text as it grows and may act on the
@@ -14,7 +14,7 @@ struct KorhostRun {
   std::string err;
 };
 
-using KorhostEnv = std::map<std::string, std::optional<std::string>>;
+using KorhostEnv = ChildEnvChanges;
 
 // With `terminal`, standard error is a pseudo-terminal, as when a person runs korhost.
 KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEnv& env,

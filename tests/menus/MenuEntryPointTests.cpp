@@ -143,7 +143,7 @@ const ChildBody menuDisplays("MenuDisplays", [] {
 const EnvChanges Supported = {{"TQOLOER_URL", "http://127.0.0.2:9/"}, {"TQOLOER_CAS_URL", "http://127.0.0.1:9/"}};
 
 EnvChanges With(EnvChanges env, const std::string& name, std::optional<std::string> value) {
-  env.emplace_back(name, std::move(value));
+  env[name] = std::move(value);
   return env;
 }
 

@@ -1,5 +1,6 @@
 #include "tests/settings/ChildProcess.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,23 +36,24 @@ TEST(ChildProcess, Body) {
 }
 
 std::string RunInChild(const std::string& body, const EnvChanges& env) {
+  EnvChanges changes = env;
+  changes[BodyVariable] = body;
+  std::vector<std::string> environment = ChildEnvironment(changes);
+  std::vector<std::string> arguments{"/proc/self/exe", "--gtest_filter=ChildProcess.Body"};
+  std::vector<char*> envp = ExecPointers(environment);
+  std::vector<char*> argv = ExecPointers(arguments);
   int fds[2];
-  if (::pipe(fds) != 0) return "child failed: pipe";
+  if (::pipe2(fds, O_CLOEXEC) != 0) return "child failed: pipe";
   std::cout << std::flush;
   const pid_t pid = ::fork();
-  if (pid < 0) return "child failed: fork";
-  if (pid == 0) {
-    ::dup2(fds[1], STDOUT_FILENO);
+  if (pid < 0) {
     ::close(fds[0]);
     ::close(fds[1]);
-    for (const auto& [name, value] : env)
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
-    ::setenv(BodyVariable, body.c_str(), 1);
-    char self[] = "/proc/self/exe";
-    char filter[] = "--gtest_filter=ChildProcess.Body";
-    char* argv[] = {self, filter, nullptr};
-    ::execv(self, argv);
+    return "child failed: fork";
+  }
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(fds[1]);

@@ -1,15 +1,14 @@
 #pragma once
 #include <functional>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "tests/support/ChildEnvironment.h"
 
 // Runs a registered body in a fresh process (this test program started again, running only
 // that body) with the environment changed first, and answers the text the body returned. The
 // module's process-wide caches therefore start unread in each run. A run that fails answers a
 // text starting with "child failed".
-using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+using EnvChanges = ChildEnvChanges;
 std::string RunInChild(const std::string& body, const EnvChanges& env);
 
 // Registers a body at start-up: `static ChildBody name("name", [] { ... return text; });`

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/support/ChildEnvironment.h"
+
 namespace {
 constexpr const char* kChildVariable = "KOR_WEBCLIENT_CHILD";
 }
@@ -22,19 +24,15 @@ ChildResult RunTestInChild(const std::string& testName) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
   // Everything the child needs is built before fork: after it only async-signal-safe calls.
-  std::string filter = "--gtest_filter=" + testName;
-  std::string marker = std::string(kChildVariable) + "=1";
-  std::string exe = "/proc/self/exe";
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(marker.data());
-  envp.push_back(nullptr);
-  char* argv[] = {exe.data(), filter.data(), nullptr};
+  std::vector<std::string> environment = ChildEnvironment({{kChildVariable, "1"}});
+  std::vector<std::string> arguments{"/proc/self/exe", "--gtest_filter=" + testName};
+  std::vector<char*> envp = ExecPointers(environment);
+  std::vector<char*> argv = ExecPointers(arguments);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(pipeEnds[1], 1);
     ::dup2(pipeEnds[1], 2);
-    ::execve(argv[0], argv, envp.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(pipeEnds[1]);

@@ -1,0 +1,24 @@
+#include "tests/support/ChildEnvironment.h"
+
+#include <cstring>
+
+extern char** environ;
+
+std::vector<std::string> ChildEnvironment(const ChildEnvChanges& changes) {
+  std::vector<std::string> entries;
+  for (char** e = environ; e && *e; ++e) {
+    const char* equals = std::strchr(*e, '=');
+    const std::string name = equals ? std::string(*e, static_cast<std::size_t>(equals - *e)) : std::string(*e);
+    if (!changes.count(name)) entries.emplace_back(*e);
+  }
+  for (const auto& [name, value] : changes)
+    if (value) entries.push_back(name + "=" + *value);
+  return entries;
+}
+
+std::vector<char*> ExecPointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& t : texts) pointers.push_back(t.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
