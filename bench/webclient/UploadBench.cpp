@@ -28,9 +28,10 @@ constexpr const char* kEnvironment =
     "TQOLOER_CAS_URL, KOR_LOGON_USER, KOR_LOGON_PASSWORD (devserver) or LUM_BENCH_CAS_SESSION\n"
     "(nginx). bench/webclient/run-upload-bench.sh starts the nginx.";
 
-double Median(std::vector<double> values) {
+// The value below which the share `q` of the values lies (0.5: the median).
+double Quantile(std::vector<double> values, double q) {
   std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
+  return values.empty() ? 0 : values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
 }
 
 bool WriteFile(const std::string& path, std::size_t bytes) {
@@ -78,6 +79,7 @@ struct Result {
   std::string server;
   std::size_t mib = 0;
   double client = 0, curl = 0, aboveIdle = 0;  // seconds, seconds, times the file size
+  double ratioQ1 = 0, ratioQ3 = 0;              // quartiles of the rounds' own ratios
 };
 
 std::vector<std::string> CurlCommand(const Target& target, const std::string& headers, const std::string& file) {
@@ -131,7 +133,10 @@ bool Measure(const Target& target, const std::string& file, std::size_t mib, con
     std::printf("%s %zu MiB round %d: curl   %.3f s\n", target.name.c_str(), mib, round + 1, wall);
     std::fflush(stdout);
   }
-  result = {target.name, mib, Median(clientSeconds), Median(curlSeconds), worstAboveIdle};
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < clientSeconds.size(); ++i) ratios.push_back(clientSeconds[i] / curlSeconds[i]);
+  result = {target.name,          mib,           Quantile(clientSeconds, 0.5), Quantile(curlSeconds, 0.5),
+            worstAboveIdle,       Quantile(ratios, 0.25), Quantile(ratios, 0.75)};
   return true;
 }
 
@@ -219,11 +224,13 @@ int main(int argc, char** argv) {
     std::filesystem::remove(file);
   }
 
-  std::printf("\n%-10s %6s %10s %10s %7s %18s\n", "server", "MiB", "client s", "curl -F s", "ratio", "memory above idle");
+  std::printf("\n%-10s %6s %10s %10s %7s %15s %18s\n", "server", "MiB", "client s", "curl -F s", "ratio",
+              "rounds q1..q3", "memory above idle");
   for (const Result& r : results)
-    std::printf("%-10s %6zu %10.3f %10.3f %7.3f %16.3fx\n", r.server.c_str(), r.mib, r.client, r.curl, r.client / r.curl,
-                r.aboveIdle);
-  std::printf("(medians of %d; whole processes on both sides; targets against nginx: ratio <= 1.15, memory <= 1.0x)\n",
+    std::printf("%-10s %6zu %10.3f %10.3f %7.3f %7.3f..%-6.3f %16.3fx\n", r.server.c_str(), r.mib, r.client, r.curl,
+                r.client / r.curl, r.ratioQ1, r.ratioQ3, r.aboveIdle);
+  std::printf("(ratio: of the medians of %d rounds; q1..q3: quartiles of each round's client/curl; whole processes\n"
+              " on both sides; targets against nginx: ratio <= 1.15, memory <= 1.0x)\n",
               rounds);
   return 0;
 }
