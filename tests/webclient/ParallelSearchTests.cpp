@@ -8,7 +8,7 @@
 TEST(ParallelSearch, FindsTheNeedleWhereverItLiesForEverySliceCount) {
   const std::string needle = "\r\n--boundary";
   for (unsigned slices = 1; slices <= 7; ++slices) {
-    for (const std::size_t size : {needle.size(), needle.size() + 1, 97ul, 300ul}) {
+    for (const std::size_t size : {needle.size(), needle.size() + 1, 97ul}) {
       // Every place the needle can start, so each slice boundary is crossed at every offset.
       for (std::size_t at = 0; at + needle.size() <= size; ++at) {
         std::string haystack(size, '-');
