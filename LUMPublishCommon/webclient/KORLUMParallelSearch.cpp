@@ -3,6 +3,7 @@
 #include <string.h>  // memmem
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,7 +37,12 @@ bool KORLUMContains(std::string_view haystack, std::string_view needle, unsigned
   for (unsigned i = 0; i < slices; ++i) {
     const std::size_t begin = i * step;
     const std::size_t end = i + 1 == slices ? haystack.size() : std::min(haystack.size(), (i + 1) * step + needle.size() - 1);
-    workers.emplace_back([&, i, begin, end] { found[i] = ContainsHere(haystack.substr(begin, end - begin), needle); });
+    const auto search = [&, i, begin, end] { found[i] = ContainsHere(haystack.substr(begin, end - begin), needle); };
+    try {
+      workers.emplace_back(search);
+    } catch (const std::system_error&) {
+      search();  // no thread to be had: this slice is searched here
+    }
   }
   for (auto& worker : workers) worker.join();
   return std::find(found.begin(), found.end(), 1) != found.end();

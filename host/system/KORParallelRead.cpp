@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -62,7 +63,12 @@ long long KORParallelRead(int fd, void* buffer, std::size_t size, std::uint64_t 
     const std::size_t begin = bounds[i];
     const std::size_t length = bounds[i + 1] - begin;
     if (length == 0) continue;
-    workers.emplace_back([&, i, begin, length] { got[i] = ReadRange(fd, out + begin, length, offset + begin); });
+    const auto read = [&, i, begin, length] { got[i] = ReadRange(fd, out + begin, length, offset + begin); };
+    try {
+      workers.emplace_back(read);
+    } catch (const std::system_error&) {
+      read();  // no thread to be had: this slice is read here
+    }
   }
   for (auto& w : workers) w.join();
 

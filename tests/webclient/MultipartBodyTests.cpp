@@ -1,15 +1,23 @@
 // The multipart body of an upload, byte for byte and as an independent parser reads it.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
+#include <memory>
+#include <new>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "LUMPublishCommon/webclient/KORLUMMultipartBody.h"
 #include "tests/support/TempDir.h"
+#include "tests/webclient/ChildProcess.h"
 #include "tests/webclient/ExpectedMultipart.h"
 #include "tests/webclient/MultipartReadBack.h"
 
@@ -161,4 +169,51 @@ TEST(MultipartBody, SearchesALargeFileWholeForDelimiterLines) {
   ASSERT_EQ(built.hr, S_OK);
   EXPECT_EQ(built.bytes(), ExpectedMultipart(kBoundary, "near.kvmd", content, {{"title", ""}}));
   built.Free();
+}
+
+// Run in a child process: with its address space capped just above what the body needs, no
+// thread stack can be had, so the parallel read and search must do their slices on this thread.
+TEST(MultipartBodyChild, IsBuiltWhenNoThreadCanBeStarted) {
+  if (!InTestChild()) GTEST_SKIP() << "runs in a child process of MultipartBody";
+  TempDir dir;
+  const std::string line = "\r\n--" + kBoundary;
+  std::string content(24u << 20, 'a');
+  const std::string plain = dir.write("plain.kvmd", content);
+  content.replace(content.size() / 2, line.size(), line);
+  const std::string inner = dir.write("inner.kvmd", content);
+  const std::string expected = ExpectedMultipart(kBoundary, "plain.kvmd", std::string(24u << 20, 'a'), {{"title", ""}});
+  content.clear();
+  content.shrink_to_fit();
+
+  long mappedKiB = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string key; status >> key;)
+    if (key == "VmSize:") status >> mappedKiB;
+  ASSERT_GT(mappedKiB, 0);
+  // Room for the body and small allocations, not for a thread's 8 MiB stack beside the body.
+  constexpr std::size_t kBodyRoom = (24u << 20) + (1u << 20);
+  const rlim_t cap = (static_cast<rlim_t>(mappedKiB) << 10) + kBodyRoom + (3u << 20);
+  const rlimit limit{cap, cap};
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+  {
+    std::unique_ptr<char[]> asBigAsTheBody(new (std::nothrow) char[kBodyRoom]);
+    ASSERT_NE(asBigAsTheBody, nullptr);
+    EXPECT_THROW(std::thread([] {}).join(), std::system_error) << "a thread could still be started";
+  }
+
+  Built built = Build(plain, {{"title", ""}});
+  ASSERT_EQ(built.hr, S_OK);
+  ASSERT_NE(built.body, nullptr);
+  EXPECT_TRUE(std::string_view(built.body, static_cast<std::size_t>(built.length)) == expected);
+  built.Free();
+  EXPECT_EQ(Build(inner, {{"title", ""}}).hr, E_FAIL);
+}
+
+TEST(MultipartBody, IsBuiltWhenNoThreadCanBeStarted) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs an address space without a cap";
+#endif
+  const ChildResult child = RunTestInChild("MultipartBodyChild.IsBuiltWhenNoThreadCanBeStarted");
+  EXPECT_EQ(child.exitStatus, 0) << child.output;
+  EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }
