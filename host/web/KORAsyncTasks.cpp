@@ -183,14 +183,22 @@ HRESULT KORAsyncTasksServices::StartAsyncTask(const KORUuid& logicalTask) {
     PostNotice(run->receiver, Notice(run->id, 0));
     return S_OK;
   }
-  for (auto& child : entry.children) {
-    auto task = std::make_shared<PhysicalTask>(std::move(child));
+  for (std::size_t i = 0; i < entry.children.size(); ++i) {
+    auto task = std::make_shared<PhysicalTask>(std::move(entry.children[i]));
     const bool taken = !StartFails && KORAsyncWorkerPool::Submit(
         [task, run](const std::atomic<bool>& stopping) { RunGet(*task, run, stopping); });
-    if (!taken) {
-      // The process is ending: nobody pumps the loop any more, the references go with it.
-      return E_FAIL;
+    if (taken) continue;
+    if (i == 0) {
+      // Nothing runs, so no notice gives the references back: they go at the base level, as a
+      // notice's would.
+      std::vector<Receiver> held{run->receiver, task->receiver};
+      for (std::size_t j = 1; j < entry.children.size(); ++j) held.push_back(entry.children[j].receiver);
+      KOREventLoop::Main().Post([held] {
+        for (const Receiver& r : held) r.object->Release();
+      });
     }
+    // Otherwise the process is ending: nobody pumps the loop any more, the references go with it.
+    return E_FAIL;
   }
   return S_OK;
 }

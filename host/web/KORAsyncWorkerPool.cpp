@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,8 +36,13 @@ class Pool {
     {
       std::lock_guard lock(_Mutex);
       if (_Stopping) return false;
-      if (_Threads.empty())
-        for (int i = 0; i < workerCount; ++i) _Threads.emplace_back([this] { Run(); });
+      if (_Threads.empty()) {
+        try {
+          for (int i = 0; i < workerCount; ++i) _Threads.emplace_back([this] { Run(); });
+        } catch (const std::system_error&) {
+          if (_Threads.empty()) return false;  // no worker could be started; fewer will do
+        }
+      }
       _Queue.push_back(std::move(work));
     }
     _Arrived.notify_one();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/system/KOREventLoop.h"
+#include "host/web/KORAsyncTasksControls.h"
 #include "tests/support/EventLoopPump.h"
 #include "tests/web/TestServers.h"
 #include "tests/web/WebTestFixture.h"
@@ -219,6 +220,19 @@ TEST_F(AsyncTasksTest, UnknownOrStartedTasksFail) {
   EXPECT_EQ(receiver.r->notices[0].id, logical);
   EXPECT_EQ(receiver.r->notices[0].flag, 1);
   EXPECT_EQ(receiver.r->OtherReferences(), 0u);
+}
+
+TEST_F(AsyncTasksTest, AStartThatFailsGivesItsReferencesBackWithoutANotice) {
+  // As when no worker thread can be started: the references the tasks took must not stay behind.
+  ReceiverRef receiver;
+  KORUuid logical, get;
+  CreateGet(*receiver.r, server.Url("/broken"), logical, get);
+  EXPECT_EQ(receiver.r->OtherReferences(), 2u);
+  KORAsyncTasksFailStart();
+  EXPECT_EQ(KORAsyncTasksServices::StartAsyncTask(logical), E_FAIL);
+  KORAsyncTasksFailStart(false);
+  EXPECT_TRUE(PumpEventLoopUntil([&] { return receiver.r->OtherReferences() == 0; }));
+  EXPECT_TRUE(receiver.r->notices.empty());
 }
 
 // Starts a GET to the address and ends the process while it is under way.

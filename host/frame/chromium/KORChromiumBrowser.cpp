@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <system_error>
 #include <thread>
 
 #include <LUMPublishCommon/platform/KORSysFiles.h>
@@ -88,7 +89,15 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
   };
   handlers.dropped = [&d](const std::string& why) { d.Journal("browser message dropped: " + why); };
   handlers.closed = [&d] { d.PanelClosed("the browser ended"); };
-  d.pipe = std::make_unique<KORDevToolsPipe>(d.process.CommandFd(), d.process.EventFd(), std::move(handlers));
+  try {
+    d.pipe = std::make_unique<KORDevToolsPipe>(d.process.CommandFd(), d.process.EventFd(), std::move(handlers));
+  } catch (const std::system_error& e) {
+    error = std::string("the host could not start the thread that reads the browser (") + e.what() +
+            "); close other programs and try again";
+    d.Journal("browser not started: " + error);
+    Close();
+    return false;
+  }
 
   auto fail = [&](const std::string& step, const KORDevToolsPipe::Reply& reply) {
     if (d.pipe->IsClosed()) d.process.WaitForExit(std::chrono::milliseconds(500));

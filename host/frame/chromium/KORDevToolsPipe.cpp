@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "host/system/KOREventLoop.h"
@@ -72,7 +73,13 @@ bool Has(const json& j, const char* key) { return j.is_object() && j.contains(ke
 KORDevToolsPipe::KORDevToolsPipe(int commandFd, int eventFd, Handlers handlers)
     : _CommandFd(commandFd), _EventFd(eventFd), _Handlers(std::move(handlers)) {
   if (::pipe2(_Wake, O_CLOEXEC | O_NONBLOCK) != 0) _Wake[0] = _Wake[1] = -1;
-  _Reader = std::thread([this] { ReadLoop(); });
+  try {
+    _Reader = std::thread([this] { ReadLoop(); });
+  } catch (const std::system_error&) {
+    for (int& fd : _Wake)
+      if (fd >= 0) ::close(fd);
+    throw;  // the browser's start fails with the reason
+  }
 }
 
 KORDevToolsPipe::~KORDevToolsPipe() { Stop(); }
