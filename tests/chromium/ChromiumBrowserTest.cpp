@@ -262,6 +262,24 @@ TEST_F(ChromiumBrowserTest, APageThatFloodsTheHostDuringATransferIsCutOffAtTheLi
   ASSERT_TRUE(_Browser.ExecuteJavaScript("korHostNotify('After=1')"));
   ASSERT_TRUE(WaitForEvents(1002));
   EXPECT_EQ(_Received->events.back().bytes, "After=1");
+
+  // Few but large: what waits is bounded in bytes too (64 MiB).
+  {
+    KOREventLoop::NestedTurn transfer(KOREventLoop::Main());
+    ASSERT_TRUE(_Browser.ExecuteJavaScript("const big = 'x'.repeat(8 << 20); for (let i = 0; i < 9; ++i) korHostNotify('big=' + big)"));
+    ASSERT_TRUE(WaitFor([&] { return _Received->JournalLines("page notifications dropped") == 2; }));
+    std::string value;
+    EXPECT_TRUE(_Browser.Evaluate("1", value, std::chrono::seconds(20)));
+  }
+  PumpEventLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+  std::size_t big = 0, bytes = 0;
+  for (const std::string& text : _Received->Notifications())
+    if (text.rfind("big=", 0) == 0) {
+      ++big;
+      bytes += text.size();
+    }
+  EXPECT_EQ(big, 7u) << "7 of 8 MiB and a little fit in 64 MiB";
+  EXPECT_LE(bytes, 64u << 20);
 }
 
 TEST_F(ChromiumBrowserTest, ScreenshotIsARealPngOfTheWindow) {

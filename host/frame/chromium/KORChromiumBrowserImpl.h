@@ -22,11 +22,14 @@ struct KORChromiumBrowser::Impl {
     // thread is inside a transfer, so a page that notifies without pause would otherwise fill
     // the loop's queue for as long as an upload lasts.
     std::atomic<int> waitingNotifications{0};
+    std::atomic<std::size_t> waitingNotificationBytes{0};
     std::atomic<bool> droppingNotifications{false};  // journaled once per burst
   };
 
-  // More than the share page ever sends between two base-level turns, and little memory.
+  // Far more than the share page ever sends between two base-level turns (a few small texts),
+  // and a bounded amount of memory. One notification alone is always taken.
   static constexpr int kMaxWaitingNotifications = 1000;
+  static constexpr std::size_t kMaxWaitingNotificationBytes = 64u << 20;
 
   Options options;
   std::shared_ptr<Delivery> delivery;

@@ -43,9 +43,16 @@ void KORChromiumBrowser::Impl::Post(EventKind kind, std::string bytes, std::stri
   auto target = delivery;
   if (!target || !target->events) return;
   const bool notification = kind == EventKind::Notification;
-  if (notification) ++target->waitingNotifications;
-  KOREventLoop::Main().Post([target, notification, event = Event{kind, std::move(bytes), std::move(detail)}] {
-    if (notification) --target->waitingNotifications;
+  const std::size_t size = bytes.size();
+  if (notification) {
+    ++target->waitingNotifications;
+    target->waitingNotificationBytes += size;
+  }
+  KOREventLoop::Main().Post([target, notification, size, event = Event{kind, std::move(bytes), std::move(detail)}] {
+    if (notification) {
+      --target->waitingNotifications;
+      target->waitingNotificationBytes -= size;
+    }
     if (target->open) target->events(event);
   });
 }
@@ -116,9 +123,11 @@ void KORChromiumBrowser::Impl::OnBindingCalled(const json& params) {
   }
   auto target = delivery;
   if (!target || !target->events) return;
-  if (target->waitingNotifications.load() >= kMaxWaitingNotifications) {
+  const int waiting = target->waitingNotifications.load();
+  if (waiting >= kMaxWaitingNotifications ||
+      (waiting > 0 && target->waitingNotificationBytes.load() + payload.size() > kMaxWaitingNotificationBytes)) {
     if (!target->droppingNotifications.exchange(true))
-      Journal("page notifications dropped: " + std::to_string(kMaxWaitingNotifications) +
+      Journal("page notifications dropped: " + std::to_string(waiting) +
               " are still waiting for the host, the page sends faster than it can be served");
     return;
   }
