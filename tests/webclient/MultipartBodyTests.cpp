@@ -1,8 +1,10 @@
 // The multipart body of an upload, byte for byte and as an independent parser reads it.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <memory>
@@ -190,9 +192,14 @@ TEST(MultipartBodyChild, IsBuiltWhenNoThreadCanBeStarted) {
   for (std::string key; status >> key;)
     if (key == "VmSize:") status >> mappedKiB;
   ASSERT_GT(mappedKiB, 0);
-  // Room for the body and small allocations, not for a thread's 8 MiB stack beside the body.
+  // Room for the body and small allocations, not for a thread's stack beside the body.
+  pthread_attr_t defaults;
+  std::size_t stackSize = 0;
+  ASSERT_EQ(::pthread_getattr_default_np(&defaults), 0);
+  ASSERT_EQ(::pthread_attr_getstacksize(&defaults, &stackSize), 0);
+  ::pthread_attr_destroy(&defaults);
   constexpr std::size_t kBodyRoom = (24u << 20) + (1u << 20);
-  const rlim_t cap = (static_cast<rlim_t>(mappedKiB) << 10) + kBodyRoom + (3u << 20);
+  const rlim_t cap = (static_cast<rlim_t>(mappedKiB) << 10) + kBodyRoom + std::min<std::size_t>(3u << 20, stackSize / 2);
   const rlimit limit{cap, cap};
   ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
   {
