@@ -9,28 +9,25 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
-#include <sstream>
 
 #include <LUMPublishCommon/platform/WebLogonPanel.h>
 
+#include "devserver/RandomToken.h"
 #include "host/web/KORCookieStore.h"
 
 extern char** environ;
 
 BenchServer::BenchServer(const std::string& dataDir) {
-  std::random_device device;
-  std::ostringstream password;
-  password << "pw-" << std::hex << device() << device();
+  const std::string password = devserver::randomToken("pw-");
   devserver::Options options;
-  options.users = {{kUser, password.str()}};
+  options.users = {{kUser, password}};
   options.dataDir = dataDir;
   options.recordBodyLimit = 4096;  // the bench uploads hundreds of MiB; keep only their sizes
   _Server = std::make_unique<devserver::DevServer>(options);
   ::setenv("TQOLOER_URL", community().c_str(), 1);
   ::setenv("TQOLOER_CAS_URL", _Server->casUrl().c_str(), 1);
   ::setenv("KOR_LOGON_USER", kUser, 1);
-  ::setenv("KOR_LOGON_PASSWORD", password.str().c_str(), 1);
+  ::setenv("KOR_LOGON_PASSWORD", password.c_str(), 1);
 }
 
 BenchServer::~BenchServer() {

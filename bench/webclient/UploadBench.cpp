@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "devserver/RandomToken.h"
 
 namespace {
 
@@ -204,8 +205,7 @@ int main(int argc, char** argv) {
   };
   if (!nginxOnly) targets.push_back(devserver);
   if (!nginx.empty()) {
-    std::random_device device;
-    const std::string session = "TGT-bench-" + std::to_string(device());
+    const std::string session = devserver::randomToken("TGT-bench-");
     targets.push_back({"nginx", nginx, {}, {{"TQOLOER_URL", nginx}, {"TQOLOER_CAS_URL", nginx},
                                              {"LUM_BENCH_CAS_SESSION", session}}});
   }

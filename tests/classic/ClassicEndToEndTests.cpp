@@ -4,12 +4,12 @@
 #include <LUMPublishCommon/platform/KORCommandHeader.h>
 #include <gtest/gtest.h>
 
-#include <random>
 #include <sstream>
 
 #include <LUMPublishCommon/platform/KORICAfrMenuEntryPoint.h>
 
 #include "devserver/DevServer.h"
+#include "devserver/RandomToken.h"
 #include "host/frame/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/frame/headers/KORFrmHeaders.h"
@@ -27,16 +27,9 @@
 
 namespace {
 
-std::string RandomPassword() {
-  std::random_device device;
-  std::ostringstream out;
-  out << "pw-" << std::hex << device() << device();
-  return out.str();
-}
-
 // Publishes the two products, logging on with the user's password or a wrong one.
 std::string PublishOnServer(bool wrongPassword, bool communitySet = true) {
-  const std::string password = RandomPassword();
+  const std::string password = devserver::randomToken("pw-");
   devserver::Options options;
   options.users = {{"demo", password}};
   devserver::DevServer server(options);

@@ -1,11 +1,10 @@
 #include "tests/korhost/KorhostFixture.h"
 
-#include <random>
+#include "devserver/RandomToken.h"
 
 void KorhostTest::SetUp() {
   // A fresh password per test: output that shows it is caught whatever it is.
-  std::random_device random;
-  _Password = "pw-" + std::to_string(random()) + "-" + std::to_string(random());
+  _Password = devserver::randomToken("pw-");
   devserver::Options options;
   options.users = {{kUser, _Password}};
   Configure(options);

@@ -1,28 +1,15 @@
 #include "tests/webclient/WebClientFixture.h"
 
-#include <random>
-#include <sstream>
-
 #include <LUMPublishCommon/platform/WebLogonPanel.h>
 
+#include "devserver/RandomToken.h"
 #include "host/web/KORCookieStore.h"
 #include "host/web/KORHostSessionArgs.h"
 #include "host/web/KORHttpSettings.h"
 #include "host/web/KORLogonCredentials.h"
 
-namespace {
-
-std::string RandomPassword() {
-  std::random_device device;
-  std::ostringstream out;
-  out << "pw-" << std::hex << device() << device();
-  return out.str();
-}
-
-}  // namespace
-
 void WebClientTest::SetUp() {
-  _Password = RandomPassword();
+  _Password = devserver::randomToken("pw-");
   _Secrets = {_Password};
   devserver::Options options;
   options.users = {{kUser, _Password}};
