@@ -188,16 +188,14 @@ HRESULT KORAsyncTasksServices::StartAsyncTask(const KORUuid& logicalTask) {
     const bool taken = !StartFails && KORAsyncWorkerPool::Submit(
         [task, run](const std::atomic<bool>& stopping) { RunGet(*task, run, stopping); });
     if (taken) continue;
-    if (i == 0) {
-      // Nothing runs, so no notice gives the references back: they go at the base level, as a
-      // notice's would.
-      std::vector<Receiver> held{run->receiver, task->receiver};
-      for (std::size_t j = 1; j < entry.children.size(); ++j) held.push_back(entry.children[j].receiver);
-      KOREventLoop::Main().Post([held] {
-        for (const Receiver& r : held) r.object->Release();
-      });
-    }
-    // Otherwise the process is ending: nobody pumps the loop any more, the references go with it.
+    // This GET and the ones after it never run, so the logical task's count never reaches 0:
+    // no notice gives back their references or the logical task's. They go at the base level,
+    // as a notice's would (work already taken gives back its own).
+    std::vector<Receiver> held{run->receiver, task->receiver};
+    for (std::size_t j = i + 1; j < entry.children.size(); ++j) held.push_back(entry.children[j].receiver);
+    KOREventLoop::Main().Post([held] {
+      for (const Receiver& r : held) r.object->Release();
+    });
     return E_FAIL;
   }
   return S_OK;
