@@ -16,10 +16,10 @@
 #include "host/app/KorhostProgress.h"
 #include "host/app/KorhostVisibleLogon.h"
 #include "host/app/KorhostWebCalls.h"
-#include "host/frame/KORFrmEditorControls.h"
-#include "host/frame/KORFrmJournal.h"
-#include "host/frame/KORFrmTestControls.h"
-#include "host/frame/chromium/KORChromiumUrlViewer.h"
+#include "host/frame/editor/KORFrmEditorControls.h"
+#include "host/frame/window/KORFrmJournal.h"
+#include "host/frame/KORFrmHostControls.h"
+#include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
 #include "host/frame/headers/KORModuleLoader.h"
 #include "host/frame/menus/KORFrmMenu.h"
 #include "host/objectmodel/KORObjectDictionary.h"
@@ -44,11 +44,11 @@ class FrameJournalPrinter {
   explicit FrameJournalPrinter(KorhostJournal& journal) : _Journal(journal) {
     KORFrmJournal::SetSink([this](const KORFrmJournal::Entry& e) { OnEntry(e); });
     // Every notice is answered as a person who read it would: OK.
-    KORFrmTestControls::SetDialogAnswerer([](const KORFrmTestControls::DialogView&) { return std::string("OK"); });
+    KORFrmHostControls::SetDialogAnswerer([](const KORFrmHostControls::DialogView&) { return std::string("OK"); });
   }
   ~FrameJournalPrinter() {
     KORFrmJournal::SetSink({});
-    KORFrmTestControls::SetDialogAnswerer({});
+    KORFrmHostControls::SetDialogAnswerer({});
   }
   FrameJournalPrinter(const FrameJournalPrinter&) = delete;
   FrameJournalPrinter& operator=(const FrameJournalPrinter&) = delete;
@@ -85,7 +85,7 @@ class FrameJournalPrinter {
 };
 
 bool NoCommandLeft() {
-  for (const auto& name : KORFrmTestControls::LiveCommands())
+  for (const auto& name : KORFrmHostControls::LiveCommands())
     if (name != "MainWindow") return false;
   return true;
 }
@@ -151,7 +151,7 @@ class HostSession {
   ~HostSession() {
     KOREventLoop::Main().RunUntil(NoCommandLeft, std::chrono::seconds(5));
     if (_Menu) _Menu->Release();
-    KORFrmTestControls::RemoveAllComponents();
+    KORFrmHostControls::RemoveAllComponents();
     KORFrmSetCurrentEditor(nullptr);
     if (_Opened) KORPLMSession::Close();
   }
@@ -162,7 +162,7 @@ class HostSession {
 };
 
 KORChromiumBrowser* PanelBrowser() {
-  auto* viewer = dynamic_cast<KORChromiumUrlViewer*>(KORFrmTestControls::ViewerBackend(kSharePanel));
+  auto* viewer = dynamic_cast<KORChromiumUrlViewer*>(KORFrmHostControls::ViewerBackend(kSharePanel));
   return viewer ? &viewer->Browser() : nullptr;
 }
 

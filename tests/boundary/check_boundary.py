@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads the sources and fails on an include that crosses the boundary between module and host:
 the module never reaches into host/, the host includes no module header other than the contract
-(with the exceptions listed below), and the contract includes nothing but the standard library
+(with the exceptions listed below), korhost includes no test control, and the contract includes nothing but the standard library
 and itself. Usage: check_boundary.py SOURCE_ROOT"""
 import pathlib
 import re
@@ -63,6 +63,12 @@ def main():
                 continue
             if (relative, name) not in HOST_MAY_INCLUDE:
                 fault(path, line, f"the host includes a module header: {name}")
+
+    # korhost stands on the frame's host controls; the test controls are for tests alone.
+    for path in sources(root, "host/app"):
+        for line, _, name in includes(path):
+            if name.endswith("TestControls.h"):
+                fault(path, line, f"korhost includes a test control: {name}")
 
     contract = root / "platform/include/LUMPublishCommon/platform"
     if not contract.is_dir():

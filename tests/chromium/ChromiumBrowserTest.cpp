@@ -8,7 +8,7 @@
 #include <optional>
 #include <nlohmann/json.hpp>
 
-#include "host/frame/chromium/KORChromiumBrowser.h"
+#include "host/frame/viewers/chromium/KORChromiumBrowser.h"
 #include "host/system/KOREventLoop.h"
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/support/EventLoopPump.h"

@@ -19,9 +19,9 @@
 #include <LUMPublishCommon/platform/KORICAfrProperty.h>
 #include <LUMPublishCommon/platform/KORICAfrUrlViewer.h>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
-#include "host/frame/chromium/KORChromiumUrlViewer.h"
+#include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/support/EventLoopPump.h"
 #include "tests/support/RecordingController.h"

@@ -10,7 +10,7 @@
 
 #include "devserver/DevServer.h"
 #include "devserver/RandomToken.h"
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/frame/headers/KORFrmHeaders.h"
 #include "host/frame/headers/KORModuleLoader.h"

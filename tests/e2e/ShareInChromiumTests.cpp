@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "host/frame/chromium/KORChromiumBrowser.h"
+#include "host/frame/viewers/chromium/KORChromiumBrowser.h"
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/e2e/SharePageFixture.h"
 #include "tests/plm/SampleProduct.h"

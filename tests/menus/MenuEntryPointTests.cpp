@@ -19,7 +19,7 @@
 #include "LUMPublishCommon/menus/KORLUMPublishMenuEntryPoints.h"
 #include "LUMPublishCommon/menus/KORLUMShareToCommunityMenuEntryPoints.h"
 #include "host/objectmodel/KORObjectDictionary.h"
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/frame/headers/KORFrmHeaders.h"
 #include "host/frame/menus/KORFrmMenu.h"

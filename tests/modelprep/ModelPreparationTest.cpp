@@ -8,7 +8,7 @@
 #include <fstream>
 #include <functional>
 
-#include "host/frame/KORFrmAccuracyControls.h"
+#include "host/frame/editor/KORFrmAccuracyControls.h"
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/plm/KORPLMTestControls.h"
 #include "tests/modelprep/PreparationOwner.h"

@@ -7,7 +7,7 @@
 #include <LUMPublishCommon/platform/KORIPLMNavReference.h>
 #include <LUMPublishCommon/platform/KORPathElement.h>
 
-#include "host/frame/KORFrmEditorControls.h"
+#include "host/frame/editor/KORFrmEditorControls.h"
 #include "host/plm/KORPLMSession.h"
 #include "tests/plm/SampleProduct.h"
 

@@ -10,7 +10,7 @@
 #include <LUMPublishCommon/platform/KORPathElement.h>
 
 #include "LUMPublishCommon/settings/KORLUMPublishServices.h"
-#include "host/frame/KORFrmEditorControls.h"
+#include "host/frame/editor/KORFrmEditorControls.h"
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/plm/KORPLMSession.h"
 #include "host/plm/KORPLMTestControls.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/plm/KORPLMSession.h"
 #include "tests/support/TempDir.h"
 #include "tests/webclient/WebClientFixture.h"
