@@ -24,7 +24,7 @@
 #include "host/frame/headers/KORFrmHeaders.h"
 #include "host/frame/menus/KORFrmMenu.h"
 #include "host/plm/KORPLMSession.h"
-#include "tests/settings/ChildProcess.h"
+#include "tests/support/ChildBody.h"
 #include "tests/support/EditorSelection.h"
 #include "tests/support/EventLoopPump.h"
 

@@ -4,10 +4,7 @@
 #include <LUMPublishCommon/platform/KORICAfrProperty.h>
 #include <LUMPublishCommon/platform/KORICAfrUrlViewer.h>
 
-#define KOR_DEFINE_INTERFACE(Name, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7)   \
-  const IID IID_##Name = {d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}};          \
-  const IID& Name::ClassId() { return IID_##Name; }                               \
-  const char* Name::ClassName() { return #Name; }
+#include "host/objectmodel/KORDefineInterface.h"
 
 KOR_DEFINE_INTERFACE(KORICAfrComponent, 0xefd1030c, 0x5720, 0x44d4, 0xaa, 0xce, 0x7e, 0x2a, 0x38, 0x0a, 0x1a, 0xa2)
 KOR_DEFINE_INTERFACE(KORICAfrComponentController, 0xe467b870, 0xb6d4, 0x4e64, 0xb8, 0xec, 0x8f, 0x17, 0xd8, 0x99, 0x73, 0x35)

@@ -1,4 +1,4 @@
-#include "tests/webclient/ChildProcess.h"
+#include "tests/support/ChildTestRun.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

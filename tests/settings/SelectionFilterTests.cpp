@@ -14,8 +14,8 @@
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/plm/KORPLMSession.h"
 #include "host/plm/KORPLMTestControls.h"
-#include "tests/plm/SampleProduct.h"
-#include "tests/settings/ChildProcess.h"
+#include "tests/support/SampleProduct.h"
+#include "tests/support/ChildBody.h"
 
 namespace {
 

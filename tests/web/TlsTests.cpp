@@ -19,7 +19,7 @@
 #include "host/web/KORLogonCredentials.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
-#include "tests/web/TestServers.h"
+#include "tests/support/TestServers.h"
 #include "tests/web/WebTestFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "host/plm/KORPLMSession.h"
 #include "tests/plm/KvmdFile.h"
-#include "tests/plm/SampleProduct.h"
+#include "tests/support/SampleProduct.h"
 #include "tests/support/TempDir.h"
 
 namespace {

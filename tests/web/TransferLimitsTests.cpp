@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "host/web/KORHttpBodySink.h"
-#include "tests/web/TestServers.h"
+#include "tests/support/TestServers.h"
 #include "tests/web/WebTestFixture.h"
 
 namespace {

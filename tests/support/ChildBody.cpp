@@ -1,4 +1,4 @@
-#include "tests/settings/ChildProcess.h"
+#include "tests/support/ChildBody.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

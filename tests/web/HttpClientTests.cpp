@@ -10,7 +10,7 @@
 #include "host/web/KORHttpJournal.h"
 #include "host/web/KORHttpSettings.h"
 #include "host/web/KORHttpTransferProgress.h"
-#include "tests/web/TestServers.h"
+#include "tests/support/TestServers.h"
 #include "tests/web/WebTestFixture.h"
 
 namespace {

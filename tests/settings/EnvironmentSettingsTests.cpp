@@ -3,8 +3,8 @@
 #include "LUMPublishCommon/settings/KORLUMPublishServices.h"
 #include "host/plm/KORPLMSession.h"
 #include "host/plm/KORPLMTestControls.h"
-#include "tests/plm/SampleProduct.h"
-#include "tests/settings/ChildProcess.h"
+#include "tests/support/SampleProduct.h"
+#include "tests/support/ChildBody.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {

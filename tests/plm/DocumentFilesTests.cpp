@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "host/plm/KORPLMSession.h"
-#include "tests/plm/SampleProduct.h"
+#include "tests/support/SampleProduct.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "host/plm/KORPLMTestControls.h"
 #include "tests/modelprep/PreparationOwner.h"
 #include "tests/plm/KvmdFile.h"
-#include "tests/plm/SampleProduct.h"
-#include "tests/settings/ChildProcess.h"
+#include "tests/support/SampleProduct.h"
+#include "tests/support/ChildBody.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/plm/KORPLMSession.h"
-#include "tests/plm/SampleProduct.h"
+#include "tests/support/SampleProduct.h"
 #include "tests/support/TempDir.h"
 
 namespace {

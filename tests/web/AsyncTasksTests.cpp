@@ -19,7 +19,7 @@
 #include "host/system/KOREventLoop.h"
 #include "host/web/KORAsyncTasksControls.h"
 #include "tests/support/EventLoopPump.h"
-#include "tests/web/TestServers.h"
+#include "tests/support/TestServers.h"
 #include "tests/web/WebTestFixture.h"
 
 namespace {

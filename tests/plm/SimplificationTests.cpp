@@ -15,7 +15,7 @@
 
 #include "host/plm/KORPLMSession.h"
 #include "host/plm/KORPLMTestControls.h"
-#include "tests/plm/SampleProduct.h"
+#include "tests/support/SampleProduct.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "host/plm/KORPLMTestControls.h"
 #include "tests/modelprep/PreparationOwner.h"
 #include "tests/plm/KvmdFile.h"
-#include "tests/plm/SampleProduct.h"
+#include "tests/support/SampleProduct.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 

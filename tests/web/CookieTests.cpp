@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/web/KORCookieStore.h"
-#include "tests/web/TestServers.h"
+#include "tests/support/TestServers.h"
 #include "tests/web/WebTestFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "host/frame/editor/KORFrmEditorControls.h"
 #include "host/plm/KORPLMSession.h"
-#include "tests/plm/SampleProduct.h"
+#include "tests/support/SampleProduct.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "tests/support/EventLoopPump.h"
 #include "tests/support/RecordingController.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/web/TestServers.h"
-#include "tests/webclient/ChildProcess.h"
+#include "tests/support/TestServers.h"
+#include "tests/support/ChildTestRun.h"
 
 namespace {
 

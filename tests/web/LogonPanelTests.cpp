@@ -16,7 +16,7 @@
 #include "host/web/KORLogonCredentials.h"
 #include "host/web/KORLogonPanelHook.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/web/TestServers.h"
+#include "tests/support/TestServers.h"
 #include "tests/web/WebTestFixture.h"
 
 namespace {

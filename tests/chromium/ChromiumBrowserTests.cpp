@@ -14,7 +14,7 @@
 #include "tests/support/EventLoopPump.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
-#include "tests/web/TestServers.h"
+#include "tests/support/TestServers.h"
 
 using Kind = KORChromiumBrowser::EventKind;
 

@@ -1,4 +1,4 @@
-#include "tests/share/ShareFixture.h"
+#include "tests/support/ShareFixture.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "LUMPublishCommon/share/KORLUMShareToCommunityCmd.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMTestControls.h"
-#include "tests/plm/SampleProduct.h"
+#include "tests/support/SampleProduct.h"
 #include "tests/support/EventLoopPump.h"
 
 void ShareTest::SetUp() {
