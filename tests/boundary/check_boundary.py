@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Reads the sources and fails on an include that crosses the boundary between module and host:
-the module never reaches into host/, the host includes no module header other than the contract
-(with the exceptions listed below), korhost includes no test control, and the contract includes nothing but the standard library
-and itself. Usage: check_boundary.py SOURCE_ROOT"""
+the module never reaches into host/; the host includes no module header other than the contract
+(with the exceptions listed below); korhost includes no test control; the contract includes
+nothing but the standard library and itself. Usage: check_boundary.py SOURCE_ROOT"""
 import pathlib
 import re
 import sys
