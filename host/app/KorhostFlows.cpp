@@ -49,6 +49,11 @@ std::string CatalogText(const char* catalog, const char* key) {
 class HostSession {
  public:
   bool Open(KorhostJournal& journal, const KorhostFlowChoice& choice) {
+    return Load(journal) && OpenProduct(journal, choice.productFile) && Select(journal, choice.select);
+  }
+
+  // The module and the menu of its entry points.
+  bool Load(KorhostJournal& journal) {
     std::string message;
     if (KORModuleLoader::Load(kModule, message) < 0) {
       KorhostFail("cannot load the module: " + message + " (KOR_MODULE_PATH names the folders searched)");
@@ -56,17 +61,43 @@ class HostSession {
     }
     journal.Note("module " + std::string(kModule) + " loaded; the dictionary holds " +
                  std::to_string(KORObjectDictionary::Entries().size()) + " entries");
-    if (KORPLMSession::OpenFile(choice.productFile, message) < 0) {
-      KorhostFail("cannot open the product file " + choice.productFile + ": " + message);
+    _Menu = new KORFrmMenu("Publish");
+    for (const char* lateType : kMenuLateTypes)
+      for (const auto& extension : KORObjectDictionary::FindExtensions(lateType, KORICAfrMenuEntryPoint::ClassName())) {
+        KORBaseUnknown* created = extension.creator(nullptr, nullptr);
+        KORICAfrMenuEntryPoint* entryPoint = nullptr;
+        if (created) created->QueryInterface(IID_KORICAfrMenuEntryPoint, reinterpret_cast<void**>(&entryPoint));
+        if (created) created->Release();
+        if (!entryPoint) continue;
+        _Menu->AttachEntryPoint(entryPoint);
+        entryPoint->Release();
+      }
+    return true;
+  }
+
+  // The product file, unless it is the one open already.
+  bool OpenProduct(KorhostJournal& journal, const std::string& productFile) {
+    if (_Opened && productFile == _ProductFile) return true;
+    if (_Opened) KORFrmSetCurrentEditor(nullptr);
+    std::string message;
+    _Opened = false;
+    if (KORPLMSession::OpenFile(productFile, message) < 0) {
+      KorhostFail("cannot open the product file " + productFile + ": " + message);
       return false;
     }
     _Opened = true;
-    journal.Note("product file " + choice.productFile + " open");
+    _ProductFile = productFile;
+    journal.Note("product file " + productFile + " open");
+    return true;
+  }
+
+  // A new selection of the objects by name in a fresh editor, and the menu shown for it.
+  bool Select(KorhostJournal& journal, const std::vector<std::string>& names) {
     auto* editor = new KORFrmEditor;
     KORFrmSetCurrentEditor(editor);
     editor->Release();
     KORCSO* cso = KORFrmEditor::GetCurrentEditor()->GetCSO();
-    for (const std::string& name : choice.select) {
+    for (const std::string& name : names) {
       std::vector<std::string> ids = KORPLMSession::FindByName(name);
       if (ids.empty() && KORPLMSession::Find(name)) ids.push_back(name);
       if (ids.empty()) {
@@ -80,18 +111,6 @@ class HostSession {
       path->Release();
       journal.Note("selected " + name + " (" + ids.front() + ")");
     }
-
-    _Menu = new KORFrmMenu("Publish");
-    for (const char* lateType : kMenuLateTypes)
-      for (const auto& extension : KORObjectDictionary::FindExtensions(lateType, KORICAfrMenuEntryPoint::ClassName())) {
-        KORBaseUnknown* created = extension.creator(nullptr, nullptr);
-        KORICAfrMenuEntryPoint* entryPoint = nullptr;
-        if (created) created->QueryInterface(IID_KORICAfrMenuEntryPoint, reinterpret_cast<void**>(&entryPoint));
-        if (created) created->Release();
-        if (!entryPoint) continue;
-        _Menu->AttachEntryPoint(entryPoint);
-        entryPoint->Release();
-      }
     _Menu->Display();
     return true;
   }
@@ -109,6 +128,7 @@ class HostSession {
  private:
   KORFrmMenu* _Menu = nullptr;
   bool _Opened = false;
+  std::string _ProductFile;
 };
 
 bool RunLoopUntil(const std::function<bool()>& done, int seconds) {
@@ -122,32 +142,37 @@ bool RunLoopUntil(const std::function<bool()>& done, int seconds) {
 
 }  // namespace
 
-int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice) {
-  setenv("KOR_URL_VIEWER", "chromium", 0);
-  KORChromiumBrowser::Options browser = KORChromiumUrlViewer::BrowserOptions();
-  browser.visible = choice.show;
-  KORChromiumUrlViewer::SetBrowserOptions(browser);
+namespace {
 
-  KorhostFrameJournal frame(journal);
-  HostSession session;
-  if (!session.Open(journal, choice)) return 1;
+// What the share page holds when a person can choose and click Share, in a document this process
+// has not played yet (the hidden panel still shows the last share's page until the new one loads).
+constexpr const char* kPageReady = "document.readyState === 'complete' && !window.korhostPlayed && "
+                                   "!document.getElementById('share').disabled";
+
+// One share: the selection made, the command started from the menu, the page played (or left to
+// the person), the outcome told. Answers the exit status.
+int ShareOne(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice, HostSession& session,
+             KorhostFrameJournal& frame, const KorhostShareItem& item) {
+  frame.Reset();
+  if (!session.OpenProduct(journal, item.productFile) || !session.Select(journal, {item.select})) return 1;
   const size_t before = journal.Exchanges().size();
-  KorhostCancellableSection cancellable;
-  KorhostProgress progress(stderr, choice.quiet);
-  std::optional<KorhostVisibleLogon> visibleLogon;
-  if (choice.show) visibleLogon.emplace(journal, choice.timeoutSeconds);
   if (!session.Menu()->Click(kShareHeader)) {
     KorhostFail("the menu offers no share command now: select exactly one publishable object (--select NAME)");
     return 1;
   }
   journal.Note("share command started");
+  const std::string succeeded = CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage");
+  // The next share's page is told from this one's by the mark, whatever happens to this one.
+  struct MarkPlayed {
+    ~MarkPlayed() { KorhostPageValue("window.korhostPlayed = true, 'played'"); }
+  } markPlayed;
 
   if (!choice.show) {
-    const std::string ready = "document.readyState === 'complete' && !document.getElementById('share').disabled";
-    if (!RunLoopUntil([&] { return NoCommandLeft() || KorhostPageHolds(ready); }, choice.timeoutSeconds) || NoCommandLeft()) {
+    if (!RunLoopUntil([&] { return NoCommandLeft() || KorhostPageWaitFor(kPageReady, std::chrono::milliseconds(250)); },
+                      choice.timeoutSeconds) ||
+        NoCommandLeft()) {
       KorhostSaveScreenshot(journal, choice.screenshot);
-      return KorhostOutcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
-                   "nothing was shared");
+      return KorhostOutcome(journal, frame, servers, succeeded, before, "nothing was shared");
     }
     journal.Note("share page ready at " + frame.panelAddress);
     if (!KorhostPick(journal, "platform-instance", choice.server, "server") ||
@@ -170,7 +195,7 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
     // A failure notice leaves the page open for another try; headless, the person gives up.
     KorhostSaveScreenshot(journal, choice.screenshot);
     if (!choice.show) KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
-  } else if (!frame.mediaId.empty()) {
+  } else if (!frame.mediaId.empty() && !choice.screenshot.empty()) {
     RunLoopUntil([] { return KorhostPageHolds("document.getElementById('status').textContent.length > 0"); }, 5);
     KorhostSaveScreenshot(journal, choice.screenshot);
   }
@@ -179,8 +204,55 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
                                                              : "the share did not end in time (--timeout)");
     return 1;
   }
-  return KorhostOutcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
-                   "nothing was shared");
+  return KorhostOutcome(journal, frame, servers, succeeded, before, "nothing was shared");
+}
+
+}  // namespace
+
+int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice) {
+  setenv("KOR_URL_VIEWER", "chromium", 0);
+  KORChromiumBrowser::Options browser = KORChromiumUrlViewer::BrowserOptions();
+  browser.visible = choice.show;
+  KORChromiumUrlViewer::SetBrowserOptions(browser);
+  // The panel will need the browser: it starts while the module loads, the product file opens
+  // and the menu is built, so the page waits only for the later of the two.
+  if (const char* kind = std::getenv("KOR_URL_VIEWER"); kind && std::string(kind) == "chromium")
+    KORChromiumUrlViewer::Prestart();
+
+  KorhostFrameJournal frame(journal);
+  HostSession session;
+  // korhost exits after the last outcome: the browsers end first, and nobody waits for them.
+  struct EndBrowsers {
+    ~EndBrowsers() { KORChromiumUrlViewer::CloseAllForExit(); }
+  } endBrowsers;
+  if (!session.Load(journal)) return 1;
+  KorhostCancellableSection cancellable;
+  KorhostProgress progress(stderr, choice.quiet);
+  std::optional<KorhostVisibleLogon> visibleLogon;
+  if (choice.show) visibleLogon.emplace(journal, choice.timeoutSeconds);
+  // Several shares go one after another on the one panel and the one signed-in session, each with
+  // its own outcome.
+  const size_t count = choice.shares.size();
+  int status = count == 0 ? 1 : 0;
+  for (size_t i = 0; i < count; ++i) {
+    const KorhostShareItem& item = choice.shares[i];
+    if (count > 1) {
+      journal.Note("share " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + item.select + " in " +
+                   item.productFile);
+      std::printf("share %zu of %zu: %s in %s\n", i + 1, count, item.select.c_str(), item.productFile.c_str());
+      std::fflush(stdout);
+    }
+    const int one = ShareOne(journal, servers, choice, session, frame, item);
+    if (one == 0) continue;
+    status = one;
+    if (count > 1) {
+      std::printf("not shared\n");
+      std::fflush(stdout);
+    }
+    // A cancel ends them all; a command that did not end leaves no menu for the next.
+    if (KorhostCancellableSection::CancelRequested() || !NoCommandLeft()) break;
+  }
+  return status;
 }
 
 int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice) {
@@ -217,5 +289,6 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
     journal.Note("media " + id + ", at " + address);
     std::printf("media id: %s\nmedia address: %s\n", id.c_str(), address.c_str());
   }
+  std::fflush(stdout);
   return 0;
 }

@@ -14,6 +14,14 @@ KorhostFrameJournal::~KorhostFrameJournal() {
   KORFrmHostControls::SetDialogAnswerer({});
 }
 
+void KorhostFrameJournal::Reset() {
+  dialogs.clear();
+  mediaId.clear();
+  communityId.clear();
+  panelAddress.clear();
+  pageFailure.clear();
+}
+
 void KorhostFrameJournal::OnEntry(const KORFrmJournal::Entry& e) {
   if (e.kind == KORFrmJournal::Kind::Dialog) dialogs.push_back(e);
   if (e.kind == KORFrmJournal::Kind::PanelAddress) panelAddress = e.text;

@@ -20,6 +20,9 @@ class KorhostFrameJournal {
   std::string panelAddress;
   std::string pageFailure;  // the viewer's words when the page did not load
 
+  // Forgets what the last flow saw, for the next one in the same process.
+  void Reset();
+
  private:
   void OnEntry(const KORFrmJournal::Entry& e);
   // uploadDone("id","community","type"): the page's completion call with the created item.

@@ -12,6 +12,8 @@ int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, co
       const std::string address = servers.community + "media/" + frame.mediaId;
       journal.Note("media " + frame.mediaId + " in community " + frame.communityId + ", at " + address);
       std::printf("media id: %s\nmedia address: %s\n", frame.mediaId.c_str(), address.c_str());
+      // The result is out before the browser and the product are put away.
+      std::fflush(stdout);
     }
     return 0;
   }

@@ -28,6 +28,17 @@ bool KorhostPageHolds(const std::string& expression) {
   return browser && browser->Evaluate(probe, value, std::chrono::seconds(5)) && value == "true";
 }
 
+bool KorhostPageWaitFor(const std::string& expression, std::chrono::milliseconds limit) {
+  KORChromiumBrowser* browser = PanelBrowser();
+  if (!browser) return false;
+  const std::string probe = "new Promise(resolve => { const end = performance.now() + " + std::to_string(limit.count()) +
+                            "; const check = () => { let held = false; try { held = !!(" + expression +
+                            "); } catch (e) {} if (held || performance.now() >= end) resolve(held); "
+                            "else setTimeout(check, 2); }; check(); })";
+  std::string value;
+  return browser->Evaluate(probe, value, limit + std::chrono::seconds(5)) && value == "true";
+}
+
 std::string KorhostPageValue(const std::string& script) {
   KORChromiumBrowser* browser = PanelBrowser();
   std::string value;

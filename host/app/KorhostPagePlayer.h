@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 
 #include "host/app/KorhostJournal.h"
@@ -8,6 +9,10 @@
 
 // Whether the expression holds in the page now; false when there is no page.
 bool KorhostPageHolds(const std::string& expression);
+// Whether the expression comes to hold in the page within `limit`: the page checks it every few
+// milliseconds itself, so korhost hears of it at once; false when there is no page, or the page
+// went (a new document loads) before it held.
+bool KorhostPageWaitFor(const std::string& expression, std::chrono::milliseconds limit);
 // The value of the script in the page, as text; empty when there is no page or it failed.
 std::string KorhostPageValue(const std::string& script);
 // A person's choice in one of the page's lists; empty keeps what the page proposes. False (after

@@ -87,19 +87,27 @@ int main(int argc, char** argv) {
   KorhostFlowChoice flow;
   CLI::App* share = app.add_subcommand("share", "share the selected model or document through the share page in Chromium");
   CLI::App* publish = app.add_subcommand("publish", "publish the selected products with the classic command of the consumer module");
-  for (CLI::App* command : {share, publish}) {
-    command->add_option("PRODUCT_FILE", flow.productFile, "the product file to open")->required()->check(CLI::ExistingFile);
-    command->add_option("--select", flow.select, "display name (or identifier) of an object to select; repeatable")
-        ->required();
+  std::vector<std::string> shareFiles;
+  std::string shareList;
+  share->add_option("PRODUCT_FILE", shareFiles, "the product files to open, one after another")->check(CLI::ExistingFile);
+  share->add_option("--select", flow.select,
+                    "display name (or identifier) of the object to share; repeatable: one share each, in every product file");
+  share->add_option("--list", shareList,
+                    "a file of shares (- reads standard input): a line per share, the product file, a tab and the name");
+  publish->add_option("PRODUCT_FILE", flow.productFile, "the product file to open")->required()->check(CLI::ExistingFile);
+  publish->add_option("--select", flow.select, "display name (or identifier) of an object to select; repeatable")
+      ->required();
+  for (CLI::App* command : {share, publish})
     command->add_option("--timeout", flow.timeoutSeconds, "seconds the whole flow may take (default 120)");
-  }
   share->add_option("--server", flow.server, "platform instance to share to, as the page lists it (default: the first)");
   share->add_option("--community", flow.community, "community id (default: the page's first)");
   share->add_option("--content-type", flow.contentType, "content type, e.g. 3d_model (default: the page's first)");
   share->add_flag("--show", flow.show, "a visible browser window where you choose and click; the CAS page itself when it asks");
   share->add_option("--screenshot", flow.screenshot, "PNG of the share page after the server answered");
   share->footer("Headless, korhost plays your choices from --server, --community and --content-type and clicks Share.\n"
-                "Exit status 0 only when the flow reached its success notice.");
+                "Several shares (several product files or names, or a list) run one after another in this process, on\n"
+                "one panel and one signed-in session; each is announced (\"share 2 of 3: NAME in FILE\") and ends with\n"
+                "its media lines or \"not shared\". Exit status 0 only when every share reached its success notice.");
   publish->add_option("--community", flow.community, "community id (default: QOLOER_COMMUNITY_ID)");
 
   try {
@@ -125,7 +133,18 @@ int main(int argc, char** argv) {
   if (uploadCmd->parsed()) return KorhostRunUpload(journal, *servers, upload, quiet, stdout);
   if (editCmd->parsed()) return KorhostRunEdit(journal, *servers, edit, stdout);
   flow.quiet = quiet;
-  if (share->parsed()) return KorhostRunShare(journal, *servers, flow);
+  if (share->parsed()) {
+    flow.shares = KorhostSharesOf(shareFiles, flow.select);
+    if (!shareList.empty() && !KorhostReadShareList(shareList, flow.shares, problem)) {
+      KorhostFail(problem);
+      return 2;
+    }
+    if (flow.shares.empty()) {
+      KorhostFail("nothing to share: name a product file and the object (--select NAME), or a list of shares (--list FILE)");
+      return 2;
+    }
+    return KorhostRunShare(journal, *servers, flow);
+  }
   if (publish->parsed()) return KorhostRunPublish(journal, *servers, flow);
   return 2;
 }

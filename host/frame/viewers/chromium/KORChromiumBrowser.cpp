@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::chrono::milliseconds kAnswerLimit{20000};
-constexpr std::chrono::milliseconds kGracefulExit{3000};
+constexpr std::chrono::milliseconds kGracefulExit{10};
 
 // A write to the pipe of a browser that just died must fail with EPIPE, not end the host.
 void IgnoreSigpipe() {
@@ -56,15 +56,14 @@ KORChromiumBrowser::KORChromiumBrowser() : _Impl(std::make_unique<Impl>()) {}
 
 KORChromiumBrowser::~KORChromiumBrowser() { Close(); }
 
-bool KORChromiumBrowser::Start(const Options& options, EventSink events, JournalSink journal, std::string& error) {
+bool KORChromiumBrowser::Launch(const Options& options, std::string& error) {
   Close();
   IgnoreSigpipe();
   Impl& d = *_Impl;
   d.options = options;
   if (d.options.bindingName.empty()) d.options.bindingName = "korHostNotify";
+  // The sinks come with Start; until then nothing is delivered.
   d.delivery = std::make_shared<Impl::Delivery>();
-  d.delivery->events = std::move(events);
-  d.delivery->journal = std::move(journal);
   d.panelClosed = false;
   d.answered = false;
   {
@@ -75,14 +74,10 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
     d.navigationFailed = false;
   }
   d.origin.Reset();
-  const auto started = Clock::now();
-  const auto deadline = started + options.startLimit;
+  d.launched = Clock::now();
 
   KORChromiumProcess::Launch launch{options.executable, options.visible, options.width, options.height};
-  if (!d.process.Start(launch, error)) {
-    d.Journal("browser not started: " + error);
-    return false;
-  }
+  if (!d.process.Start(launch, error)) return false;
   KORDevToolsPipe::Handlers handlers;
   handlers.event = [&d](const std::string& method, const json& params, const std::string& session) {
     d.OnEvent(method, params, session);
@@ -94,10 +89,31 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
   } catch (const std::system_error& e) {
     error = std::string("the host could not start the thread that reads the browser (") + e.what() +
             "); close other programs and try again";
-    d.Journal("browser not started: " + error);
     Close();
     return false;
   }
+  return true;
+}
+
+bool KORChromiumBrowser::IsLaunchedFor(const Options& options) const {
+  const Impl& d = *_Impl;
+  return d.pipe && !d.pipe->IsClosed() && !d.answered && d.process.IsRunning() &&
+         d.options.executable == options.executable && d.options.visible == options.visible &&
+         d.options.width == options.width && d.options.height == options.height &&
+         d.options.bindingName == (options.bindingName.empty() ? "korHostNotify" : options.bindingName);
+}
+
+bool KORChromiumBrowser::Start(const Options& options, EventSink events, JournalSink journal, std::string& error) {
+  Impl& d = *_Impl;
+  // A browser launched ahead for these options has been starting while the host did other work.
+  if (!IsLaunchedFor(options) && !Launch(options, error)) {
+    if (journal) journal("browser not started: " + error);
+    return false;
+  }
+  d.delivery->events = std::move(events);
+  d.delivery->journal = std::move(journal);
+  const auto started = d.launched;
+  const auto deadline = Clock::now() + options.startLimit;
 
   auto fail = [&](const std::string& step, const KORDevToolsPipe::Reply& reply) {
     if (d.pipe->IsClosed()) d.process.WaitForExit(std::chrono::milliseconds(500));
@@ -139,7 +155,7 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
         reply.error = "no page appeared";
         return fail("finding the page", reply);
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
   reply = call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, {});
@@ -308,14 +324,29 @@ pid_t KORChromiumBrowser::ProcessId() const { return _Impl->process.Pid(); }
 
 std::string KORChromiumBrowser::ProfileDirectory() const { return _Impl->process.ProfileDirectory(); }
 
+void KORChromiumBrowser::CloseForExit() {
+  Impl& d = *_Impl;
+  if (!d.pipe && d.process.Pid() <= 0) return;
+  if (d.delivery) d.delivery->open = false;
+  if (d.pipe) d.pipe->Stop();
+  d.process.StopForExit();
+  d.pipe.reset();
+  d.answered = false;
+  std::lock_guard lock(d.mutex);
+  d.targetId.clear();
+  d.sessionId.clear();
+}
+
 void KORChromiumBrowser::Close() {
   Impl& d = *_Impl;
   if (!d.pipe && d.process.Pid() <= 0) return;
   const bool wasRunning = d.pipe && !d.pipe->IsClosed();
   if (d.delivery) d.delivery->open = false;
-  if (wasRunning && d.answered && d.pipe->Send("Browser.close", json::object())) d.process.WaitForExit(kGracefulExit);
+  // The profile is thrown away: a browser that does not end at once is not waited for.
+  const bool asked = wasRunning && d.answered && d.pipe->Send("Browser.close", json::object());
+  if (asked) d.process.WaitForExit(kGracefulExit);
   if (d.pipe) d.pipe->Stop();  // before the process closes the descriptors the reader polls
-  d.process.Stop();
+  d.process.Stop(asked ? std::chrono::milliseconds(0) : KORChromiumProcess::kStopGrace);
   d.pipe.reset();
   d.answered = false;
   std::lock_guard lock(d.mutex);

@@ -45,8 +45,15 @@ class ExportedByKORPlatform KORChromiumBrowser {
   KORChromiumBrowser(const KORChromiumBrowser&) = delete;
   KORChromiumBrowser& operator=(const KORChromiumBrowser&) = delete;
 
-  // Starts the browser on about:blank with the binding in place. On failure `error` tells a
-  // person what went wrong and what to do.
+  // Spawns the browser process without waiting for it, so that it starts while the host does
+  // other work; Start with the same options then finishes its start-up. Nothing reaches a sink
+  // before Start. False with `error` in words when the process could not be spawned.
+  bool Launch(const Options& options, std::string& error);
+  // True when Launch ran for these options and the browser has not ended or been started since.
+  bool IsLaunchedFor(const Options& options) const;
+  // Starts the browser on about:blank with the binding in place, adopting the process of an
+  // earlier Launch with the same options. On failure `error` tells a person what went wrong and
+  // what to do.
   bool Start(const Options& options, EventSink events, JournalSink journal, std::string& error);
 
   // Shows the address (http, https, file or about:; empty shows a blank page). A failed load
@@ -74,6 +81,9 @@ class ExportedByKORPlatform KORChromiumBrowser {
   // Ends the browser, reaps it and its process group and removes its profile. No event or
   // journal line reaches the sinks afterwards, not even one posted before.
   void Close();
+  // Close for a host that exits next: the browser is ended at once, and its reaping and the
+  // removal of its profile finish after the host is gone (KORChromiumProcess::StopForExit).
+  void CloseForExit();
 
  private:
   struct Impl;

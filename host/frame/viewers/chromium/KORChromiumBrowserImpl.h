@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,7 @@ struct KORChromiumBrowser::Impl {
   bool navigationFailed = false;    // NavigationError given for the current navigation
   std::atomic<bool> panelClosed{false};
   bool answered = false;  // the start-up sequence completed: the browser can close itself
+  std::chrono::steady_clock::time_point launched;  // when the process was spawned
 
   std::string Session() const;
 

@@ -62,6 +62,18 @@ bool HasNotEnded(pid_t pid) {
   return info.si_pid == 0;
 }
 
+// The folder beside the profile where the browser keeps its single-instance socket: it points to
+// it from the profile, and removes it itself only when it has time to end cleanly.
+std::string SingletonFolderOf(const std::string& profile) {
+  std::error_code ec;
+  const std::filesystem::path socket = std::filesystem::read_symlink(profile + "/SingletonSocket", ec);
+  if (ec || !socket.is_absolute() || socket.filename() != "SingletonSocket") return {};
+  const std::filesystem::path folder = socket.parent_path();
+  if (folder.filename().string().rfind("org.chromium.Chromium.", 0) != 0) return {};
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec)) || ec) return {};
+  return folder.string();
+}
+
 }  // namespace
 
 KORChromiumProcess::~KORChromiumProcess() { Stop(); }
@@ -177,16 +189,17 @@ bool KORChromiumProcess::WaitForExit(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (IsRunning()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Fine steps: the exit of a browser is waited for while a person waits for the prompt.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
 
-void KORChromiumProcess::Stop() {
+void KORChromiumProcess::Stop(std::chrono::milliseconds grace) {
   if (_Pid > 0) {
-    if (IsRunning()) {
+    if (IsRunning() && grace.count() > 0) {
       ::kill(-_Pid, SIGTERM);
-      if (!WaitForExit(std::chrono::seconds(3))) ::kill(-_Pid, SIGKILL);
+      WaitForExit(grace);
     }
     // The leader is a zombie or about to be one: sweep what is left of its group, then reap it.
     ::kill(-_Pid, SIGKILL);
@@ -198,9 +211,46 @@ void KORChromiumProcess::Stop() {
   ClosePipe();
   if (!_Profile.empty()) {
     std::error_code ec;
+    const std::string singleton = SingletonFolderOf(_Profile);
+    if (!singleton.empty()) std::filesystem::remove_all(singleton, ec);
     std::filesystem::remove_all(_Profile, ec);
     _Profile.clear();
   }
+}
+
+void KORChromiumProcess::StopForExit() {
+  if (_Pid <= 0 || _Profile.empty()) return Stop();
+  ::kill(-_Pid, SIGKILL);
+  // Waits (at most about a minute) until the group has no member left, not even the zombie leader
+  // that init reaps once the host is gone, so that no dying browser writes after the removal.
+  static const char* const kCleaner =
+      "i=0; while kill -0 -\"$1\" 2>/dev/null && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done; "
+      "rm -rf -- \"$2\" ${3:+\"$3\"}";
+  const std::string group = std::to_string(_Pid);
+  const std::string singleton = SingletonFolderOf(_Profile);
+  const char* argv[] = {"sh", "-c", kCleaner, "sh", group.c_str(), _Profile.c_str(), singleton.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  // A session of its own: a Ctrl-C meant for the host does not stop the clean-up.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t cleaner = -1;
+  const int rc = ::posix_spawn(&cleaner, "/bin/sh", &actions, &attr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return Stop(std::chrono::milliseconds(0));
+  _Pid = -1;
+  _Profile.clear();
+  ClosePipe();
 }
 
 void KORChromiumProcess::ClosePipe() {

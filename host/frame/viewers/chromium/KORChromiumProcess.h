@@ -35,8 +35,16 @@ class KORChromiumProcess {
   // Waits up to `limit` for the browser to end by itself; true when it did.
   bool WaitForExit(std::chrono::milliseconds limit);
   // Ends the browser and everything in its process group, reaps it, closes the pipe and removes
-  // the profile directory. Safe to call more than once.
-  void Stop();
+  // the profile directory. The profile is thrown away, so the browser gets only `grace` to end
+  // after SIGTERM before the group is killed. Safe to call more than once.
+  void Stop(std::chrono::milliseconds grace = kStopGrace);
+  static constexpr std::chrono::milliseconds kStopGrace{20};
+
+  // For a host about to exit: ends the browser's process group at once and leaves the rest to a
+  // small detached cleaner, which removes the profile once the group is gone (the leader is reaped
+  // when the host has exited). The host does not wait for the browser's teardown or the profile's
+  // removal. Falls back to Stop() when the cleaner cannot be started.
+  void StopForExit();
 
   // The last lines the browser wrote to its standard error, for a start-up failure.
   std::string StderrTail(std::size_t lines = 8) const;

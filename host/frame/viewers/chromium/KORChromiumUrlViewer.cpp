@@ -16,11 +16,13 @@ ViewerSettings& Settings() {
   return *settings;
 }
 
-// The viewers whose browsers are running. The frame keeps its panels for the whole process, so
-// their browsers would outlive it; they are closed, reaped and their profiles removed at exit.
+// The viewers whose browsers are running, and the browser prestarted for the next viewer. The
+// frame keeps its panels for the whole process, so their browsers would outlive it; they are
+// closed, reaped and their profiles removed at exit.
 struct OpenViewers {
   std::mutex mutex;
   std::set<KORChromiumBrowser*> browsers;
+  std::unique_ptr<KORChromiumBrowser> prestarted;
 };
 
 OpenViewers& Open() {
@@ -29,11 +31,14 @@ OpenViewers& Open() {
     std::atexit([] {
       OpenViewers& all = Open();
       std::set<KORChromiumBrowser*> browsers;
+      std::unique_ptr<KORChromiumBrowser> prestarted;
       {
         std::lock_guard lock(all.mutex);
         browsers.swap(all.browsers);
+        prestarted.swap(all.prestarted);
       }
       for (KORChromiumBrowser* browser : browsers) browser->Close();
+      if (prestarted) prestarted->Close();
     });
     return viewers;
   }();
@@ -71,17 +76,50 @@ KORChromiumBrowser::Options KORChromiumUrlViewer::BrowserOptions() {
   return Settings().options;
 }
 
+void KORChromiumUrlViewer::Prestart() {
+  auto browser = std::make_unique<KORChromiumBrowser>();
+  std::string error;
+  if (!browser->Launch(BrowserOptions(), error)) return;
+  std::unique_ptr<KORChromiumBrowser> replaced;
+  OpenViewers& open = Open();
+  std::lock_guard lock(open.mutex);
+  replaced.swap(open.prestarted);
+  open.prestarted = std::move(browser);
+  // `replaced` closes once the lock is released.
+}
+
+void KORChromiumUrlViewer::CloseAllForExit() {
+  std::set<KORChromiumBrowser*> browsers;
+  std::unique_ptr<KORChromiumBrowser> prestarted;
+  OpenViewers& open = Open();
+  {
+    std::lock_guard lock(open.mutex);
+    browsers = open.browsers;
+    prestarted.swap(open.prestarted);
+  }
+  for (KORChromiumBrowser* browser : browsers) browser->CloseForExit();
+  if (prestarted) prestarted->CloseForExit();
+}
+
 std::unique_ptr<KORChromiumUrlViewer> KORChromiumUrlViewer::Start(EventSink events, JournalSink journal,
                                                                   std::string& error) {
-  std::unique_ptr<KORChromiumUrlViewer> viewer(new KORChromiumUrlViewer);
+  const KORChromiumBrowser::Options options = BrowserOptions();
+  std::unique_ptr<KORChromiumBrowser> browser;
+  OpenViewers& open = Open();
+  {
+    std::lock_guard lock(open.mutex);
+    browser.swap(open.prestarted);
+  }
+  // One launched for other options, or that ended meanwhile, is closed and replaced by Start.
+  if (!browser) browser = std::make_unique<KORChromiumBrowser>();
+  std::unique_ptr<KORChromiumUrlViewer> viewer(new KORChromiumUrlViewer(std::move(browser)));
   // The browser posts its events as module work, so they already arrive at the base level.
   auto forward = [events = std::move(events)](const KORChromiumBrowser::Event& event) {
     if (events) events({KindOf(event.kind), event.bytes, event.detail});
   };
-  if (!viewer->_Browser.Start(BrowserOptions(), std::move(forward), std::move(journal), error)) return nullptr;
-  OpenViewers& open = Open();
+  if (!viewer->_Browser->Start(options, std::move(forward), std::move(journal), error)) return nullptr;
   std::lock_guard lock(open.mutex);
-  open.browsers.insert(&viewer->_Browser);
+  open.browsers.insert(viewer->_Browser.get());
   return viewer;
 }
 
@@ -89,20 +127,20 @@ KORChromiumUrlViewer::~KORChromiumUrlViewer() {
   {
     OpenViewers& open = Open();
     std::lock_guard lock(open.mutex);
-    open.browsers.erase(&_Browser);
+    open.browsers.erase(_Browser.get());
   }
-  _Browser.Close();
+  _Browser->Close();
 }
 
 bool KORChromiumUrlViewer::Navigate(const std::string& address) {
   // A browser whose page ended cannot show another: the component then starts a new viewer.
-  if (!_Browser.IsAlive()) return false;
+  if (!_Browser->IsAlive()) return false;
   // An address the browser refuses is told as NavigationError; the browser itself is fine.
-  return _Browser.Navigate(address) || _Browser.IsAlive();
+  return _Browser->Navigate(address) || _Browser->IsAlive();
 }
 
 bool KORChromiumUrlViewer::ExecuteJavaScript(const std::string& script) {
   // The frame follows each script with an empty one; the page has nothing to run for it.
-  if (script.empty()) return _Browser.IsAlive();
-  return _Browser.ExecuteJavaScript(script);
+  if (script.empty()) return _Browser->IsAlive();
+  return _Browser->ExecuteJavaScript(script);
 }

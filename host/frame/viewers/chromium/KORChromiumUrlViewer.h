@@ -17,8 +17,19 @@ class ExportedByKORPlatform KORChromiumUrlViewer : public KORUrlViewerBackend {
   static void SetBrowserOptions(const KORChromiumBrowser::Options& options);
   static KORChromiumBrowser::Options BrowserOptions();
 
-  // A viewer with its browser running on a blank page; null with `error` in words when the
-  // browser could not start.
+  // Spawns a browser with the current options now, for the next viewer to start: a host that
+  // knows it will show a panel lets the browser start while it does the rest of its work. Quietly
+  // does nothing when the browser cannot be spawned (the viewer's own start then tells why).
+  // Interactive thread only.
+  static void Prestart();
+
+  // Ends every viewer's browser (and the prestarted one) for a host that exits next: the result
+  // is out, and nobody waits for the browsers' teardown or their profiles' removal, which finish
+  // after the host is gone. The viewers stay and show nothing from then on.
+  static void CloseAllForExit();
+
+  // A viewer with its browser running on a blank page (the prestarted one when its options are
+  // still the current ones); null with `error` in words when the browser could not start.
   static std::unique_ptr<KORChromiumUrlViewer> Start(EventSink events, JournalSink journal, std::string& error);
   ~KORChromiumUrlViewer() override;
 
@@ -29,11 +40,11 @@ class ExportedByKORPlatform KORChromiumUrlViewer : public KORUrlViewerBackend {
   bool Visible() const { return _Visible; }
   // The browser itself, for what the component does not offer (a test playing a person's clicks,
   // korhost's screenshot).
-  KORChromiumBrowser& Browser() { return _Browser; }
+  KORChromiumBrowser& Browser() { return *_Browser; }
 
  private:
-  KORChromiumUrlViewer() = default;
+  explicit KORChromiumUrlViewer(std::unique_ptr<KORChromiumBrowser> browser) : _Browser(std::move(browser)) {}
 
-  KORChromiumBrowser _Browser;
+  std::unique_ptr<KORChromiumBrowser> _Browser;
   bool _Visible = false;
 };
