@@ -62,6 +62,51 @@ TEST_F(KorhostFlowTest, ShareOfADocument) {
   EXPECT_THAT(run.out, HasSubstr("media id: " + media[0].id));
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(KorhostFlowTest, SeveralSharesInOneProcessOnOnePanel) {
+  const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--select", "Owner's manual",
+                               "--community", "1002", "--content-type", "document"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 2u);
+  std::string expected;
+  const char* names[] = {"City bicycle", "Owner's manual"};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(media[i].communityId, "1002");
+    expected += "share " + std::to_string(i + 1) + " of 2: " + names[i] + " in " + kBicycle + "\n" +
+                "media id: " + media[i].id + "\nmedia address: " + server().communityUrl() + "media/" + media[i].id + "\n";
+  }
+  EXPECT_EQ(run.out, expected);
+  // One browser and one CAS logon for both: the second share found the hidden panel and the session.
+  EXPECT_EQ(Count(run.err, "browser started"), 1u) << run.err;
+  EXPECT_EQ(server().countRequests("/cas/login"), 2u) << "the form, then its POST, once";
+}
+
+TEST_F(KorhostFlowTest, AListOfSharesEachWithItsOwnOutcome) {
+  const std::string list = dir().str() + "/shares.txt";
+  std::ofstream(list) << "# product file, tab, name\n"
+                      << kBicycle << "\tTandem\n"
+                      << kBicycle << "\tCity bicycle\n";
+  const KorhostRun run = Flow({"-q", "share", "--list", list, "--content-type", "3d_model"});
+  EXPECT_EQ(run.exitStatus, 1) << "not every share reached its notice";
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(run.out, "share 1 of 2: Tandem in " + kBicycle + "\nnot shared\nshare 2 of 2: City bicycle in " + kBicycle +
+                         "\nmedia id: " + media[0].id + "\nmedia address: " + server().communityUrl() + "media/" +
+                         media[0].id + "\n");
+  EXPECT_THAT(run.err, HasSubstr("the product file holds nothing named \"Tandem\""));
+
+  std::ofstream(list) << kBicycle << " City bicycle\n";
+  const KorhostRun wrong = Flow({"share", "--list", list});
+  EXPECT_EQ(wrong.exitStatus, 2);
+  EXPECT_THAT(wrong.err, HasSubstr("line 1 of the list of shares " + list + " is not a product file, a tab and a name"));
+}
+
 TEST_F(KorhostFlowTest, ClassicPublishThroughTheConsumerModule) {
   const KorhostRun run = Flow({"publish", kBicycle, "--select", "City bicycle", "--community", "1002"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
