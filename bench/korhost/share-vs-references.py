@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""korhost's share of the sample bicycle beside its references, in one run, the order alternated
+from round to round:
+
+  share        korhost share, spawn to exit, and the time from its result line to its exit
+  browser      the bare browser start: chromium --headless --dump-dom about:blank with a fresh
+               profile and the flags of the host's viewer
+  curl         curl-share.sh full: the share's network work (CAS form GET and POST, service check,
+               token, extensions, the same multipart upload)
+  repeated     SHARES shares in one korhost process: each share after the first
+  curl-later   curl-share.sh later: what a later share sends (service check and upload)
+  compare      with --compare BUILD: the share of another build (e.g. main), measured the same way
+
+Prints medians with min..max per side, the load average of each round, and the ratios last.
+Usage: bench/korhost/share-vs-references.py [BUILD_DIR] [--rounds N] [--shares K] [--compare BUILD_DIR]
+"""
+import argparse
+import os
+import secrets
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BICYCLE = os.path.join(ROOT, "resources", "products", "bicycle.json")
+CURL_SHARE = os.path.join(ROOT, "bench", "korhost", "curl-share.sh")
+VIEWER_FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--window-size=1100,800"]
+
+
+def ms(seconds):
+    return seconds * 1000.0
+
+
+def timed_lines(args, env):
+    """Runs a program; answers (spawn to exit, [(time, stdout line)]) in milliseconds from the spawn."""
+    start = time.monotonic()
+    child = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    lines = []
+    for raw in child.stdout:
+        lines.append((ms(time.monotonic() - start), raw.decode(errors="replace").rstrip("\n")))
+    status = child.wait()
+    total = ms(time.monotonic() - start)
+    if status != 0:
+        sys.exit(f"{args[0]} failed with status {status}: {lines}")
+    return total, lines
+
+
+class Bench:
+    def __init__(self, build, shares, compare):
+        self.build, self.shares, self.compare = build, shares, compare
+        self.work = tempfile.mkdtemp(prefix="korhost-bench-")
+        self.password = secrets.token_urlsafe(18)
+        self.results = {}
+        addresses = os.path.join(self.work, "addresses")
+        env = dict(os.environ, KOR_DEVSERVER_PASSWORD=self.password)
+        with open(addresses, "w") as out:
+            self.server = subprocess.Popen([os.path.join(build, "bin", "devserver"), "--user", "demo", "--data-dir",
+                                            os.path.join(self.work, "data")], env=env, stdout=out,
+                                           stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            with open(addresses) as f:
+                found = dict(line.split()[:2] for line in f if len(line.split()) >= 2)
+            if "CAS" in found and "COMMUNITY" in found:
+                break
+            time.sleep(0.1)
+        self.cas, self.community = found["CAS"], found["COMMUNITY"]
+        self.env = dict(os.environ, TQOLOER_URL=self.community, TQOLOER_CAS_URL=self.cas, KOR_LOGON_USER="demo",
+                        KOR_LOGON_PASSWORD=self.password, KOR_LOGON_PROMPT="0", KORTemp=self.work)
+        self.env.pop("http_proxy", None)
+        self.env.pop("https_proxy", None)
+        self.jar = os.path.join(self.work, "jar")
+        self.token = os.path.join(self.work, "token")
+        self.chromium = shutil.which(os.environ.get("KOR_CHROMIUM", "chromium"))
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def record(self, name, value):
+        self.results.setdefault(name, []).append(value)
+
+    def korhost(self, build, names):
+        args = [os.path.join(build, "bin", "korhost"), "-q", "share", BICYCLE]
+        for name in names:
+            args += ["--select", name]
+        return timed_lines(args + ["--community", "1001", "--content-type", "3d_model"], self.env)
+
+    def share(self, build=None, label="share"):
+        total, lines = self.korhost(build or self.build, ["City bicycle"])
+        result = next(t for t, line in lines if line.startswith("media id:"))
+        self.record(label, total)
+        self.record(label + ": result line to exit", total - result)
+
+    def uploaded_file(self):
+        # The bytes korhost uploaded, for curl to send the same.
+        for folder, _, files in os.walk(os.path.join(self.work, "data")):
+            for name in files:
+                if name.endswith(".kvmd"):
+                    return os.path.join(folder, name)
+        sys.exit("no uploaded file found in the devserver's data")
+
+    def curl(self, mode):
+        start = time.monotonic()
+        subprocess.run([CURL_SHARE, mode, self.cas, self.community, "demo", self.password, self.file, self.jar,
+                        self.token], check=True)
+        self.record("curl" if mode == "full" else "curl-later", ms(time.monotonic() - start))
+
+    def browser(self):
+        profile = tempfile.mkdtemp(prefix="bench-chromium-")
+        args = [self.chromium] + VIEWER_FLAGS + [f"--user-data-dir={profile}"]
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")
+        start = time.monotonic()
+        subprocess.run(args + ["--dump-dom", "about:blank"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True)
+        self.record("browser", ms(time.monotonic() - start))
+        shutil.rmtree(profile, ignore_errors=True)
+
+    def repeated(self):
+        _, lines = self.korhost(self.build, ["City bicycle"] * self.shares)
+        starts = [t for t, line in lines if line.startswith("share ")]
+        ends = [t for t, line in lines if line.startswith("media address:")]
+        if len(starts) != self.shares or len(ends) != self.shares:
+            sys.exit(f"the repeated shares did not all succeed: {lines}")
+        self.record("repeated: first", ends[0] - starts[0])
+        for begin, end in zip(starts[1:], ends[1:]):
+            self.record("repeated: each later", end - begin)
+
+    def run(self, rounds):
+        self.share()  # warm-up: the files on disk, and the bytes for curl
+        self.file = self.uploaded_file()
+        self.curl("full")
+        self.results.clear()
+        sides = [self.share, self.browser, lambda: self.curl("full"), self.repeated, lambda: self.curl("later")]
+        if self.compare:
+            sides.append(lambda: self.share(self.compare, "compare"))
+        for number in range(rounds):
+            load = os.getloadavg()[0]
+            order = sides[number % len(sides):] + sides[:number % len(sides)]
+            if number % 2:
+                order.reverse()
+            for side in order:
+                side()
+            self.record("load average (1 min)", load)
+
+    def report(self):
+        def line(name):
+            values = self.results.get(name)
+            if not values:
+                return None
+            return statistics.median(values), min(values), max(values), len(values)
+
+        for name in self.results:
+            median, low, high, count = line(name)
+            print(f"{name:32} median {median:8.1f}  ({low:.1f}..{high:.1f}, {count} runs)")
+        share = line("share")[0]
+        browser = line("browser")[0]
+        curl = line("curl")[0]
+        later = line("repeated: each later")[0]
+        curl_later = line("curl-later")[0]
+        print(f"share minus the bare browser start: {share - browser:+.1f} ms (goal at most +100)")
+        print(f"share over curl doing its network work: {share / curl:.2f}")
+        print(f"result line to exit: {line('share: result line to exit')[0]:.1f} ms (goal under 30)")
+        if self.compare:
+            print(f"compare build: share {line('compare')[0]:.1f} ms, result line to exit "
+                  f"{line('compare: result line to exit')[0]:.1f} ms")
+        print(f"each later share over curl doing the full network work: {later / curl:.2f}")
+        print(f"each later share over curl doing what a later share sends: {later / curl_later:.2f} (goal at most 1.5)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build", nargs="?", default="build-release")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--shares", type=int, default=5)
+    parser.add_argument("--compare", help="another build directory whose korhost share is measured beside")
+    options = parser.parse_args()
+    bench = Bench(os.path.abspath(options.build), options.shares,
+                  os.path.abspath(options.compare) if options.compare else None)
+    try:
+        bench.run(options.rounds)
+        bench.report()
+    finally:
+        bench.close()
+
+
+if __name__ == "__main__":
+    main()
