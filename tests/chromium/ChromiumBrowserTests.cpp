@@ -120,6 +120,30 @@ class ChromiumBrowserTest : public testing::Test {
   std::shared_ptr<Received> _Received = std::make_shared<Received>();
 };
 
+TEST_F(ChromiumBrowserTest, StartAdoptsTheBrowserLaunchedAheadForTheSameOptions) {
+  std::string error;
+  ASSERT_TRUE(_Browser.Launch({}, error)) << error;
+  const pid_t launched = _Browser.ProcessId();
+  EXPECT_TRUE(_Browser.IsLaunchedFor({}));
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(_Browser.ProcessId(), launched) << "the launched browser finished its start";
+  ASSERT_TRUE(_Browser.Navigate(_Page.Url("/page")));
+  ASSERT_TRUE(WaitForEvents(1));
+  EXPECT_EQ(_Received->events[0].bytes, "Loaded=1");
+
+  // Launched for other options, it is replaced by one with the options asked for.
+  ASSERT_TRUE(_Browser.Launch({}, error)) << error;
+  const pid_t other = _Browser.ProcessId();
+  KORChromiumBrowser::Options smaller;
+  smaller.width = 640;
+  EXPECT_FALSE(_Browser.IsLaunchedFor(smaller));
+  ASSERT_TRUE(Start(smaller));
+  EXPECT_NE(_Browser.ProcessId(), other);
+  std::string width;
+  ASSERT_TRUE(_Browser.Evaluate("innerWidth", width, std::chrono::seconds(10))) << width;
+  EXPECT_EQ(width, "640");
+}
+
 TEST_F(ChromiumBrowserTest, NotificationsArriveWithTheirExactBytes) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(_Browser.Navigate(_Page.Url("/page")));

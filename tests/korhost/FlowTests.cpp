@@ -1,7 +1,9 @@
 // korhost's share and classic publish flows end to end: the module loaded by name, the menu from
 // the dictionary, the share page in headless Chromium, the CAS login, the upload, the notice.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -69,8 +71,11 @@ size_t Count(const std::string& text, const std::string& part) {
 }
 
 TEST_F(KorhostFlowTest, SeveralSharesInOneProcessOnOnePanel) {
+  const std::string tmp = dir().str() + "/tmp";
+  std::filesystem::create_directory(tmp);
   const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--select", "Owner's manual",
-                               "--community", "1002", "--content-type", "document"});
+                               "--community", "1002", "--content-type", "document"},
+                              {{"TMPDIR", tmp}});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const auto media = server().media();
   ASSERT_EQ(media.size(), 2u);
@@ -85,6 +90,11 @@ TEST_F(KorhostFlowTest, SeveralSharesInOneProcessOnOnePanel) {
   // One browser and one CAS logon for both: the second share found the hidden panel and the session.
   EXPECT_EQ(Count(run.err, "browser started"), 1u) << run.err;
   EXPECT_EQ(server().countRequests("/cas/login"), 2u) << "the form, then its POST, once";
+  // korhost did not wait for the browser's end; its profile goes soon after.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::is_empty(tmp) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the browser's profile and its folders are removed";
 }
 
 TEST_F(KorhostFlowTest, AListOfSharesEachWithItsOwnOutcome) {
