@@ -156,16 +156,14 @@ int ShareOne(KorhostJournal& journal, const KorhostServers& servers, const Korho
   frame.Reset();
   if (!session.OpenProduct(journal, item.productFile) || !session.Select(journal, {item.select})) return 1;
   const size_t before = journal.Exchanges().size();
+  // The hidden panel still shows the last share's page: marked, it is told from the new one.
+  KorhostMarkPagePlayed();
   if (!session.Menu()->Click(kShareHeader)) {
     KorhostFail("the menu offers no share command now: select exactly one publishable object (--select NAME)");
     return 1;
   }
   journal.Note("share command started");
   const std::string succeeded = CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage");
-  // The next share's page is told from this one's by the mark, whatever happens to this one.
-  struct MarkPlayed {
-    ~MarkPlayed() { KorhostPageValue("window.korhostPlayed = true, 'played'"); }
-  } markPlayed;
 
   if (!choice.show) {
     if (!RunLoopUntil([&] { return NoCommandLeft() || KorhostPageWaitFor(kPageReady, std::chrono::milliseconds(250)); },

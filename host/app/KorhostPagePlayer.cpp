@@ -39,6 +39,12 @@ bool KorhostPageWaitFor(const std::string& expression, std::chrono::milliseconds
   return browser->Evaluate(probe, value, limit + std::chrono::seconds(5)) && value == "true";
 }
 
+void KorhostMarkPagePlayed() {
+  KORChromiumBrowser* browser = PanelBrowser();
+  std::string ignored;
+  if (browser && browser->IsAlive()) browser->Evaluate("window.korhostPlayed = true", ignored, std::chrono::seconds(2));
+}
+
 std::string KorhostPageValue(const std::string& script) {
   KORChromiumBrowser* browser = PanelBrowser();
   std::string value;

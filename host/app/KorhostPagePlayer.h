@@ -13,6 +13,9 @@ bool KorhostPageHolds(const std::string& expression);
 // milliseconds itself, so korhost hears of it at once; false when there is no page, or the page
 // went (a new document loads) before it held.
 bool KorhostPageWaitFor(const std::string& expression, std::chrono::milliseconds limit);
+// Marks the document the panel shows now (window.korhostPlayed), so that a wait for the next
+// share's page does not take it for the new one; nothing when there is no page.
+void KorhostMarkPagePlayed();
 // The value of the script in the page, as text; empty when there is no page or it failed.
 std::string KorhostPageValue(const std::string& script);
 // A person's choice in one of the page's lists; empty keeps what the page proposes. False (after
