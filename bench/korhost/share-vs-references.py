@@ -36,9 +36,10 @@ def ms(seconds):
 
 
 def timed_lines(args, env):
-    """Runs a program; answers (spawn to exit, [(time, stdout line)]) in milliseconds from the spawn."""
+    """Runs a program; answers (spawn to exit, [(time, line of its output or journal)]) in milliseconds from
+    the spawn."""
     start = time.monotonic()
-    child = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    child = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     lines = []
     for raw in child.stdout:
         lines.append((ms(time.monotonic() - start), raw.decode(errors="replace").rstrip("\n")))
@@ -85,14 +86,17 @@ class Bench:
         self.results.setdefault(name, []).append(value)
 
     def korhost(self, build, names):
-        args = [os.path.join(build, "bin", "korhost"), "-q", "share", BICYCLE]
+        args = [os.path.join(build, "bin", "korhost"), "share", BICYCLE]
         for name in names:
             args += ["--select", name]
         return timed_lines(args + ["--community", "1001", "--content-type", "3d_model"], self.env)
 
     def share(self, build=None, label="share"):
         total, lines = self.korhost(build or self.build, ["City bicycle"])
-        result = next(t for t, line in lines if line.startswith("media id:"))
+        # The result as it first shows: the journal's line or the output's, whichever comes first (an
+        # output that is not flushed arrives only at the exit).
+        result = next(t for t, line in lines if line.startswith("media id:") or
+                      (line.startswith("korhost: media ") and " in community " in line))
         self.record(label, total)
         self.record(label + ": result line to exit", total - result)
 
@@ -123,7 +127,7 @@ class Bench:
 
     def repeated(self):
         _, lines = self.korhost(self.build, ["City bicycle"] * self.shares)
-        starts = [t for t, line in lines if line.startswith("share ")]
+        starts = [t for t, line in lines if line.startswith("share ") and " of " in line]
         ends = [t for t, line in lines if line.startswith("media address:")]
         if len(starts) != self.shares or len(ends) != self.shares:
             sys.exit(f"the repeated shares did not all succeed: {lines}")
