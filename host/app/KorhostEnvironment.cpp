@@ -95,7 +95,7 @@ std::string KorhostEnvironmentHelp(const std::string& command) {
     std::string names;
     for (const char* name : v.names) names += (names.empty() ? "" : ", ") + std::string(name);
     std::string line = "  " + names;
-    if (line.size() + 1 > kColumn) line += "\n" + std::string(kColumn, ' ');
+    if (line.size() + 2 > kColumn) line += "\n" + std::string(kColumn, ' ');
     else line += std::string(kColumn - line.size(), ' ');
     out += line + Wrap(v.meaning, kColumn, 100) + "\n";
   }
