@@ -255,7 +255,7 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
   } else {
     journal.Note("the share page is shown in a browser window: make your choices there and click Share");
   }
-  const double pagePhase = std::chrono::duration<double>(clicked - start).count();
+  const double pagePhase = KorhostSeconds(clicked - start);
   // The page shows the outcome until the panel closes; the screenshot is taken as soon as the
   // server's answer is in the page.
   RunLoopUntil([&] { return KorhostNoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); },
@@ -298,9 +298,9 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
   }
   const auto signedIn = journal.SignedInAt();
   const auto completed = frame.completedAt.value_or(std::chrono::steady_clock::now());
-  fields["phases"] = {{"page_s", pagePhase}, {"upload_s", std::chrono::duration<double>(completed - clicked).count()}};
+  fields["phases"] = {{"page_s", pagePhase}, {"upload_s", KorhostSeconds(completed - clicked)}};
   if (signedIn && *signedIn > clicked) {
-    fields["phases"]["export_and_sign_in_s"] = std::chrono::duration<double>(*signedIn - clicked).count();
+    fields["phases"]["export_and_sign_in_s"] = KorhostSeconds(*signedIn - clicked);
   }
   const bool named = KorhostNameMedia(journal, servers, choice.naming, choice.select.front(), frame.communityId,
                                       frame.mediaId, fields["content_type"].get<std::string>(), fields);

@@ -13,11 +13,12 @@ namespace {
 // The stream whose last line is a bar without its newline; korhost's own thread alone draws.
 std::FILE* openLine = nullptr;
 
-// "12 s", "3 min 05 s", "1 h 02 min".
+// "0.4 s", "12 s", "3 min 05 s", "1 h 02 min".
 std::string Duration(double seconds) {
   const long s = static_cast<long>(seconds + 0.5);
   char text[32];
-  if (s < 60) std::snprintf(text, sizeof text, "%ld s", s);
+  if (seconds < 9.95) std::snprintf(text, sizeof text, "%.1f s", seconds);
+  else if (s < 60) std::snprintf(text, sizeof text, "%ld s", s);
   else if (s < 3600) std::snprintf(text, sizeof text, "%ld min %02ld s", s / 60, s % 60);
   else std::snprintf(text, sizeof text, "%ld h %02ld min", s / 3600, s % 3600 / 60);
   return text;

@@ -49,9 +49,12 @@ void KorhostFail(const std::string& sentence) {
 
 const std::string& KorhostLastFailure() { return LastFailure(); }
 
+double KorhostSeconds(std::chrono::steady_clock::duration span) {
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()) / 1000.0;
+}
+
 double KorhostSecondsSince(std::chrono::steady_clock::time_point start) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  return static_cast<double>(ms.count()) / 1000.0;
+  return KorhostSeconds(std::chrono::steady_clock::now() - start);
 }
 
 int KorhostRunLogin(KorhostJournal& journal, const KorhostServers& servers, const KorhostResults& results) {

@@ -45,5 +45,6 @@ void KorhostFail(const std::string& sentence);
 // The latest sentence KorhostFail wrote (the --json failure result repeats it).
 const std::string& KorhostLastFailure();
 
-// Seconds since `start`, rounded to milliseconds, for the results' phase times.
+// Seconds, rounded to milliseconds, for the results' phase times.
+double KorhostSeconds(std::chrono::steady_clock::duration span);
 double KorhostSecondsSince(std::chrono::steady_clock::time_point start);

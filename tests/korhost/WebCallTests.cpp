@@ -94,7 +94,7 @@ TEST_F(KorhostTest, OnATerminalTheUploadIsABarDrawnInPlaceThatEndsOnce) {
   const size_t at = upload.err.find(full);
   ASSERT_NE(at, std::string::npos) << upload.err;
   EXPECT_EQ(upload.err.find(full, at + 1), std::string::npos) << "100% drawn twice:\n" << upload.err;
-  EXPECT_THAT(upload.err.substr(at), testing::ContainsRegex("^\r[^\n]*100%, [0-9.]+ (MB|kB|GB)/s, in [0-9]+ s\x1b\\[K\r?\n"));
+  EXPECT_THAT(upload.err.substr(at), testing::ContainsRegex("^\r[^\n]*100%, [0-9.]+ (MB|kB|GB)/s, in [0-9.]+ s\x1b\\[K\r?\n"));
   EXPECT_THAT(upload.err, Not(HasSubstr("korhost: upload 24 MB of 24 MB")));
 }
 
