@@ -355,13 +355,22 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   if (!allPublished) return Outcome(journal, frame, servers, "", before, "nothing was published");
   int status = 0;
   size_t uploadIndex = 0;
+  size_t publishedCount = 0;
+  size_t items = 0;
+  for (size_t at = notice.find(published); at != std::string::npos; at = notice.find(published, at + 1)) ++items;
+  const bool oneItemPerSelect = items == choice.select.size();
   for (size_t at = notice.find(published); at != std::string::npos; at = notice.find(published, at + 1)) {
     const size_t idStart = at + published.size();
     const std::string id = notice.substr(idStart, notice.find_first_not_of("0123456789", idStart) - idStart);
     if (id.empty()) continue;
+    // The notice names each product as the command exported it ("City bicycle (simplified)");
+    // with one item per --select they come in the order selected, and each is named after it.
     const size_t lineStart = notice.rfind('\n', at);
-    const std::string name = notice.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
-                                           at - (lineStart == std::string::npos ? 0 : lineStart + 1));
+    const size_t position = publishedCount++;
+    const std::string name = oneItemPerSelect
+                                 ? choice.select[position]
+                                 : notice.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
+                                                 at - (lineStart == std::string::npos ? 0 : lineStart + 1));
     const std::string address = servers.community + "media/" + id;
     journal.Detail("media " + id + ", at " + address);
     nlohmann::json fields = {{"media_id", id}, {"address", address}, {"community", community}, {"object", name}};

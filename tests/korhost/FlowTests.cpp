@@ -53,7 +53,10 @@ TEST_F(KorhostFlowTest, ShareOfTheSampleAssemblyHeadless) {
 }
 
 TEST_F(KorhostFlowTest, ShareOfADocument) {
-  const KorhostRun run = Flow({"-q", "share", kBicycle, "--select", "Owner's manual", "--content-type", "document"});
+  // The community server given after the command, as a person adds it at the end of the line.
+  const KorhostRun run = Flow({"-q", "share", kBicycle, "--select", "Owner's manual", "--content-type", "document",
+                               "--server", server().communityUrl()},
+                              {{"TQOLOER_URL", std::nullopt}});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const auto media = server().media();
   ASSERT_EQ(media.size(), 1u);

@@ -117,6 +117,23 @@ TEST_F(KorhostResultTest, PublishWithoutTitleNamesTheItemAfterTheObject) {
   EXPECT_EQ(server().media().size(), 2u);
 }
 
+TEST_F(KorhostResultTest, ClassicPublishNamesEachItemTooAndTakesTheServerAfterTheCommand) {
+  const KorhostRun run = Flow({"publish", kBicycle, "--select", "City bicycle", "--community", "1002", "--publish",
+                               "--title", "Bike of the week", "--server", server().communityUrl(), "--json"},
+                              {{"TQOLOER_URL", std::nullopt}});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(media[0].title, "Bike of the week");
+  EXPECT_EQ(media[0].mediaType, "3d_model");
+  EXPECT_TRUE(media[0].published);
+  const auto results = JsonLines(run.out);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0]["media_id"], media[0].id);
+  EXPECT_EQ(results[0]["object"], "City bicycle");
+  EXPECT_EQ(results[0]["community"], "1002");
+}
+
 TEST_F(KorhostResultTest, AFailedEditIsToldAndTheItemStays) {
   devserver::Fault refused;
   refused.dropConnection = true;
