@@ -82,7 +82,7 @@ std::string ExplainParseError(const CLI::ParseError& e, CLI::App& app) {
 
 // `korhost` alone: what it does and its commands.
 std::string CommandList(CLI::App& app) {
-  std::string text = app.get_description() + "\n\nUsage: korhost COMMAND [OPTIONS]\n\nCommands:\n";
+  std::string text = app.get_description() + "\nUsage: korhost COMMAND [OPTIONS]\n\nCommands:\n";
   for (const CLI::App* sub : app.get_subcommands({})) {
     std::string name = "  " + sub->get_name();
     name.resize(12, ' ');
@@ -102,7 +102,7 @@ bool ReadPasswordFromStdin(std::string& password) {
 int main(int argc, char** argv) {
   CLI::App app{"korhost: the host application of the LUMPublishCommon module. share and publish load the\n"
                "module, open a product file, select objects by name, show the menu the module fills and run\n"
-               "its command as a person does; login, types, upload and edit make one web-service call each."};
+               "its command as a person does; login, types, upload and edit make one web-service call each.\n"};
   app.name("korhost");
   app.formatter(std::make_shared<KorhostHelpFormatter>());
   // Global options may follow the command too: what a command does not know goes to korhost.
