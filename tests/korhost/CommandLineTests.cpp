@@ -3,7 +3,6 @@
 // you mean" for a word it does not know.
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -37,7 +36,6 @@ std::set<std::string> EnvironmentNames(const std::string& help) {
 
 // Every variable the host, the module and the consumer module read by name.
 std::set<std::string> VariablesReadByTheCode() {
-  const std::regex read(R"re((?:getenv|KORGetEnv|ReadNumber)\("([A-Za-z_][A-Za-z0-9_]*)")re");
   std::set<std::string> names;
   for (const char* folder : {"LUMPublishCommon", "host", "examples/LUMPublishOnQOLOERCom", "platform"}) {
     const std::filesystem::path root = std::filesystem::path(LUM_SOURCE_DIR) / folder;
@@ -47,7 +45,14 @@ std::set<std::string> VariablesReadByTheCode() {
       if (extension != ".cpp" && extension != ".h") continue;
       std::ifstream in(entry.path());
       const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      for (std::sregex_iterator it(text.begin(), text.end(), read), end; it != end; ++it) names.insert((*it)[1]);
+      // getenv("NAME"), KORGetEnv("NAME") and the HTTP settings' ReadNumber("NAME", ...).
+      for (const std::string call : {"getenv(\"", "KORGetEnv(\"", "ReadNumber(\""})
+        for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+          const size_t start = at + call.size();
+          const size_t end = text.find_first_not_of(
+              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_", start);
+          if (end != std::string::npos && end > start && text[end] == '"') names.insert(text.substr(start, end - start));
+        }
     }
   }
   return names;
