@@ -28,6 +28,7 @@ bool KorhostNameMedia(KorhostJournal& journal, const KorhostServers& servers, co
     return false;
   }
   fields["title"] = title;
+  if (!naming.description.empty()) fields["description"] = naming.description;
   fields["published"] = true;
   journal.Note("media " + mediaId + " named \"" + title + "\" and published");
   return true;

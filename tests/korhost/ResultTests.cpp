@@ -84,6 +84,7 @@ TEST_F(KorhostResultTest, ShareWithTitleAndPublishNamesTheItemOnTheServerInJson)
   EXPECT_EQ(r["community"], "1002");
   EXPECT_EQ(r["content_type"], "3d_model");
   EXPECT_EQ(r["title"], "City bicycle, blue");
+  EXPECT_EQ(r["description"], "for the fair");
   EXPECT_EQ(r["published"], true);
   EXPECT_EQ(r["bytes"], media[0].size);
   EXPECT_THAT(r["file"].get<std::string>(), testing::EndsWith("Product.kvmd"));
