@@ -427,11 +427,11 @@ int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, c
       }
       fields["files"] = files;
     }
-    char line[512];
-    std::snprintf(line, sizeof line, "%-26s %-16s %-11s %-5s %-7s %s\n", object.name.c_str(), object.type.c_str(),
-                  object.kind.c_str(), !judged ? "?" : share ? "yes" : "-", !judged ? "?" : publish ? "yes" : "-",
-                  size.c_str());
-    results.Add(fields, line);
+    const std::string shareText = !judged ? "?" : share ? "yes" : "-";
+    const std::string publishText = !judged ? "?" : publish ? "yes" : "-";
+    results.Add(fields, KorhostPadded(object.name, 26) + " " + KorhostPadded(object.type, 16) + " " +
+                            KorhostPadded(object.kind, 11) + " " + KorhostPadded(shareText, 5) + " " +
+                            KorhostPadded(publishText, 7) + " " + size + "\n");
   }
   return 0;
 }

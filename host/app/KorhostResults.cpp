@@ -11,3 +11,8 @@ void KorhostResults::Add(const nlohmann::json& fields, const std::string& text) 
 void KorhostResults::Failure(const std::string& sentence, int exitStatus) const {
   if (_Json && !_FailureGiven) Add({{"error", sentence}, {"exit_status", exitStatus}}, "");
 }
+
+std::string KorhostPadded(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}

@@ -23,3 +23,7 @@ class KorhostResults {
   bool _Json;
   mutable bool _FailureGiven = false;
 };
+
+// `text` filled with spaces to `width` characters, for the columns of the text results (longer
+// text stays whole).
+std::string KorhostPadded(std::string text, size_t width);

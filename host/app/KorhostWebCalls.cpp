@@ -82,15 +82,13 @@ int KorhostRunTypes(KorhostJournal& journal, const KorhostServers& servers, cons
         KorhostFail(KorhostExplainRequest(journal, mark, servers, "the list of accepted types", ""));
         return 1;
       }
-      char line[256];
       if (hr == S_OK) {
-        std::snprintf(line, sizeof line, "%-6s %s, %s\n", extension.c_str(), mediaType.Utf8().c_str(),
-                      LimitText(maxSize).c_str());
+        const std::string line = KorhostPadded(extension, 6) + " " + mediaType.Utf8() + ", " + LimitText(maxSize) + "\n";
         results.Add({{"extension", extension}, {"accepted", true}, {"type", mediaType.Utf8()},
                      {"max_bytes", maxSize < 0 ? nlohmann::json() : nlohmann::json(maxSize)}},
                     line);
       } else {
-        std::snprintf(line, sizeof line, "%-6s not accepted by this server\n", extension.c_str());
+        const std::string line = KorhostPadded(extension, 6) + " not accepted by this server\n";
         results.Add({{"extension", extension}, {"accepted", false}}, line);
         ++refused;
       }
@@ -126,9 +124,7 @@ int KorhostRunTypes(KorhostJournal& journal, const KorhostServers& servers, cons
       names.push_back(row.extensions.substr(start, end - start));
       start = end + 2;
     }
-    char line[512];
-    std::snprintf(line, sizeof line, "%-10s %s (%s)\n", type.c_str(), LimitText(row.maxSize).c_str(),
-                  row.extensions.c_str());
+    const std::string line = KorhostPadded(type, 10) + " " + LimitText(row.maxSize) + " (" + row.extensions + ")\n";
     results.Add({{"type", type}, {"max_bytes", row.maxSize < 0 ? nlohmann::json() : nlohmann::json(row.maxSize)},
                  {"extensions", names}},
                 line);
