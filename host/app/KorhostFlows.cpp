@@ -156,14 +156,16 @@ std::string UploadedFile(const KorhostUploadWatch::Upload& upload) {
 }
 
 // The dry run's result: what the module would have sent, and where.
-int DryRunOutcome(const std::vector<KorhostUploadWatch::Upload>& uploads, const KorhostServers& servers, const KorhostFlowChoice& choice,
-                  const std::string& community, const std::string& contentType, const KorhostResults& results) {
+int DryRunOutcome(const std::vector<KorhostUploadWatch::Upload>& uploads, const KorhostFlowChoice& choice,
+                  const std::string& community, const std::string& contentType, double seconds,
+                  const KorhostResults& results) {
   if (uploads.empty()) return -1;
   for (const auto& upload : uploads) {
     const std::string server = upload.address.substr(0, upload.address.find("api/media/"));
     nlohmann::json fields = {{"dry_run", true},         {"file", upload.fileName},   {"bytes", upload.fileBytes},
                              {"community", community}, {"server", server}};
     if (!contentType.empty()) fields["content_type"] = contentType;
+    fields["phases"] = {{"total_s", seconds}};
     std::string text = "dry run: would upload " + upload.fileName + " (" +
                        KorhostSize(static_cast<double>(upload.fileBytes)) +
                        (contentType.empty() ? "" : ", " + contentType) + ") to community " + community + " of " + server;
@@ -175,7 +177,6 @@ int DryRunOutcome(const std::vector<KorhostUploadWatch::Upload>& uploads, const 
     }
     results.Add(fields, text + "; nothing was sent\n");
   }
-  (void)servers;
   return 0;
 }
 
@@ -278,7 +279,7 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
   watching.reset();
   progress.reset();
   if (choice.dryRun) {
-    if (DryRunOutcome(uploads, servers, choice, community, contentType, results) == 0) return 0;
+    if (DryRunOutcome(uploads, choice, community, contentType, KorhostSecondsSince(start), results) == 0) return 0;
     return Outcome(journal, frame, servers, "", before, "nothing was shared");
   }
   const int status = Outcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"),
@@ -342,7 +343,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   const char* communitySetting = std::getenv("QOLOER_COMMUNITY_ID");
   const std::string community = communitySetting ? communitySetting : "";
   if (choice.dryRun) {
-    if (DryRunOutcome(uploads, servers, choice, community, "", results) == 0) return 0;
+    if (DryRunOutcome(uploads, choice, community, "", KorhostSecondsSince(start), results) == 0) return 0;
     return Outcome(journal, frame, servers, "", before, "nothing was published");
   }
   // The consumer module writes a line per product into its notice ("NAME: published as media ID",
