@@ -9,125 +9,27 @@
 
 #include <LUMPublishCommon/platform/KORMsgCatalog.h>
 
+#include "host/app/KorhostFrameJournal.h"
 #include "host/app/KorhostHostSession.h"
 #include "host/app/KorhostInterrupt.h"
+#include "host/app/KorhostOutcome.h"
+#include "host/app/KorhostPagePlayer.h"
 #include "host/app/KorhostProgress.h"
 #include "host/app/KorhostUploadWatch.h"
 #include "host/app/KorhostVisibleLogon.h"
 #include "host/app/KorhostWebCalls.h"
-#include "host/frame/KORFrmJournal.h"
-#include "host/frame/KORFrmTestControls.h"
-#include "host/frame/chromium/KORChromiumUrlViewer.h"
 #include "host/frame/menus/KORFrmMenu.h"
+#include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
 #include "host/plm/KORPLMObjectSummary.h"
 #include "host/system/KOREventLoop.h"
 
 namespace {
 
-constexpr const char* kSharePanel = "LUMWebSharePanel";
 constexpr const char* kShareHeader = "KORLUMShareToCommunityHdr";
 constexpr const char* kPublishHeader = "KORLUMPublishOnQOLOERCmdHdr";
 
-std::string JsLiteral(const std::string& text) { return nlohmann::json(text).dump(); }
-
-// The frame's journal printed as it happens, with what korhost needs to know of it: the notice
-// the flow ended with, and the media id of the page's completion call.
-class FrameJournalPrinter {
- public:
-  explicit FrameJournalPrinter(KorhostJournal& journal) : _Journal(journal) {
-    KORFrmJournal::SetSink([this](const KORFrmJournal::Entry& e) { OnEntry(e); });
-    // Every notice is answered as a person who read it would: OK.
-    KORFrmTestControls::SetDialogAnswerer([](const KORFrmTestControls::DialogView&) { return std::string("OK"); });
-  }
-  ~FrameJournalPrinter() {
-    KORFrmJournal::SetSink({});
-    KORFrmTestControls::SetDialogAnswerer({});
-  }
-  FrameJournalPrinter(const FrameJournalPrinter&) = delete;
-  FrameJournalPrinter& operator=(const FrameJournalPrinter&) = delete;
-
-  std::vector<KORFrmJournal::Entry> dialogs;
-  std::string mediaId;
-  std::string communityId;
-  std::string contentType;
-  std::string panelAddress;
-  std::string pageFailure;  // the viewer's words when the page did not load
-  std::optional<std::chrono::steady_clock::time_point> completedAt;
-
- private:
-  void OnEntry(const KORFrmJournal::Entry& e) {
-    if (e.kind == KORFrmJournal::Kind::Dialog) dialogs.push_back(e);
-    if (e.kind == KORFrmJournal::Kind::PanelAddress) panelAddress = e.text;
-    if (e.kind == KORFrmJournal::Kind::Viewer && e.text.find("could not be loaded") != std::string::npos)
-      pageFailure = e.text;
-    if (e.kind == KORFrmJournal::Kind::Script) ReadCompletion(e.text);
-    // The page's scripts are long and say nothing to a person; their effect is told below. A
-    // notice is what a person reads; the rest is the host's own business.
-    if (e.kind == KORFrmJournal::Kind::Dialog && !_Journal.NoticesAsDetail()) _Journal.Note(KORFrmJournal::Describe(e));
-    else if (e.kind == KORFrmJournal::Kind::Dialog) _Journal.Detail(KORFrmJournal::Describe(e));
-    else if (e.kind != KORFrmJournal::Kind::Script) _Journal.Detail(KORFrmJournal::Describe(e));
-  }
-  // uploadDone("id","community","type"): the page's completion call with the created item.
-  void ReadCompletion(const std::string& script) {
-    const std::string call = "uploadDone(";
-    const size_t at = script.find(call);
-    if (at == std::string::npos) return;
-    const size_t end = script.rfind(')');
-    if (end == std::string::npos || end < at + call.size()) return;
-    const auto args = nlohmann::json::parse("[" + script.substr(at + call.size(), end - at - call.size()) + "]", nullptr, false);
-    if (args.is_discarded() || args.size() < 2 || !args[0].is_string() || !args[1].is_string()) return;
-    mediaId = args[0].get<std::string>();
-    communityId = args[1].get<std::string>();
-    if (args.size() > 2 && args[2].is_string()) contentType = args[2].get<std::string>();
-    completedAt = std::chrono::steady_clock::now();
-  }
-  KorhostJournal& _Journal;
-};
-
 std::string CatalogText(const char* catalog, const char* key) {
   return KORMsgCatalog::BuildMessage(KORString(catalog), KORString(key)).Utf8();
-}
-
-KORChromiumBrowser* PanelBrowser() {
-  auto* viewer = dynamic_cast<KORChromiumUrlViewer*>(KORFrmTestControls::ViewerBackend(kSharePanel));
-  return viewer ? &viewer->Browser() : nullptr;
-}
-
-bool PageHolds(const std::string& expression) {
-  KORChromiumBrowser* browser = PanelBrowser();
-  std::string value;
-  const std::string probe = "(() => { try { return !!(" + expression + "); } catch (e) { return false; } })()";
-  return browser && browser->Evaluate(probe, value, std::chrono::seconds(5)) && value == "true";
-}
-
-std::string PageValue(const std::string& script) {
-  KORChromiumBrowser* browser = PanelBrowser();
-  std::string value;
-  if (!browser || !browser->Evaluate(script, value, std::chrono::seconds(10))) return "";
-  return value;
-}
-
-// A person's choice in one of the page's lists; empty keeps what the page proposes. Answers the
-// value chosen, or nothing after saying what the page offers instead.
-std::optional<std::string> Pick(KorhostJournal& journal, const char* list, const std::string& value, const char* what,
-                                const char* option) {
-  if (value.empty()) {
-    const std::string first = PageValue("document.getElementById(" + JsLiteral(list) + ").value");
-    journal.Detail(std::string(what) + ": " + first + " (the page's first)");
-    return first;
-  }
-  const std::string picked = PageValue("(() => { const l = document.getElementById(" + JsLiteral(list) + "); l.value = " +
-                                       JsLiteral(value) + "; l.dispatchEvent(new Event('change', {bubbles: true})); " +
-                                       "return l.value; })()");
-  if (picked != value) {
-    const std::string offered = PageValue("Array.from(document.getElementById(" + JsLiteral(list) +
-                                          ").options).map(o => o.value).join(', ')");
-    KorhostFail(std::string("the share page offers no ") + what + " \"" + value + "\" (it offers: " + offered + "; " +
-                option + " chooses one)");
-    return std::nullopt;
-  }
-  journal.Detail(std::string(what) + ": " + value);
-  return value;
 }
 
 bool RunLoopUntil(const std::function<bool()>& done, int seconds) {
@@ -137,14 +39,6 @@ bool RunLoopUntil(const std::function<bool()>& done, int seconds) {
     if (KorhostCancellableSection::CancelRequested()) return false;
   }
   return done();
-}
-
-void SaveScreenshot(KorhostJournal& journal, const std::string& file) {
-  if (file.empty()) return;
-  KORChromiumBrowser* browser = PanelBrowser();
-  std::string error;
-  if (browser && browser->Screenshot(file, error)) journal.Detail("screenshot of the page saved to " + file);
-  else KorhostFail("no screenshot saved: " + (browser ? error : std::string("the panel shows no page")));
 }
 
 // The file of an upload the module sent: its path in the export folder when it is still there.
@@ -180,26 +74,6 @@ int DryRunOutcome(const std::vector<KorhostUploadWatch::Upload>& uploads, const 
   return 0;
 }
 
-// The flow ends with the command; its last notice tells how it went.
-int Outcome(KorhostJournal& journal, const FrameJournalPrinter& frame, const KorhostServers& servers,
-            const std::string& successText, size_t exchangesBefore, const char* nothingDone) {
-  const bool succeeded = !successText.empty() && !frame.dialogs.empty() && frame.dialogs.back().text == successText;
-  if (succeeded) return 0;
-  std::string why = frame.dialogs.empty() ? std::string(nothingDone) : "the flow ended with the notice \"" + frame.dialogs.back().text + "\"";
-  if (!frame.pageFailure.empty()) {
-    why = "the share page " + frame.panelAddress + " was not shown (" + frame.pageFailure + ")";
-    if (const auto unreachable = KorhostExplainUnreachable(journal, servers)) why += ": " + *unreachable;
-    KorhostFail(why);
-    return 1;
-  }
-  if (const auto failed = journal.LastFailed(exchangesBefore)) why += ": " + KorhostExplainExchange(*failed, servers);
-  else if (const auto login = KorhostExplainLogin(journal, servers); journal.Exchanges().size() > exchangesBefore &&
-                                                                   login.find("refused") != std::string::npos)
-    why += ": " + login;
-  KorhostFail(why);
-  return 1;
-}
-
 }  // namespace
 
 int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice,
@@ -211,7 +85,7 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
 
   const auto start = std::chrono::steady_clock::now();
   journal.SetNoticesAsDetail(choice.dryRun);
-  FrameJournalPrinter frame(journal);
+  KorhostFrameJournal frame(journal);
   KorhostHostSession session;
   if (!session.Open(journal, choice.productFile) || !session.Select(journal, choice.select)) return 1;
   const size_t before = journal.Exchanges().size();
@@ -232,26 +106,26 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
   auto clicked = std::chrono::steady_clock::now();
   if (!choice.show) {
     const std::string ready = "document.readyState === 'complete' && !document.getElementById('share').disabled";
-    if (!RunLoopUntil([&] { return KorhostNoCommandLeft() || PageHolds(ready); }, choice.timeoutSeconds) ||
+    if (!RunLoopUntil([&] { return KorhostNoCommandLeft() || KorhostPageHolds(ready); }, choice.timeoutSeconds) ||
         KorhostNoCommandLeft()) {
-      SaveScreenshot(journal, choice.screenshot);
-      return Outcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
+      KorhostSaveScreenshot(journal, choice.screenshot);
+      return KorhostOutcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
                      "nothing was shared");
     }
     journal.Note("share page ready at " + frame.panelAddress);
-    const auto instance = Pick(journal, "platform-instance", choice.platformInstance, "platform instance", "--platform-instance");
-    const auto pickedCommunity = instance ? Pick(journal, "community", choice.community, "community", "--community") : std::nullopt;
+    const auto instance = KorhostPick(journal, "platform-instance", choice.platformInstance, "platform instance", "--platform-instance");
+    const auto pickedCommunity = instance ? KorhostPick(journal, "community", choice.community, "community", "--community") : std::nullopt;
     const auto pickedType =
-        pickedCommunity ? Pick(journal, "content-type", choice.contentType, "content type", "--content-type") : std::nullopt;
+        pickedCommunity ? KorhostPick(journal, "content-type", choice.contentType, "content type", "--content-type") : std::nullopt;
     if (!pickedType) {
-      PageValue("document.getElementById('cancel').click(), 'cancelled'");
+      KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
       RunLoopUntil(KorhostNoCommandLeft, 10);
       return 1;
     }
     community = *pickedCommunity;
     contentType = *pickedType;
     clicked = std::chrono::steady_clock::now();
-    PageValue("document.getElementById('share').click(), 'clicked'");
+    KorhostPageValue("document.getElementById('share').click(), 'clicked'");
     journal.Detail("Share clicked");
   } else {
     journal.Note("the share page is shown in a browser window: make your choices there and click Share");
@@ -263,11 +137,11 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
                choice.timeoutSeconds);
   if (frame.mediaId.empty() && !frame.dialogs.empty() && !KorhostNoCommandLeft()) {
     // A failure notice leaves the page open for another try; headless, the person gives up.
-    SaveScreenshot(journal, choice.screenshot);
-    if (!choice.show) PageValue("document.getElementById('cancel').click(), 'cancelled'");
+    KorhostSaveScreenshot(journal, choice.screenshot);
+    if (!choice.show) KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
   } else if (!frame.mediaId.empty()) {
-    RunLoopUntil([] { return PageHolds("document.getElementById('status').textContent.length > 0"); }, 5);
-    SaveScreenshot(journal, choice.screenshot);
+    RunLoopUntil([] { return KorhostPageHolds("document.getElementById('status').textContent.length > 0"); }, 5);
+    KorhostSaveScreenshot(journal, choice.screenshot);
   }
   if (!RunLoopUntil(KorhostNoCommandLeft, choice.timeoutSeconds)) {
     KorhostFail(KorhostCancellableSection::CancelRequested() ? "the share was cancelled"
@@ -280,9 +154,9 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
   progress.reset();
   if (choice.dryRun) {
     if (DryRunOutcome(uploads, choice, community, contentType, KorhostSecondsSince(start), results) == 0) return 0;
-    return Outcome(journal, frame, servers, "", before, "nothing was shared");
+    return KorhostOutcome(journal, frame, servers, "", before, "nothing was shared");
   }
-  const int status = Outcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"),
+  const int status = KorhostOutcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"),
                              before, "nothing was shared");
   if (status != 0 || frame.mediaId.empty()) return status;
 
@@ -320,7 +194,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   setenv("_QOLO_ACTIVATE_NEW_UI", "0", 1);
   const auto start = std::chrono::steady_clock::now();
   journal.SetNoticesAsDetail(choice.dryRun);
-  FrameJournalPrinter frame(journal);
+  KorhostFrameJournal frame(journal);
   KorhostHostSession session;
   if (!session.Open(journal, choice.productFile) || !session.Select(journal, choice.select)) return 1;
   const size_t before = journal.Exchanges().size();
@@ -344,7 +218,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   const std::string community = communitySetting ? communitySetting : "";
   if (choice.dryRun) {
     if (DryRunOutcome(uploads, choice, community, "", KorhostSecondsSince(start), results) == 0) return 0;
-    return Outcome(journal, frame, servers, "", before, "nothing was published");
+    return KorhostOutcome(journal, frame, servers, "", before, "nothing was published");
   }
   // The consumer module writes a line per product into its notice ("NAME: published as media ID",
   // or "NAME: not published ..."); its catalog text when there was nothing to say per product.
@@ -353,7 +227,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   const bool allPublished = notice.find(": not published") == std::string::npos &&
                             (notice.find(published) != std::string::npos ||
                              notice == CatalogText("KORLUMPublishOnQOLOERCmd", "PublicationSucceeded"));
-  if (!allPublished) return Outcome(journal, frame, servers, "", before, "nothing was published");
+  if (!allPublished) return KorhostOutcome(journal, frame, servers, "", before, "nothing was published");
   int status = 0;
   size_t uploadIndex = 0;
   size_t publishedCount = 0;

@@ -14,8 +14,8 @@
 
 #include "host/app/KorhostClosest.h"
 #include "host/app/KorhostWebCalls.h"
-#include "host/frame/KORFrmEditorControls.h"
-#include "host/frame/KORFrmTestControls.h"
+#include "host/frame/editor/KORFrmEditorControls.h"
+#include "host/frame/KORFrmHostControls.h"
 #include "host/frame/headers/KORModuleLoader.h"
 #include "host/frame/menus/KORFrmMenu.h"
 #include "host/objectmodel/KORObjectDictionary.h"
@@ -40,7 +40,7 @@ bool LooksLikeProductFile(const std::string& path) {
 }  // namespace
 
 bool KorhostNoCommandLeft() {
-  for (const auto& name : KORFrmTestControls::LiveCommands())
+  for (const auto& name : KORFrmHostControls::LiveCommands())
     if (name != "MainWindow") return false;
   return true;
 }
@@ -119,7 +119,7 @@ bool KorhostHostSession::Offers(const std::string& header) {
 KorhostHostSession::~KorhostHostSession() {
   KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(5));
   if (_Menu) _Menu->Release();
-  KORFrmTestControls::RemoveAllComponents();
+  KORFrmHostControls::RemoveAllComponents();
   KORFrmSetCurrentEditor(nullptr);
   if (_Opened) KORPLMSession::Close();
 }
