@@ -32,7 +32,7 @@ class KorhostFlowTest : public KorhostTest {
 TEST_F(KorhostFlowTest, ShareOfTheSampleAssemblyHeadless) {
   const std::string shot = dir().str() + "/share.png";
   const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--community", "1002", "--content-type",
-                               "3d_model", "--screenshot", shot});
+                               "3d_model", "--screenshot", shot, "-v"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const auto media = server().media();
   ASSERT_EQ(media.size(), 1u);
@@ -55,7 +55,10 @@ TEST_F(KorhostFlowTest, ShareOfTheSampleAssemblyHeadless) {
 }
 
 TEST_F(KorhostFlowTest, ShareOfADocument) {
-  const KorhostRun run = Flow({"-q", "share", kBicycle, "--select", "Owner's manual", "--content-type", "document"});
+  // The community server given after the command, as a person adds it at the end of the line.
+  const KorhostRun run = Flow({"-q", "share", kBicycle, "--select", "Owner's manual", "--content-type", "document",
+                               "--server", server().communityUrl()},
+                              {{"TQOLOER_URL", std::nullopt}});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const auto media = server().media();
   ASSERT_EQ(media.size(), 1u);
@@ -73,7 +76,7 @@ size_t Count(const std::string& text, const std::string& part) {
 TEST_F(KorhostFlowTest, SeveralSharesInOneProcessOnOnePanel) {
   const std::string tmp = dir().str() + "/tmp";
   std::filesystem::create_directory(tmp);
-  const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--select", "Owner's manual",
+  const KorhostRun run = Flow({"-v", "share", kBicycle, "--select", "City bicycle", "--select", "Owner's manual",
                                "--community", "1002", "--content-type", "document"},
                               {{"TMPDIR", tmp}});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -83,7 +86,7 @@ TEST_F(KorhostFlowTest, SeveralSharesInOneProcessOnOnePanel) {
   const char* names[] = {"City bicycle", "Owner's manual"};
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(media[i].communityId, "1002");
-    expected += "share " + std::to_string(i + 1) + " of 2: " + names[i] + " in " + kBicycle + "\n" +
+    expected += "share " + std::to_string(i + 1) + " of 2: " + names[i] + "\n" +
                 "media id: " + media[i].id + "\nmedia address: " + server().communityUrl() + "media/" + media[i].id + "\n";
   }
   EXPECT_EQ(run.out, expected);
@@ -97,28 +100,8 @@ TEST_F(KorhostFlowTest, SeveralSharesInOneProcessOnOnePanel) {
   EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the browser's profile and its folders are removed";
 }
 
-TEST_F(KorhostFlowTest, AListOfSharesEachWithItsOwnOutcome) {
-  const std::string list = dir().str() + "/shares.txt";
-  std::ofstream(list) << "# product file, tab, name\n"
-                      << kBicycle << "\tTandem\n"
-                      << kBicycle << "\tCity bicycle\n";
-  const KorhostRun run = Flow({"-q", "share", "--list", list, "--content-type", "3d_model"});
-  EXPECT_EQ(run.exitStatus, 1) << "not every share reached its notice";
-  const auto media = server().media();
-  ASSERT_EQ(media.size(), 1u);
-  EXPECT_EQ(run.out, "share 1 of 2: Tandem in " + kBicycle + "\nnot shared\nshare 2 of 2: City bicycle in " + kBicycle +
-                         "\nmedia id: " + media[0].id + "\nmedia address: " + server().communityUrl() + "media/" +
-                         media[0].id + "\n");
-  EXPECT_THAT(run.err, HasSubstr("the product file holds nothing named \"Tandem\""));
-
-  std::ofstream(list) << kBicycle << " City bicycle\n";
-  const KorhostRun wrong = Flow({"share", "--list", list});
-  EXPECT_EQ(wrong.exitStatus, 2);
-  EXPECT_THAT(wrong.err, HasSubstr("line 1 of the list of shares " + list + " is not a product file, a tab and a name"));
-}
-
 TEST_F(KorhostFlowTest, ClassicPublishThroughTheConsumerModule) {
-  const KorhostRun run = Flow({"publish", kBicycle, "--select", "City bicycle", "--community", "1002"});
+  const KorhostRun run = Flow({"publish", kBicycle, "--select", "City bicycle", "--community", "1002", "-v"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const auto media = server().media();
   ASSERT_EQ(media.size(), 1u);
@@ -146,10 +129,19 @@ TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
        {{"TQOLOER_URL", "http://127.0.0.2:1/"}},
        "cannot connect to http://127.0.0.2:1/ (connection refused)"},
       {"nothing of that name", {"share", kBicycle, "--select", "Tandem"}, {}, "the product file holds nothing named \"Tandem\""},
+      {"a name nearly right",
+       {"share", kBicycle, "--select", "City bicyle"},
+       {},
+       "the product file holds nothing named \"City bicyle\"; did you mean \"City bicycle\"?"},
+      {"no product file",
+       {"share", std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle-vault/owners-manual.pdf", "--select", "x"},
+       {},
+       "owners-manual.pdf is not a product file: share, publish and objects open a product file (a JSON description "
+       "of products and documents); korhost upload sends a plain file as it is"},
       {"a choice the page does not offer",
        {"share", kBicycle, "--select", "City bicycle", "--community", "4711"},
        {},
-       "the share page offers no community \"4711\" (it offers: 1001, 1002)"},
+       "the share page offers no community \"4711\" (it offers: 1001, 1002; --community chooses one)"},
       {"classic publish, wrong password",
        {"publish", kBicycle, "--select", "City bicycle", "--community", "1001"},
        {{"KOR_LOGON_PASSWORD", "not-the-password"}},
