@@ -45,7 +45,12 @@ std::optional<ordered_json> meshOf(const pugi::xml_node& node, const std::string
     error = describe(id, "the mesh holds something that is not a number.");
     return std::nullopt;
   }
-  if (positions->size() != 3 * vertices || indices->size() != 3 * triangles) {
+  // Three numbers per vertex and per triangle, compared without multiplying: a count near the
+  // top of its range would wrap and let a short list pass.
+  auto holdsTriples = [](std::size_t listed, unsigned long long announced) {
+    return listed % 3 == 0 && listed / 3 == announced;
+  };
+  if (!holdsTriples(positions->size(), vertices) || !holdsTriples(indices->size(), triangles)) {
     error = describe(id, "the mesh announces " + std::to_string(vertices) + " vertices and " +
                              std::to_string(triangles) + " triangles but lists " + std::to_string(positions->size()) +
                              " coordinates and " + std::to_string(indices->size()) + " corner indices.");

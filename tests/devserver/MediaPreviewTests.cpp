@@ -33,10 +33,11 @@ const std::string kAssembly = R"(<?xml version="1.0"?>
 </ProductStructure>
 )";
 
-std::string withMesh(const std::string& positions, const std::string& triangles, int vertices = 4, int count = 1) {
+std::string withMesh(const std::string& positions, const std::string& triangles, const std::string& vertices = "4",
+                     const std::string& count = "1") {
   return R"(<ProductStructure format="kvmd-xml" version="1"><Roots><Root reference="p"/></Roots>)"
          R"(<Reference id="p" name="P" type="Part"><Mesh vertices=")" +
-         std::to_string(vertices) + "\" triangles=\"" + std::to_string(count) + "\"><Positions>" + positions +
+         vertices + "\" triangles=\"" + count + "\"><Positions>" + positions +
          "</Positions><Triangles>" + triangles + "</Triangles></Mesh></Reference></ProductStructure>";
 }
 
@@ -73,6 +74,9 @@ TEST(KvmdStructure, DamagedFilesAreRefusedWithWhatIsWrong) {
       {withMesh("0 0 0 1 0 0 0 1 0 0 0 1", "0 -1 2"), "not a number"},
       {withMesh("0 0 0 1 0 x 0 1 0 0 0 1", "0 1 2"), "not a number"},
       {withMesh("0 0 0 1 0 inf 0 1 0 0 0 1", "0 1 2"), "not a number"},
+      // Three times these counts wraps to 2 in 64 bits: the lists must still be refused.
+      {withMesh("0 0", "7 8 46", "6148914691236517206"), "announces 6148914691236517206 vertices"},
+      {withMesh("0 0 0 1 0 0 0 1 0 0 0 1", "0 1", "4", "6148914691236517206"), "and 6148914691236517206 triangles"},
   };
   TempDir dir;
   for (const auto& c : cases) {
