@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include <cstdlib>
+#include <charconv>
 
 namespace devserver {
 
@@ -58,10 +58,12 @@ std::optional<uint64_t> announcedBodyLength(const RecordedRequest& head) {
   if (!headerValue(head, "Transfer-Encoding").empty()) return std::nullopt;
   std::string length = headerValue(head, "Content-Length");
   if (length.empty()) return uint64_t{0};
-  char* end = nullptr;
-  unsigned long long n = std::strtoull(length.c_str(), &end, 10);
-  if (end == length.c_str() || *end != '\0') return std::nullopt;
-  return static_cast<uint64_t>(n);
+  // Digits only: strtoull would take a sign, leading space or a value past 64 bits (as the
+  // largest one) and announce a body that never comes.
+  uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), n);
+  if (ec != std::errc() || end != length.data() + length.size()) return std::nullopt;
+  return n;
 }
 
 }  // namespace devserver

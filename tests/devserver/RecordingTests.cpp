@@ -1,6 +1,7 @@
 // The recording: every request of both roles with its head exactly as sent and its body.
 #include <gtest/gtest.h>
 
+#include "devserver/RequestHead.h"
 #include "tests/devserver/DevServerFixture.h"
 #include "tests/devserver/RawHttp.h"
 
@@ -81,6 +82,27 @@ TEST(DevServerRecording, BodiesBeyondTheLimitKeepOnlyTheirSize) {
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_EQ(recorded[0].body, body.substr(0, 10));
   EXPECT_EQ(recorded[0].bodySize, body.size());
+}
+
+TEST(DevServerRecording, ABodyLengthCountsOnlyAsDigitsThatFit) {
+  struct Case {
+    const char* field;
+    std::optional<uint64_t> length;
+  } cases[] = {{"Content-Length: 12", 12},
+               {"Content-Length: 0012", 12},
+               {"Content-Length: 18446744073709551615", UINT64_MAX},
+               {"Content-Length: 18446744073709551616", std::nullopt},
+               {"Content-Length: -1", std::nullopt},
+               {"Content-Length: +5", std::nullopt},
+               {"Content-Length: \v5", std::nullopt},
+               {"Content-Length: 5 5", std::nullopt},
+               {"Transfer-Encoding: chunked", std::nullopt},
+               {"X-Other: 1", 0}};
+  for (const Case& c : cases) {
+    const devserver::RecordedRequest head =
+        devserver::parseRequestHead("cas", std::string("POST /cas/login HTTP/1.1\r\n") + c.field + "\r\n\r\n");
+    EXPECT_EQ(devserver::announcedBodyLength(head), c.length) << c.field;
+  }
 }
 
 }  // namespace
