@@ -72,7 +72,6 @@ std::vector<std::string> Expected(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t before = KORLiveObjects::Count();
-  RecordedCommandCalls().clear();
   {
     KORLUMShareToCommunityCmd command;
     KORLUMShareToCommunityController controller(&command);
@@ -96,5 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the controller calls what the notification names");
   }
   FuzzCheck(KORLiveObjects::Count() == before, "no counted object left");
+  // Nothing recorded outlives the input, so libFuzzer's leak check after each input stays on.
+  std::vector<std::string>().swap(RecordedCommandCalls());
   return 0;
 }
