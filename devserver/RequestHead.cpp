@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <charconv>
+#include <string_view>
 
 namespace devserver {
 
@@ -14,9 +15,10 @@ std::string trimmedOws(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-std::string headerValue(const RecordedRequest& head, const char* name) {
+// The whole name is compared: one with a NUL byte in it is another name, not its first part.
+std::string headerValue(const RecordedRequest& head, std::string_view name) {
   for (const auto& [key, value] : head.headers)
-    if (strcasecmp(key.c_str(), name) == 0) return value;
+    if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0) return value;
   return {};
 }
 }  // namespace

@@ -86,7 +86,7 @@ TEST(DevServerRecording, BodiesBeyondTheLimitKeepOnlyTheirSize) {
 
 TEST(DevServerRecording, ABodyLengthCountsOnlyAsDigitsThatFit) {
   struct Case {
-    const char* field;
+    std::string field;
     std::optional<uint64_t> length;
   } cases[] = {{"Content-Length: 12", 12},
                {"Content-Length: 0012", 12},
@@ -97,10 +97,11 @@ TEST(DevServerRecording, ABodyLengthCountsOnlyAsDigitsThatFit) {
                {"Content-Length: \v5", std::nullopt},
                {"Content-Length: 5 5", std::nullopt},
                {"Transfer-Encoding: chunked", std::nullopt},
-               {"X-Other: 1", 0}};
+               {"X-Other: 1", 0},
+               {std::string("Content-Length\0x: 5", 19), 0}};
   for (const Case& c : cases) {
     const devserver::RecordedRequest head =
-        devserver::parseRequestHead("cas", std::string("POST /cas/login HTTP/1.1\r\n") + c.field + "\r\n\r\n");
+        devserver::parseRequestHead("cas", "POST /cas/login HTTP/1.1\r\n" + c.field + "\r\n\r\n");
     EXPECT_EQ(devserver::announcedBodyLength(head), c.length) << c.field;
   }
 }
