@@ -4,8 +4,8 @@
 // any letter case, values with spaces, folded lines, lines ending with LF only, and a body. The
 // host's client reads them through libcurl as it always does. Checked against a reading of the
 // composed answers: the logon succeeds only on a 2xx service answer whose first "Qolo-Auth-Ok"
-// is exactly "1" and a 2xx token answer with a token header; and well-formed answers that say so
-// are never refused.
+// is exactly "1" and a 2xx token answer with a token header, and the token it then sends is that
+// header's value; and well-formed answers that say so are never refused.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <arpa/inet.h>
@@ -14,7 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -109,35 +109,34 @@ Answer Compose(FuzzedDataProvider& in) {
   return a;
 }
 
-// Serves one answer per connection, in order, until told to stop.
-void Serve(const std::vector<Answer>& answers, std::atomic<bool>& stop, std::size_t& served) {
+// Serves one answer per connection, in order, until told to stop (a byte on `wake`); the head of
+// each request is kept.
+void Serve(const std::vector<Answer>& answers, int wake, std::vector<std::string>& heads) {
   const int listenFd = Server().fd;
-  while (!stop.load()) {
-    pollfd p{listenFd, POLLIN, 0};
-    if (::poll(&p, 1, 20) <= 0) continue;
+  for (;;) {
+    pollfd p[2] = {{listenFd, POLLIN, 0}, {wake, POLLIN, 0}};
+    if (::poll(p, 2, -1) <= 0) continue;
+    if (p[1].revents) return;
     const int c = ::accept(listenFd, nullptr, nullptr);
     if (c < 0) continue;
+    std::string head;
     char buffer[4096];
-    std::size_t seen = 0;
-    char last4[4] = {};
-    bool headDone = false;
-    while (!headDone) {
+    while (head.find("\r\n\r\n") == std::string::npos) {
       pollfd q{c, POLLIN, 0};
       if (::poll(&q, 1, 2000) <= 0) break;
       const ssize_t n = ::read(c, buffer, sizeof buffer);
       if (n <= 0) break;
-      for (ssize_t i = 0; i < n && !headDone; ++i) {
-        last4[0] = last4[1], last4[1] = last4[2], last4[2] = last4[3], last4[3] = buffer[i];
-        headDone = ++seen >= 4 && last4[0] == '\r' && last4[1] == '\n' && last4[2] == '\r' && last4[3] == '\n';
-      }
+      head.append(buffer, static_cast<std::size_t>(n));
     }
-    if (headDone && served < answers.size()) {
-      const std::string& bytes = answers[served++].bytes;
-      for (std::size_t at = 0; at < bytes.size();) {
-        const ssize_t n = ::send(c, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        at += static_cast<std::size_t>(n);
-      }
+    const bool complete = head.find("\r\n\r\n") != std::string::npos;
+    heads.push_back(head);
+    // The third request is the one that shows the token; it gets a plain refusal.
+    static const std::string refusal = "HTTP/1.1 500 No\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const std::string& bytes = heads.size() <= answers.size() ? answers[heads.size() - 1].bytes : refusal;
+    for (std::size_t at = 0; complete && at < bytes.size();) {
+      const ssize_t n = ::send(c, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
     }
     ::close(c);
   }
@@ -159,16 +158,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session.value = "TGT-fuzz";
   FuzzCheck(KORCookieStore::Import(session), "the CAS session cookie is taken");
 
-  std::atomic<bool> stop{false};
-  std::size_t served = 0;
-  std::thread server([&] { Serve(answers, stop, served); });
+  int wake[2];
+  FuzzCheck(::pipe(wake) == 0, "a pipe");
+  std::vector<std::string> heads;
+  std::thread server([&] { Serve(answers, wake[0], heads); });
   HRESULT result = E_FAIL;
   {
     KORLUMQoLoServices services(KORUnicodeString(base.c_str()), nullptr);
     result = services.Login(0);
+    // A request that carries the token shows which one the client keeps.
+    if (result >= 0)
+      services.EditMediaSync(KORUnicodeString("1001"), KORUnicodeString("1"), KORUnicodeString("document"),
+                             KORUnicodeString("t"), KORUnicodeString("d"), 1, 1);
   }
-  stop = true;
+  FuzzCheck(::write(wake[1], "x", 1) == 1, "the server is told to stop");
   server.join();
+  ::close(wake[0]);
+  ::close(wake[1]);
   KORCookieStore::Clear();
 
   const Answer& service = answers[0];
@@ -177,7 +183,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool expected = confirmed && fetched.success && fetched.token.has_value();
   if (result >= 0) {
     FuzzCheck(expected, "logged on only on a confirmed service check and a token answer");
-    FuzzCheck(served == 2, "both answers were read");
+    FuzzCheck(heads.size() >= 3, "both answers were read and the token went out");
+    const std::string& token = *fetched.token;
+    const bool ascii = std::all_of(token.begin(), token.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!token.empty() && ascii) {
+      const std::string line = "\r\nX_QOLO: " + token + "\r\n";
+      FuzzCheck(heads[2].find(line) != std::string::npos, "the token sent is the token header's value");
+    }
   } else if (expected && service.plain && fetched.plain) {
     FuzzCheck(false, "a well-formed confirming answer was refused");
   }
