@@ -78,8 +78,11 @@ bool KORHttpAnswerReader::OnHeaderLine(std::string_view line) {
   const std::string_view trimmed = Trim(line);
   if (trimmed.empty()) return true;
   if ((line.front() == ' ' || line.front() == '\t') && !r.headers.empty()) {
-    r.headers.back().value += ' ';
-    r.headers.back().value += trimmed;
+    // A folded line continues the value after one space; a value that was empty gets none, as
+    // the spaces around a value are never part of it.
+    std::string& value = r.headers.back().value;
+    if (!value.empty()) value += ' ';
+    value += trimmed;
     return true;
   }
   const std::size_t colon = trimmed.find(':');

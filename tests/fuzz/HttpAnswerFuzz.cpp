@@ -77,7 +77,8 @@ struct Model {
     const std::string content = Strip(line);
     if (content.empty()) return true;
     if (Blank(line[0]) && !fields.empty()) {
-      fields.back().value += " " + content;
+      // obs-fold: one space in place of the line break, then the value without spaces around it.
+      fields.back().value = Strip(fields.back().value + " " + content);
       return true;
     }
     const std::size_t colon = content.find(':');
