@@ -19,6 +19,7 @@
 #include "LUMPublishCommon/share/KORLUMShareToCommunityCmd.h"
 #include "LUMPublishCommon/share/KORLUMShareToCommunityController.h"
 #include "RecordingShareCommand.h"
+#include "host/frame/KORFrmJournal.h"
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/system/KOREventLoop.h"
 
@@ -95,7 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the controller calls what the notification names");
   }
   FuzzCheck(KORLiveObjects::Count() == before, "no counted object left");
-  // Nothing recorded outlives the input, so libFuzzer's leak check after each input stays on.
+  // Nothing recorded outlives the input (the calls, the frame's journal of the notices shown), so
+  // libFuzzer's leak check after each input stays on.
   std::vector<std::string>().swap(RecordedCommandCalls());
+  KORFrmJournal::Clear();
   return 0;
 }
