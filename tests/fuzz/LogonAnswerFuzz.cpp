@@ -5,7 +5,8 @@
 // host's client reads them through libcurl as it always does. Checked against a reading of the
 // composed answers: the logon succeeds only on a 2xx service answer whose first "Qolo-Auth-Ok"
 // is exactly "1" and a 2xx token answer with a token header, and the token it then sends is that
-// header's value; and well-formed answers that say so are never refused.
+// header's value; well-formed answers that say so are never refused; and whatever cookies the
+// answers set, the store holds none for another host.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <arpa/inet.h>
@@ -76,7 +77,9 @@ Answer Compose(FuzzedDataProvider& in) {
   a.bytes = "HTTP/1.1 " + std::to_string(code) + " " + reasons[in.ConsumeIntegralInRange(0, 3)] + eol;
   const char* const names[] = {"Qolo-Auth-Ok", "QOLO-AUTH-OK", "qolo-auth-ok", "X-QOLO", "x-qolo", "X-Qolo-Other",
                                "Qolo-Auth", "Set-Cookie"};
-  const char* const values[] = {"1", " 1 ", "1 ", "0", "11", "", "true", "1,1", "tok-123"};
+  const char* const values[] = {"1", " 1 ", "1 ", "0", "11", "", "true", "1,1", "tok-123",
+                                "a=1; Domain=other.test", "a=1; Domain=.0.0.1; Path=/", "CASTGC=; Max-Age=0",
+                                "b=2; Domain=127.0.0.1; Secure", "c=3; Path=/api; HttpOnly"};
   std::vector<std::pair<std::string, std::string>> fields;  // as read: value trimmed, folds joined
   for (int n = in.ConsumeIntegralInRange(0, 6); n > 0; --n) {
     const std::string name = names[in.ConsumeIntegralInRange<std::size_t>(0, std::size(names) - 1)];
@@ -172,6 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              KORUnicodeString("t"), KORUnicodeString("d"), 1, 1);
   }
   FuzzCheck(::write(wake[1], "x", 1) == 1, "the server is told to stop");
+  // Whatever the answers set, the store holds cookies of the server that set them only.
+  for (const KORCookie& cookie : KORCookieStore::List())
+    FuzzCheck(cookie.domain == "127.0.0.1", "a cookie for another host was stored");
   server.join();
   ::close(wake[0]);
   ::close(wake[1]);
