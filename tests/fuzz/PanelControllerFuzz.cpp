@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include <KORBinary.h>
-#include <KORBoxingOfKORBinary.h>
-#include <KORCAfrComponentControllerArg.h>
-#include <KORListValKORBaseUnknown_var.h>
+#include <LUMPublishCommon/platform/KORBinary.h>
+#include <LUMPublishCommon/platform/KORBoxingOfKORBinary.h>
+#include <LUMPublishCommon/platform/KORCAfrComponentControllerArg.h>
+#include <LUMPublishCommon/platform/KORListValKORBaseUnknown_var.h>
 
 #include "FuzzCheck.h"
 #include "HostJsonOracle.h"
 #include "LUMPublishCommon/share/KORLUMShareToCommunityCmd.h"
 #include "LUMPublishCommon/share/KORLUMShareToCommunityController.h"
 #include "RecordingShareCommand.h"
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/system/KOREventLoop.h"
 
