@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
-// One chromium process started for the DevTools protocol on a pipe, in a process group of its own
-// and with a fresh profile directory. Internal to the Chromium viewer.
+#include "host/frame/chromium/KORChromiumIdentity.h"
+#include "host/frame/chromium/KORChromiumProfile.h"
+
+// One chromium process started for the DevTools protocol on a pipe, in a process group of its own,
+// with a fresh profile directory, only the environment it needs, and its sandbox on: as an
+// unprivileged user when the host runs as root (KORChromiumIdentity). Internal to the Chromium
+// viewer.
 class KORChromiumProcess {
  public:
   struct Launch {
@@ -28,7 +33,10 @@ class KORChromiumProcess {
   int CommandFd() const { return _CommandFd; }
   int EventFd() const { return _EventFd; }
   pid_t Pid() const { return _Pid; }
-  const std::string& ProfileDirectory() const { return _Profile; }
+  // The browser's folder (its profile inside); removed by Stop.
+  const std::string& ProfileDirectory() const { return _Folder.Folder(); }
+  // Who the browser runs as, in words: "as user nobody with its sandbox", ...
+  std::string RunsAs() const;
 
   // True while the browser process has not ended (an ended one is reaped by Stop).
   bool IsRunning() const;
@@ -51,5 +59,6 @@ class KORChromiumProcess {
   pid_t _Pid = -1;
   int _CommandFd = -1;
   int _EventFd = -1;
-  std::string _Profile;
+  KORChromiumIdentity _Identity;
+  KORChromiumProfile _Folder;
 };
