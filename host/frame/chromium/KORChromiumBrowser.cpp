@@ -229,6 +229,11 @@ bool KORChromiumBrowser::Evaluate(const std::string& script, std::string& result
     result = "the browser is not running";
     return false;
   }
+  // A page that has ended answers nothing more; its browser may still run.
+  if (d.panelClosed) {
+    result = "the page has closed";
+    return false;
+  }
   const auto reply = d.pipe->Call(
       "Runtime.evaluate", {{"expression", script}, {"returnByValue", true}, {"awaitPromise", true}}, d.Session(), limit);
   if (!reply.ok) {
