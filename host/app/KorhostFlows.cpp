@@ -14,6 +14,7 @@
 
 #include "host/app/KorhostInterrupt.h"
 #include "host/app/KorhostProgress.h"
+#include "host/app/KorhostScriptLiteral.h"
 #include "host/app/KorhostVisibleLogon.h"
 #include "host/app/KorhostWebCalls.h"
 #include "host/frame/KORFrmEditorControls.h"
@@ -69,17 +70,13 @@ class FrameJournalPrinter {
     // The page's scripts are long and say nothing to a person; their effect is told below.
     if (e.kind != KORFrmJournal::Kind::Script) _Journal.Note(KORFrmJournal::Describe(e));
   }
-  // uploadDone("id","community","type"): the page's completion call with the created item.
+  // uploadDone("id","community","type"): the page's completion call with the created item, its
+  // values read as the page reads them.
   void ReadCompletion(const std::string& script) {
-    const std::string call = "uploadDone(";
-    const size_t at = script.find(call);
-    if (at == std::string::npos) return;
-    const size_t end = script.rfind(')');
-    if (end == std::string::npos || end < at + call.size()) return;
-    const auto args = nlohmann::json::parse("[" + script.substr(at + call.size(), end - at - call.size()) + "]", nullptr, false);
-    if (args.is_discarded() || args.size() < 2 || !args[0].is_string() || !args[1].is_string()) return;
-    mediaId = args[0].get<std::string>();
-    communityId = args[1].get<std::string>();
+    const auto args = KorhostCallStringArguments(script, "uploadDone");
+    if (!args || args->size() < 2) return;
+    mediaId = (*args)[0];
+    communityId = (*args)[1];
   }
   KorhostJournal& _Journal;
 };

@@ -111,3 +111,23 @@ TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
 }
 
 }  // namespace
+
+// The completion call writes its values as JavaScript string literals, where ' is \'.
+class KorhostAwkwardTypeTest : public KorhostFlowTest {
+ public:
+  void Configure(devserver::Options& options) override {
+    options.configFile = dir().write("config.json", R"({"mediaTypes":[
+      {"type":"3d_model","extensions":["kvmd"],"maxsize":-1},
+      {"type":"it's \"new\"","extensions":["xyz"],"maxsize":-1}]})");
+  }
+};
+
+TEST_F(KorhostAwkwardTypeTest, TheCompletionCallIsReadAsThePageReadsIt) {
+  const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--content-type", "it's \"new\""});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(run.out, "media id: " + media[0].id + "\nmedia address: " + server().communityUrl() + "media/" +
+                         media[0].id + "\n");
+  EXPECT_THAT(run.err, HasSubstr("korhost: media " + media[0].id + " in community 1001"));
+}
