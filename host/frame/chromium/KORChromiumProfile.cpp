@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,6 +45,37 @@ bool OwnerGone(const std::string& note) {
   return StartTime(static_cast<pid_t>(pid)) != started;
 }
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool Running(pid_t pid) {
+  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+// A browser of a killed host may still run in its folder for a few seconds: it is ended first,
+// so that it cannot write into the folder while it is removed.
+void EndBrowsersIn(const std::string& folder) {
+  const std::string marker = "--user-data-dir=" + folder + "/profile";
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string command = ReadAll(entry.path().string() + "/cmdline");
+    if (command.find(marker + '\0') == std::string::npos && command.find(marker + ' ') == std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (::kill(pid, SIGKILL) == 0) found.push_back(pid);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (pid_t pid : found)
+    while (Running(pid) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 std::string TemporaryBase() {
   const char* tmp = std::getenv("TMPDIR");
   return tmp && *tmp ? tmp : "/tmp";
@@ -60,6 +96,7 @@ void KORChromiumProfile::RemoveAbandoned(const std::string& base) {
     std::ifstream in(notePath);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!OwnerGone(text)) continue;
+    EndBrowsersIn(entry.path().string());
     std::error_code ignored;
     std::filesystem::remove_all(entry.path(), ignored);
   }
