@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
+#include <LUMPublishCommon/platform/KORPlatformExport.h>
+
 #include "host/frame/chromium/KORChromiumIdentity.h"
 #include "host/frame/chromium/KORChromiumProfile.h"
 
 // One chromium process started for the DevTools protocol on a pipe, in a process group of its own,
 // with a fresh profile directory, only the environment it needs, and its sandbox on: as an
 // unprivileged user when the host runs as root (KORChromiumIdentity). Internal to the Chromium
-// viewer.
-class KORChromiumProcess {
+// viewer, and exported for tests that drive a page of their own the way the host does.
+class ExportedByKORPlatform KORChromiumProcess {
  public:
   struct Launch {
     std::string executable;  // empty: KOR_CHROMIUM, then `chromium` on PATH
