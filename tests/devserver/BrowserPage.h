@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "host/frame/chromium/KORChromiumProcess.h"
+#include "host/frame/viewers/chromium/KORChromiumProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace devserver_test {

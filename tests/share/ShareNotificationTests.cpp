@@ -9,7 +9,7 @@
 #include "LUMPublishCommon/share/KORLUMPlatformInstance.h"
 #include "LUMPublishCommon/share/KORLUMUploadDoneScript.h"
 #include "host/frame/KORFrmTestControls.h"
-#include "tests/share/ShareFixture.h"
+#include "tests/support/ShareFixture.h"
 #include "tests/support/EventLoopPump.h"
 
 namespace {

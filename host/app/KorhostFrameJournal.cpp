@@ -1,0 +1,30 @@
+#include "host/app/KorhostFrameJournal.h"
+
+#include "host/app/KorhostScriptLiteral.h"
+#include "host/frame/KORFrmHostControls.h"
+
+KorhostFrameJournal::KorhostFrameJournal(KorhostJournal& journal) : _Journal(journal) {
+  KORFrmJournal::SetSink([this](const KORFrmJournal::Entry& e) { OnEntry(e); });
+  // Every notice is answered as a person who read it would: OK.
+  KORFrmHostControls::SetDialogAnswerer([](const KORFrmHostControls::DialogView&) { return std::string("OK"); });
+}
+KorhostFrameJournal::~KorhostFrameJournal() {
+  KORFrmJournal::SetSink({});
+  KORFrmHostControls::SetDialogAnswerer({});
+}
+
+void KorhostFrameJournal::OnEntry(const KORFrmJournal::Entry& e) {
+  if (e.kind == KORFrmJournal::Kind::Dialog) dialogs.push_back(e);
+  if (e.kind == KORFrmJournal::Kind::PanelAddress) panelAddress = e.text;
+  if (e.kind == KORFrmJournal::Kind::Viewer && e.text.find("could not be loaded") != std::string::npos)
+    pageFailure = e.text;
+  if (e.kind == KORFrmJournal::Kind::Script) ReadCompletion(e.text);
+  // The page's scripts are long and say nothing to a person; their effect is told below.
+  if (e.kind != KORFrmJournal::Kind::Script) _Journal.Note(KORFrmJournal::Describe(e));
+}
+void KorhostFrameJournal::ReadCompletion(const std::string& script) {
+  const auto args = KorhostCallStringArguments(script, "uploadDone");
+  if (!args || args->size() < 2) return;
+  mediaId = (*args)[0];
+  communityId = (*args)[1];
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <LUMPublishCommon/platform/KORPlatformExport.h>
+
+#include "host/frame/viewers/chromium/KORChromiumIdentity.h"
+#include "host/frame/viewers/chromium/KORChromiumProfile.h"
+
+// One chromium process started for the DevTools protocol on a pipe, in a process group of its own,
+// with a fresh profile directory, only the environment it needs, and its sandbox on: as an
+// unprivileged user when the host runs as root (KORChromiumIdentity). Internal to the Chromium
+// viewer, and exported for tests that drive a page of their own the way the host does.
+class ExportedByKORPlatform KORChromiumProcess {
+ public:
+  struct Launch {
+    std::string executable;  // empty: KOR_CHROMIUM, then `chromium` on PATH
+    bool visible = false;
+    int width = 1100, height = 800;
+  };
+
+  KORChromiumProcess() = default;
+  ~KORChromiumProcess();  // Stop()
+  KORChromiumProcess(const KORChromiumProcess&) = delete;
+  KORChromiumProcess& operator=(const KORChromiumProcess&) = delete;
+
+  // Starts the browser. On success the host's ends of the pipe are CommandFd (the browser reads
+  // it) and EventFd (the browser writes it), both close-on-exec. On failure `error` says what a
+  // person can do about it.
+  bool Start(const Launch& launch, std::string& error);
+
+  int CommandFd() const { return _CommandFd; }
+  int EventFd() const { return _EventFd; }
+  pid_t Pid() const { return _Pid; }
+  // The browser's folder (its profile inside); removed by Stop.
+  const std::string& ProfileDirectory() const { return _Folder.Folder(); }
+  // Who the browser runs as, in words: "as user nobody with its sandbox", ...
+  std::string RunsAs() const;
+
+  // True while the browser process has not ended (an ended one is reaped by Stop).
+  bool IsRunning() const;
+  // Waits up to `limit` for the browser to end by itself; true when it did.
+  bool WaitForExit(std::chrono::milliseconds limit);
+  // Ends the browser and everything in its process group, reaps it, closes the pipe and removes
+  // the profile directory. Safe to call more than once.
+  void Stop();
+
+  // The last lines the browser wrote to its standard error, for a start-up failure.
+  std::string StderrTail(std::size_t lines = 8) const;
+
+  // The executable that Start would run for `configured`; empty when there is none.
+  static std::string FindExecutable(const std::string& configured);
+
+ private:
+  std::vector<std::string> Arguments(const Launch& launch, const std::string& executable) const;
+  void ClosePipe();
+
+  pid_t _Pid = -1;
+  int _CommandFd = -1;
+  int _EventFd = -1;
+  KORChromiumIdentity _Identity;
+  KORChromiumProfile _Folder;
+};
