@@ -108,6 +108,8 @@ class FaultMatrix : public ReliabilityTest {
 
 TEST_F(FaultMatrix, EveryFaultIsToldBoundedAndLosesNothing) {
   const std::string refusing = RefusingAddress();
+  // A server the host is configured for, where nobody listens.
+  SetEnv("TQOLOER_OTHER_URLS", refusing);
   std::vector<FlowRow> rows;
   for (const FaultCase& c : Cases()) {
     for (const bool document : {false, true}) {
