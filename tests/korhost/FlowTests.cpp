@@ -140,7 +140,8 @@ class KorhostAwkwardTypeTest : public KorhostFlowTest {
 };
 
 TEST_F(KorhostAwkwardTypeTest, TheCompletionCallIsReadAsThePageReadsIt) {
-  const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--content-type", "it's \"new\""});
+  const KorhostRun run =
+      Flow({"share", kBicycle, "--select", "City bicycle", "--content-type", "it's \"new\"", "-v"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const auto media = server().media();
   ASSERT_EQ(media.size(), 1u);
