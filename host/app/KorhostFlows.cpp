@@ -13,6 +13,7 @@
 #include <LUMPublishCommon/platform/KORPathElement.h>
 
 #include "host/app/KorhostInterrupt.h"
+#include "host/app/KorhostPrintable.h"
 #include "host/app/KorhostProgress.h"
 #include "host/app/KorhostVisibleLogon.h"
 #include "host/app/KorhostWebCalls.h"
@@ -222,10 +223,15 @@ int Outcome(KorhostJournal& journal, const FrameJournalPrinter& frame, const Kor
             const std::string& successText, size_t exchangesBefore, const char* nothingDone) {
   const bool succeeded = !successText.empty() && !frame.dialogs.empty() && frame.dialogs.back().text == successText;
   if (succeeded) {
+    if (!frame.mediaId.empty() && !KorhostIsMediaId(frame.mediaId)) {
+      KorhostFail(KorhostUnlikeMediaId(frame.mediaId));
+      return 1;
+    }
     if (!frame.mediaId.empty()) {
       const std::string address = servers.community + "media/" + frame.mediaId;
       journal.Note("media " + frame.mediaId + " in community " + frame.communityId + ", at " + address);
-      std::printf("media id: %s\nmedia address: %s\n", frame.mediaId.c_str(), address.c_str());
+      KorhostPrintLine(stdout, "media id: " + frame.mediaId);
+      KorhostPrintLine(stdout, "media address: " + address);
     }
     return 0;
   }
@@ -339,7 +345,8 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
     if (id.empty()) continue;
     const std::string address = servers.community + "media/" + id;
     journal.Note("media " + id + ", at " + address);
-    std::printf("media id: %s\nmedia address: %s\n", id.c_str(), address.c_str());
+    KorhostPrintLine(stdout, "media id: " + id);
+    KorhostPrintLine(stdout, "media address: " + address);
   }
   return 0;
 }

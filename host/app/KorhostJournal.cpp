@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "host/app/KorhostPrintable.h"
+
 KorhostJournal::KorhostJournal(std::FILE* out, bool quiet) : _Out(out), _Quiet(quiet) {
   // Synchronous transfers report on korhost's own thread; asynchronous ones through the event
   // loop, which korhost also turns on that thread: no lock is needed.
@@ -15,8 +17,7 @@ KorhostJournal::~KorhostJournal() { KORHttpJournal::SetObserver({}); }
 
 void KorhostJournal::Note(const std::string& text) const {
   if (_Quiet) return;
-  std::fprintf(_Out, "korhost: %s\n", text.c_str());
-  std::fflush(_Out);
+  KorhostPrintLine(_Out, "korhost: " + text);
 }
 
 std::optional<KORHttpExchange> KorhostJournal::LastFailed(size_t from) const {
@@ -35,8 +36,7 @@ void KorhostJournal::Print(const KORHttpExchange& e) const {
     if (e.redirects > 0) line += " after " + std::to_string(e.redirects) + " redirect" + (e.redirects > 1 ? "s" : "") + " to " + e.finalAddress;
   }
   if (e.bytesSent > 0) line += ", " + KorhostSize(static_cast<double>(e.bytesSent)) + " sent";
-  std::fprintf(_Out, "korhost: %s\n", line.c_str());
-  std::fflush(_Out);
+  KorhostPrintLine(_Out, "korhost: " + line);
 }
 
 std::string KorhostSize(double bytes) {

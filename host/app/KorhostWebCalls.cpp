@@ -9,6 +9,7 @@
 #include <LUMPublishCommon/webclient/KORLUMQoLoServices.h>
 
 #include "host/app/KorhostInterrupt.h"
+#include "host/app/KorhostPrintable.h"
 #include "host/app/KorhostProgress.h"
 
 namespace {
@@ -18,6 +19,11 @@ KORUnicodeString Text(const std::string& s) { return KORUnicodeString(std::strin
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
+}
+
+std::string Padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
 }
 
 std::string LimitText(int maxSize) {
@@ -39,14 +45,13 @@ bool LogIn(KORLUMQoLoServices& client, KorhostJournal& journal, const KorhostSer
 }  // namespace
 
 void KorhostFail(const std::string& sentence) {
-  std::fprintf(stderr, "korhost: error: %s\n", sentence.c_str());
-  std::fflush(stderr);
+  KorhostPrintLine(stderr, "korhost: error: " + sentence);
 }
 
 int KorhostRunLogin(KorhostJournal& journal, const KorhostServers& servers, std::FILE* results) {
   KORLUMQoLoServices client(Text(servers.community), nullptr);
   if (!LogIn(client, journal, servers)) return 1;
-  std::fprintf(results, "logged in to %s\n", servers.community.c_str());
+  KorhostPrintLine(results, "logged in to " + servers.community);
   return 0;
 }
 
@@ -68,9 +73,9 @@ int KorhostRunTypes(KorhostJournal& journal, const KorhostServers& servers, cons
         return 1;
       }
       if (hr == S_OK) {
-        std::fprintf(results, "%-6s %s, %s\n", extension.c_str(), mediaType.Utf8().c_str(), LimitText(maxSize).c_str());
+        KorhostPrintLine(results, Padded(extension, 6) + " " + mediaType.Utf8() + ", " + LimitText(maxSize));
       } else {
-        std::fprintf(results, "%-6s not accepted by this server\n", extension.c_str());
+        KorhostPrintLine(results, Padded(extension, 6) + " not accepted by this server");
         ++refused;
       }
     }
@@ -97,9 +102,9 @@ int KorhostRunTypes(KorhostJournal& journal, const KorhostServers& servers, cons
     if (!row->second.extensions.empty()) row->second.extensions += ", ";
     row->second.extensions += extension.Utf8();
   }
-  if (rows.empty()) std::fprintf(results, "the server accepts no file types\n");
+  if (rows.empty()) KorhostPrintLine(results, "the server accepts no file types");
   for (const auto& [type, row] : rows)
-    std::fprintf(results, "%-10s %s (%s)\n", type.c_str(), LimitText(row.maxSize).c_str(), row.extensions.c_str());
+    KorhostPrintLine(results, Padded(type, 10) + " " + LimitText(row.maxSize) + " (" + row.extensions + ")");
   return 0;
 }
 
@@ -164,10 +169,15 @@ int KorhostRunUpload(KorhostJournal& journal, const KorhostServers& servers, con
     KorhostFail(KorhostExplainRequest(journal, mark, servers, "the upload", message.Utf8()));
     return failed && failed->error == "cancelled" ? 130 : 1;
   }
+  if (!KorhostIsMediaId(mediaId.Utf8())) {
+    KorhostFail(KorhostUnlikeMediaId(mediaId.Utf8()));
+    return 1;
+  }
   const std::string address = servers.community + "media/" + mediaId.Utf8();
   journal.Note("media " + mediaId.Utf8() + " created" + (answeredType.IsEmpty() ? "" : " as " + answeredType.Utf8()) +
                ", at " + address);
-  std::fprintf(results, "media id: %s\nmedia address: %s\n", mediaId.Utf8().c_str(), address.c_str());
+  KorhostPrintLine(results, "media id: " + mediaId.Utf8());
+  KorhostPrintLine(results, "media address: " + address);
   return 0;
 }
 
@@ -182,7 +192,7 @@ int KorhostRunEdit(KorhostJournal& journal, const KorhostServers& servers, const
     KorhostFail(KorhostExplainRequest(journal, mark, servers, "the edit of media " + choice.mediaId, ""));
     return 1;
   }
-  std::fprintf(results, "media %s edited and published: %smedia/%s\n", choice.mediaId.c_str(), servers.community.c_str(),
-               choice.mediaId.c_str());
+  KorhostPrintLine(results, "media " + choice.mediaId + " edited and published: " + servers.community + "media/" +
+                                choice.mediaId);
   return 0;
 }
