@@ -56,7 +56,7 @@ std::string thumbnail(const MediaItem& m) {
   if (!pictureType(m).empty())
     return "<img class=\"thumb\" loading=\"lazy\" alt=\"\" src=\"" + itemPath(m) + "/picture\">";
   if (isProductFile(m))
-    return "<img class=\"thumb model-thumb\" alt=\"\" data-structure=\"" + itemPath(m) + "/structure\">";
+    return "<img class=\"thumb model-thumb\" alt=\"\" data-structure=\"" + itemPath(m) + "/summary\">";
   return "";
 }
 
