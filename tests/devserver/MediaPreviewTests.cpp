@@ -158,10 +158,11 @@ class MediaPreviewTest : public ::testing::Test {
     token = fetchToken(browser, *server);
   }
 
-  std::string upload(const std::string& fileName, const std::string& bytes) {
+  std::string upload(const std::string& fileName, const std::string& bytes, Fields more = {}) {
+    Fields fields = {{"community_id", "1001"}, {"title", "Gear <b>"}, {"published", "1"}};
+    fields.insert(fields.end(), more.begin(), more.end());
     HttpAnswer a = browser.postMultipart(server->communityUrl() + "api/media/addmedia/include_documents/true", fileName,
-                                         bytes, {{"community_id", "1001"}, {"title", "Gear <b>"}, {"published", "1"}},
-                                         {"X_QOLO: " + token, "Expect:"});
+                                         bytes, fields, {"X_QOLO: " + token, "Expect:"});
     return json::parse(a.body)["result"]["mediaUploaded"].value("id_media", "");
   }
 
@@ -178,9 +179,23 @@ class MediaPreviewTest : public ::testing::Test {
 
 TEST_F(MediaPreviewTest, ItemPageShowsEachFieldOnceWithItsPreview) {
   start();
-  std::string model = upload("assembly.kvmd", kAssembly), picture = upload("photo.png", kPng);
+  // The fields the module sends besides the title and the community.
+  std::string model = upload("assembly.kvmd", kAssembly,
+                             {{"category_id", "0"}, {"download_original_file", "1"}, {"id_media_panel", "1"},
+                              {"is_illustration", "true"}, {"x_probe", "kept"}}),
+              picture = upload("photo.png", kPng);
   HttpAnswer page = browser.get(server->communityUrl() + "media/" + model);
   ASSERT_EQ(page.status, 200);
+  // Labelled as a person reads them; the server's label of the type, its identifier on hover.
+  EXPECT_NE(page.body.find("<tr><th>Original file offered for download</th><td>yes</td></tr>"), std::string::npos);
+  EXPECT_NE(page.body.find("<tr><th>Shown as an illustration</th><td>yes</td></tr>"), std::string::npos);
+  EXPECT_NE(page.body.find("<tr><th>Category</th><td>0</td></tr>"), std::string::npos);
+  EXPECT_NE(page.body.find("<td title=\"3d_model\">3D model</td>"), std::string::npos);
+  for (const char* raw : {"download_original_file", "is_illustration", "id_media_panel", "category_id"})
+    EXPECT_EQ(occurrences(page.body, raw), 0u) << raw;
+  // A field without a label stays, folded away under its own name.
+  EXPECT_NE(page.body.find("<details class=\"fields\">"), std::string::npos);
+  EXPECT_NE(page.body.find("<tr><th><code>x_probe</code></th><td>kept</td></tr>"), std::string::npos);
   EXPECT_NE(page.body.find("data-structure=\"/media/" + model + "/structure\""), std::string::npos);
   EXPECT_NE(page.body.find("/static/three.min.js"), std::string::npos);
   for (const char* field : {"<th>Title</th>", "<th>Community</th>", "<th>Published</th>", "<th>Size</th>"})
