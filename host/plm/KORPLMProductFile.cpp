@@ -345,9 +345,12 @@ class Loader {
         if (top.Next < uses[top.Node].size()) {
           const std::size_t child = uses[top.Node][top.Next++].Target;
           if (state[child] == OnPath) {
+            // A long cycle is named by its first references and its length.
             std::string cycle;
             auto from = std::find_if(stack.begin(), stack.end(), [&](const Frame& f) { return f.Node == child; });
-            for (; from != stack.end(); ++from) cycle += ids[from->Node] + " -> ";
+            const auto length = static_cast<std::size_t>(stack.end() - from);
+            for (std::size_t shown = 0; from != stack.end() && shown < 20; ++from, ++shown) cycle += ids[from->Node] + " -> ";
+            if (length > 20) cycle += "... (" + std::to_string(length) + " references) -> ";
             Fail("references", "reference cycle: " + cycle + ids[child]);
           }
           if (state[child] == Unseen) {

@@ -50,9 +50,9 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
-// Reference `b` replaced by a chain of `length` references, `levels` instances deep; each of
-// `fan` instances of a link uses the next, with identifiers of `idLength` characters.
-std::string Chain(std::size_t length, std::size_t fan = 1, std::size_t idLength = 2) {
+// Reference `b` replaced by a chain of `length` references more; each of `fan` instances of a
+// link uses the next, with identifiers of `idLength` characters; the last uses `closeTo` if set.
+std::string Chain(std::size_t length, std::size_t fan = 1, std::size_t idLength = 2, const std::string& closeTo = "") {
   std::string text;
   for (std::size_t level = 0; level < length; ++level) {
     const std::string id = level == 0 ? "b" : "c" + std::to_string(level);
@@ -64,7 +64,8 @@ std::string Chain(std::size_t length, std::size_t fan = 1, std::size_t idLength 
     }
     text += "]},\n";
   }
-  return text + R"({"id": "c)" + std::to_string(length) + R"(", "type": "Part"})";
+  const std::string back = closeTo.empty() ? "" : R"(, "instances": [{"id": "back", "reference": ")" + closeTo + R"("}])";
+  return text + R"({"id": "c)" + std::to_string(length) + R"(", "type": "Part")" + back + "}";
 }
 
 const std::string kReferenceB = R"({"id": "b", "type": "Part", "mesh": {"shape": "sphere", "radius": 1, "segments": 8, "rings": 4}})";
@@ -129,6 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Deep or wide structures are refused before anything is built for their occurrences.
         BadFile{"ChainTooDeep", kReferenceB, Chain(300), "has more than 256 levels of instances below it"},
         BadFile{"ChainOfFiftyThousand", kReferenceB, Chain(50'000), "has more than 256 levels"},
+        BadFile{"CycleOfFiftyThousand", kReferenceB, Chain(50'000, 1, 2, "a"),
+                "reference cycle: a -> b -> c1 -> c2 -> c3 -> c4 -> c5 -> c6 -> c7 -> c8 -> c9 -> c10 -> c11 -> c12 -> "
+                "c13 -> c14 -> c15 -> c16 -> c17 -> c18 -> ... (50002 references) -> a"},
         BadFile{"LatticeOfTwoToTheThirtyOccurrences", kReferenceB, Chain(30, 2), "too many occurrences (more than 2000000)"},
         BadFile{"OccurrenceIdentifiersTooLong", kReferenceB, Chain(19, 2, 40), "occurrence identifiers of the product tree are too long"}),
     [](const testing::TestParamInfo<BadFile>& caseInfo) { return std::string(caseInfo.param.name); });
