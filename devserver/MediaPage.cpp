@@ -83,6 +83,10 @@ constexpr FieldLabel kFieldLabels[] = {
     {"id_media_panel", "Media panel", false},
 };
 
+bool hasLabel(const std::string& field) {
+  return std::any_of(std::begin(kFieldLabels), std::end(kFieldLabels), [&](const FieldLabel& f) { return field == f.name; });
+}
+
 std::string readableValue(const std::string& value, bool yesNo) {
   if (!yesNo) return value;
   if (value == "1" || value == "true") return "yes";
@@ -148,8 +152,7 @@ std::string renderMediaItem(const MediaItem& m, const ServerConfig& config, cons
   static const std::set<std::string> shown = {"community_id", "title", "description", "published"};
   std::string other;
   for (const auto& [name, value] : m.fields)
-    if (!shown.count(name) && std::none_of(std::begin(kFieldLabels), std::end(kFieldLabels),
-                                           [&](const FieldLabel& f) { return name == f.name; }))
+    if (!shown.count(name) && !hasLabel(name))
       other += "<tr><th><code>" + htmlEscape(name) + "</code></th>" + cell(value) + "</tr>\n";
   const std::string details = other.empty() ? ""
                                             : "<details class=\"fields\"><summary>Details: other fields of the upload</summary>\n"
