@@ -56,7 +56,7 @@ struct FaultCase {
 
 devserver::Fault TenMegabyteAnswer() {
   devserver::Fault fault;
-  fault.answerBody = R"({"result":{"padding":")" + std::string(10u << 20, 'x') + R"("}})";
+  fault.answerBody = R"({"result":{"padding":")" + std::string(10'000'000, 'x') + R"("}})";
   return fault;
 }
 
