@@ -13,4 +13,8 @@ struct KvmdStructure {
 
 KvmdStructure readKvmdStructure(const std::filesystem::path& file);
 
+// The same structure made small for a listing's thumbnail: no attributes, and the meshes
+// coarsened (nearby vertices merged) to about `triangleBudget` triangles in all.
+KvmdStructure readKvmdSummary(const std::filesystem::path& file, std::size_t triangleBudget = 60'000);
+
 }  // namespace devserver

@@ -14,6 +14,7 @@
 #include "host/app/KorhostInterrupt.h"
 #include "host/app/KorhostOutcome.h"
 #include "host/app/KorhostPagePlayer.h"
+#include "host/app/KorhostPrintable.h"
 #include "host/app/KorhostProgress.h"
 #include "host/app/KorhostUploadWatch.h"
 #include "host/app/KorhostVisibleLogon.h"

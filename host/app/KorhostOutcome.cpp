@@ -1,11 +1,19 @@
 #include "host/app/KorhostOutcome.h"
 
+#include "host/app/KorhostPrintable.h"
 #include "host/app/KorhostWebCalls.h"
 
 int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers,
                    const std::string& successText, size_t exchangesBefore, const char* nothingDone) {
   const bool succeeded = !successText.empty() && !frame.dialogs.empty() && frame.dialogs.back().text == successText;
-  if (succeeded) return 0;
+  if (succeeded) {
+    // The address and the results are built from the id: one of another form is not printed.
+    if (!frame.mediaId.empty() && !KorhostIsMediaId(frame.mediaId)) {
+      KorhostFail(KorhostUnlikeMediaId(frame.mediaId));
+      return 1;
+    }
+    return 0;
+  }
   std::string why = frame.dialogs.empty() ? std::string(nothingDone) : "the flow ended with the notice \"" + frame.dialogs.back().text + "\"";
   if (!frame.pageFailure.empty()) {
     why = "the share page " + frame.panelAddress + " was not shown (" + frame.pageFailure + ")";

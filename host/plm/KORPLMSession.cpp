@@ -11,15 +11,24 @@ KORPLMHostState& KORPLMState() {
   return state;
 }
 
-namespace KORPLMSession {
+namespace {
 
-HRESULT OpenText(const std::string& json, const std::string& baseDirectory, std::string& message) {
-  Close();
+HRESULT Open(const std::string& json, const std::string& baseDirectory, const std::string& sourceName,
+             std::string& message) {
+  KORPLMSession::Close();
   std::unique_ptr<KORPLMDatabase> db;
-  const HRESULT hr = KORPLMReadProductFile(json, baseDirectory, db, message);
+  const HRESULT hr = KORPLMReadProductFile(json, baseDirectory, db, message, sourceName);
   if (FAILED(hr)) return hr;
   KORPLMState().Database = std::move(db);
   return S_OK;
+}
+
+}  // namespace
+
+namespace KORPLMSession {
+
+HRESULT OpenText(const std::string& json, const std::string& baseDirectory, std::string& message) {
+  return Open(json, baseDirectory, "", message);
 }
 
 HRESULT OpenFile(const std::string& path, std::string& message) {
@@ -31,7 +40,7 @@ HRESULT OpenFile(const std::string& path, std::string& message) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  const HRESULT hr = OpenText(text.str(), std::filesystem::path(path).parent_path().string(), message);
+  const HRESULT hr = Open(text.str(), std::filesystem::path(path).parent_path().string(), path, message);
   if (SUCCEEDED(hr)) KORPLMState().Database->SourceName = path;
   return hr;
 }

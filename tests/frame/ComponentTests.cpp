@@ -118,6 +118,30 @@ TEST_F(ComponentTest, DescriptionFilesThatCannotGiveTheComponentGiveNone) {
   EXPECT_EQ(Journal(Kind::Component).size(), std::size(cases));
 }
 
+TEST_F(ComponentTest, ComponentsNestedDeeperThanTheHostReadsAreRefusedInWords) {
+  TempDir resources;
+  auto nested = [](int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+      open += "<component name=\"C" + std::to_string(i) + "\">";
+      close += "</component>";
+    }
+    return "<components>" + open + close + "</components>";
+  };
+  resources.write("components/Deep.xml", nested(50000));
+  resources.write("components/Layout.xml", nested(12));
+  ScopedEnv folder("KOR_RESOURCES", resources.str());
+  KORICAfrComponent* component = nullptr;
+  EXPECT_LT(KORCAfrComponentServices::KORCAfrInstantiateComponent("Deep.xml", "C0", "Deep", component), 0);
+  EXPECT_EQ(component, nullptr);
+  ASSERT_FALSE(Journal(Kind::Component).empty());
+  EXPECT_EQ(Journal(Kind::Component).back().text, "not created: components nested more than 64 levels deep");
+  // A layout of ordinary depth is still built.
+  EXPECT_GE(KORCAfrComponentServices::KORCAfrInstantiateComponent("Layout.xml", "C0", "Layout", component), 0);
+  ASSERT_NE(component, nullptr);
+  component->Release();
+}
+
 TEST_F(ComponentTest, TheViewerShowsItsAddressRunsScriptsAndIsJournaled) {
   KORICAfrComponent* panel = Instantiate();
   ASSERT_NE(panel, nullptr);

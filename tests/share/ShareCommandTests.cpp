@@ -140,9 +140,13 @@ TEST_F(ShareCommand, PageAddressRules) {
 }
 
 TEST_F(ShareCommand, PlatformChangeShowsTheOtherServersPage) {
+  SetEnv("TQOLOER_OTHER_URLS", "http://127.0.0.3:8080");
   Start(Strings{"prd-bicycle"});
   Notify("PlatformChange=" + PageEncode(R"({"platform_instance":"http://127.0.0.3:8080/qolo"})"));
   Notify("PlatformChange=" + PageEncode(R"({"platform_instance":"http://127.0.0.3:8080/"})"));
+  // A server the host is not configured for: the page stays, the person reads the login error.
+  Notify("PlatformChange=" + PageEncode(R"({"platform_instance":"http://127.0.0.4:8080/"})"));
+  EXPECT_EQ(Notices(), Strings{Notice("ErrorLoginTitle", "ErrorLoginMessage")});
   Notify("PlatformChange=" + PageEncode("{}"));
   Strings addresses;
   for (const auto& e : Journal(Kind::PanelAddress)) addresses.push_back(e.text);
