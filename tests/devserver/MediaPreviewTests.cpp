@@ -114,7 +114,7 @@ std::string grid(int n) {
       triangles += std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) + " " + std::to_string(a) + " " +
                    std::to_string(d) + " " + std::to_string(c) + " ";
     }
-  return withMesh(positions, triangles, (n + 1) * (n + 1), 2 * n * n);
+  return withMesh(positions, triangles, std::to_string((n + 1) * (n + 1)), std::to_string(2 * n * n));
 }
 
 TEST(KvmdStructure, TheSummaryForAThumbnailIsSmallAndKeepsTheShape) {
