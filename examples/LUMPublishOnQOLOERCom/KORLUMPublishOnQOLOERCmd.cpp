@@ -93,4 +93,4 @@ HRESULT KORLUMPublishOnQOLOERCmd::UploadModelToServer(const KORUnicodeString& fi
   return uploaded;
 }
 
-KORBaseUnknown* fctCreateKORLUMPublishOnQOLOERCmd() { return new KORLUMPublishOnQOLOERCmd; }
+KORCommand* fctCreateKORLUMPublishOnQOLOERCmd() { return new KORLUMPublishOnQOLOERCmd; }

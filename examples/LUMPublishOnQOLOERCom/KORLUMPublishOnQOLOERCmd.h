@@ -28,4 +28,4 @@ class KORLUMPublishOnQOLOERCmd : public KORLUMPublishCmd {
 };
 
 // The factory the module enters in the host's dictionary under "KORLUMPublishOnQOLOERCmd".
-KORBaseUnknown* fctCreateKORLUMPublishOnQOLOERCmd();
+KORCommand* fctCreateKORLUMPublishOnQOLOERCmd();

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "host/frame/KORFrmJournal.h"
+
 namespace {
 
 // Exposes KORICAfrComponentController for a controller object, which it keeps alive.
@@ -50,6 +52,12 @@ HRESULT KORAdapterCAfrComponentController::QueryInterface(const IID& iid, void**
     return result;
   }
   return KORBaseUnknown::QueryInterface(iid, out);
+}
+
+unsigned long KORAdapterCAfrComponentController::Release() {
+  // The journal tells it when a test asks, so the order of a controller's releases can be seen.
+  KORFrmJournal::AddRelease(IsA(), "Release");
+  return KORBaseUnknown::Release();
 }
 
 HRESULT KORAdapterCAfrComponentController::HandleEvent(KORCAfrComponentControllerArg*) { return S_OK; }

@@ -20,6 +20,11 @@ HRESULT KORCAfrFrameComponent::QueryInterface(const IID& iid, void** out) {
   return KORQueryAs<KORICAfrComponent, KORBaseUnknown>(this, iid, out);
 }
 
+unsigned long KORCAfrFrameComponent::Release() {
+  KORFrmJournal::AddRelease(Path(), "Release");
+  return KORICAfrComponent::Release();
+}
+
 KORString KORCAfrFrameComponent::GetComponentName() { return KORString(_Name); }
 
 HRESULT KORCAfrFrameComponent::CreateChildComponent(KORICAfrComponent*& item, const KORString& kind,
@@ -43,7 +48,11 @@ HRESULT KORCAfrFrameComponent::CreateChildComponent(KORICAfrComponent*& item, co
   return S_OK;
 }
 
-HRESULT KORCAfrFrameComponent::RefreshComponent() { return S_OK; }
+HRESULT KORCAfrFrameComponent::RefreshComponent() {
+  // Nothing to redraw here; the journal shows that it was asked.
+  KORFrmJournal::AddComponentCall(Path(), "RefreshComponent");
+  return S_OK;
+}
 
 HRESULT KORCAfrFrameComponent::GetChildComponent(KORICAfrComponent*& child, const KORString& name) {
   child = nullptr;
@@ -70,6 +79,7 @@ HRESULT KORCAfrFrameComponent::GetComponentProperty(const KORString& name, KORIC
 }
 
 HRESULT KORCAfrFrameComponent::SetVisible(unsigned char visible) {
+  KORFrmJournal::AddComponentCall(Path(), "SetVisible " + std::to_string(visible));
   const bool wasShown = IsShown();
   _Visible = visible != 0;
   if (IsShown() != wasShown) {
@@ -85,11 +95,13 @@ HRESULT KORCAfrFrameComponent::AttachController(KORICAfrComponentController* con
   // The controller is the module's object: it stays counted even when this component lives
   // until the process ends. An earlier one being released here is in no call of ours: events
   // hold their controller while it runs.
+  KORFrmJournal::AddComponentCall(Path(), "AttachController");
   _Controller = controller;
   return S_OK;
 }
 
 HRESULT KORCAfrFrameComponent::AttachObject(const KORBaseUnknown_var& object) {
+  KORFrmJournal::AddComponentCall(Path(), "AttachObject");
   _Object = object;
   return S_OK;
 }

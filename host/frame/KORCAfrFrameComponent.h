@@ -20,6 +20,8 @@ class KORCAfrFrameComponent : public KORICAfrComponent {
   KORCAfrFrameComponent& operator=(const KORCAfrFrameComponent&) = delete;
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
+  // The object model's counting, told to the journal when a test asks.
+  unsigned long Release() override;
 
   KORString GetComponentName() override;
   HRESULT CreateChildComponent(KORICAfrComponent*& item, const KORString& kind, const KORString& name,

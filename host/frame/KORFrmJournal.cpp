@@ -1,5 +1,6 @@
 #include "host/frame/KORFrmJournal.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -18,6 +19,9 @@ State& TheState() {
   static auto* state = new State;
   return *state;
 }
+
+// Read by every Release of a component or controller, on whatever thread releases it.
+std::atomic<ComponentDetail> componentDetail{ComponentDetail::Failures};
 
 std::string StyleWords(unsigned style) {
   std::string words;
@@ -80,6 +84,16 @@ void Clear() {
   State& s = TheState();
   std::lock_guard lock(s.mutex);
   s.entries.clear();
+}
+
+void SetComponentDetail(ComponentDetail detail) { componentDetail.store(detail); }
+
+void AddComponentCall(const std::string& subject, const std::string& call) {
+  if (componentDetail.load() != ComponentDetail::Failures) Add({Kind::Component, subject, "", call, 0});
+}
+
+void AddRelease(const std::string& subject, const std::string& what) {
+  if (componentDetail.load() == ComponentDetail::CallsAndReleases) Add({Kind::Component, subject, "", what, 0});
 }
 
 void SetSink(Sink sink) {

@@ -146,6 +146,11 @@ std::vector<std::string> ControllerResults(const std::string& instanceName) {
   return results;
 }
 
+void JournalComponentCalls(bool on, bool releases) {
+  using Detail = KORFrmJournal::ComponentDetail;
+  KORFrmJournal::SetComponentDetail(!on ? Detail::Failures : releases ? Detail::CallsAndReleases : Detail::Calls);
+}
+
 void Reset() {
   auto& settings = KORFrmState::TheSettings();
   settings.framePresent = true;
@@ -155,6 +160,7 @@ void Reset() {
   settings.busyCursor = false;
   KORFrmState::Layout();
   if (KORFrmLayoutWindows::Count() == 0) KORFrmLayoutWindows::Open("Window1");
+  KORFrmJournal::SetComponentDetail(KORFrmJournal::ComponentDetail::Failures);
   RemoveAllComponents();
   KORFrmJournal::Clear();
 }

@@ -63,6 +63,11 @@ ExportedByKORPlatform std::vector<std::string> Components();
 // last reference is released.
 ExportedByKORPlatform void RemoveAllComponents();
 
+// The journal's Component entries tell, in order, the calls made on components (and with
+// `releases` their releases, their properties' and controllers'): see
+// KORFrmJournal::ComponentDetail. Off again after Reset.
+ExportedByKORPlatform void JournalComponentCalls(bool on, bool releases = false);
+
 // --- The scripted web viewer (the viewer kind "scripted")
 
 // The web viewer of the panel registered under `instanceName` is its first descendant that is a

@@ -24,9 +24,16 @@ struct KORPLMHostState {
   };
   std::map<std::string, Withheld> WithheldInterfaces;  // by identifier
   int ActiveUnlockers = 0;
+  bool RecordReleases = false;
   KORPLMTestControls::Records Records;
 };
 
 KORPLMHostState& KORPLMState();
+// Adds to the release order while a test records it (interactive thread only, as the product
+// data is).
+inline void KORPLMRecordRelease(std::string what) {
+  KORPLMHostState& s = KORPLMState();
+  if (s.RecordReleases) s.Records.ReleaseOrder.push_back(std::move(what));
+}
 // The open database, or null.
 inline KORPLMDatabase* KORPLMCurrentDatabase() { return KORPLMState().Database.get(); }

@@ -29,6 +29,7 @@ void WithholdInterfaces(const std::string& id, bool component, bool navigationEn
   else KORPLMState().WithheldInterfaces.erase(id);
 }
 
+void RecordReleases(bool on) { KORPLMState().RecordReleases = on; }
 const Records& Recorded() { return KORPLMState().Records; }
 int ActiveUnlockers() { return KORPLMState().ActiveUnlockers; }
 
@@ -40,6 +41,7 @@ void Reset() {
   s.FailGeneration = s.FailRatioStep = s.FailSave = s.FailCreateSimpleObj = false;
   s.CreatedObjectType.reset();
   s.WithheldInterfaces.clear();
+  s.RecordReleases = false;
   s.Records = Records{};
 }
 

@@ -88,7 +88,7 @@ class RecordingShareCommand : public KORCommand {
     RequestDelayedDestruction();
   }
 };
-KORBaseUnknown* CreateRecordingShareCommand() { return new RecordingShareCommand; }
+KORCommand* CreateRecordingShareCommand() { return new RecordingShareCommand; }
 
 const ChildBody menuDisplays("MenuDisplays", [] {
   KORPLMSessionScope session(std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json");

@@ -294,7 +294,8 @@ TEST_F(ShareCommand, EventsAfterTheCommandEndedReachNothing) {
   PumpEventLoopOnce();
   KORFrmTestControls::PostNavigationError(kPanel, "gone");
   PumpEventLoopOnce();
-  EXPECT_TRUE(Journal(Kind::Dialog).empty());
+  // The page's result is still told; nothing reaches the command that has gone.
+  EXPECT_EQ(Notices(), Strings{Information("PublicationSucceededMessage")});
   EXPECT_TRUE(Journal(Kind::Script).empty());
   EXPECT_TRUE(Journal(Kind::PanelAddress).empty());
   EXPECT_TRUE(Journal(Kind::PanelVisible).empty());
