@@ -21,8 +21,10 @@ HRESULT KORCAfrFrameComponent::QueryInterface(const IID& iid, void** out) {
 }
 
 unsigned long KORCAfrFrameComponent::Release() {
-  KORFrmJournal::AddRelease(Path(), "Release");
-  return KORICAfrComponent::Release();
+  const std::string path = Path();  // the component may be gone after the release
+  const unsigned long left = KORICAfrComponent::Release();
+  KORFrmJournal::AddRelease(path, "Release, " + std::to_string(left) + " left");
+  return left;
 }
 
 KORString KORCAfrFrameComponent::GetComponentName() { return KORString(_Name); }

@@ -13,8 +13,10 @@ HRESULT KORCAfrTextProperty::QueryInterface(const IID& iid, void** out) {
 }
 
 unsigned long KORCAfrTextProperty::Release() {
-  KORFrmJournal::AddRelease(OwnerPath(), "Release property " + _Name);
-  return KORICAfrProperty::Release();
+  const std::string what = "Release property " + _Name, owner = OwnerPath();
+  const unsigned long left = KORICAfrProperty::Release();
+  KORFrmJournal::AddRelease(owner, what + ", " + std::to_string(left) + " left");
+  return left;
 }
 
 std::string KORCAfrTextProperty::OwnerPath() const { return _Owner ? _Owner->Path() : "(no owner)"; }

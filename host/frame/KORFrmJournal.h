@@ -50,8 +50,9 @@ enum class ComponentDetail {
   // "AttachController", "SetPropertyValue Url", "RefreshComponent", "SetVisible 1",
   // "AttachObject".
   Calls,
-  // Also each Release of a component ("Release"), of one of its properties ("Release property
-  // Url") and of a component controller (subject = the controller's class, "Release").
+  // Also each Release of a component ("Release, 2 left"), of one of its properties ("Release
+  // property Url, 1 left") and of a component controller (subject = the controller's class,
+  // "Release, 0 left"), told once the release is done.
   CallsAndReleases,
 };
 ExportedByKORPlatform void SetComponentDetail(ComponentDetail detail);

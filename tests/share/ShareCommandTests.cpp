@@ -328,3 +328,56 @@ TEST_F(ShareCommand, FinishedCommandsLeaveOnlyThePanel) {
   PumpEventLoopOnce();
   EXPECT_EQ(KORLiveObjects::Count(), withPanel);
 }
+
+namespace {
+
+// The calls and releases on the panel, its viewer, the viewer's "Url" and the controllers, in
+// order, as "subject: what".
+Strings PanelSteps() {
+  Strings steps;
+  for (const auto& e : ShareTest::Journal(Kind::Component)) steps.push_back(e.subject + ": " + e.text);
+  return steps;
+}
+
+}  // namespace
+
+TEST_F(ShareCommand, OpeningThePanelTakesItsStepsInOrder) {
+  KORFrmTestControls::JournalComponentCalls(true, true);
+  Start(Strings{"prd-bicycle"});
+  Strings created;
+  for (const std::string& step : PanelSteps())
+    if (step.rfind("LUMWebSharePanel", 0) == 0 || step.rfind("KORLUMShareToCommunityController", 0) == 0)
+      created.push_back(step);
+  // A new panel gets its address before its controller, and no refresh.
+  EXPECT_EQ(created, (Strings{
+                         "LUMWebSharePanel/CommunityUrlViewer: SetPropertyValue Url",
+                         "LUMWebSharePanel/CommunityUrlViewer: Release property Url, 1 left",
+                         "LUMWebSharePanel/CommunityUrlViewer: Release, 1 left",
+                         "LUMWebSharePanel: AttachController",
+                         "KORLUMShareToCommunityController: Release, 1 left",
+                         "LUMWebSharePanel: SetVisible 1",
+                         "LUMWebSharePanel: AttachObject",
+                         "LUMWebSharePanel: Release, 1 left",
+                     }));
+  Notify("CancelShare=");
+  ASSERT_TRUE(CommandEnds());
+
+  KORFrmJournal::Clear();
+  Start(Strings{"prd-bicycle"});
+  // The hidden panel serves the new command: its controller first, then the address, a refresh,
+  // and only then is it shown.
+  EXPECT_EQ(PanelSteps(), (Strings{
+                              "LUMWebSharePanel: AttachController",
+                              "KORLUMShareToCommunityController: Release, 0 left",  // the ended command's
+                              "KORLUMShareToCommunityController: Release, 1 left",  // the panel keeps the new one
+                              "LUMWebSharePanel/CommunityUrlViewer: SetPropertyValue Url",
+                              "LUMWebSharePanel/CommunityUrlViewer: Release property Url, 1 left",
+                              "LUMWebSharePanel/CommunityUrlViewer: Release, 1 left",
+                              "LUMWebSharePanel: RefreshComponent",
+                              "LUMWebSharePanel: SetVisible 1",
+                              "LUMWebSharePanel: AttachObject",
+                              "LUMWebSharePanel: Release, 1 left",
+                          }));
+  Notify("CancelShare=");
+  ASSERT_TRUE(CommandEnds());
+}
