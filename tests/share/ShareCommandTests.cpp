@@ -381,3 +381,22 @@ TEST_F(ShareCommand, OpeningThePanelTakesItsStepsInOrder) {
   Notify("CancelShare=");
   ASSERT_TRUE(CommandEnds());
 }
+
+TEST_F(ShareCommand, EndingReleasesItsListsThenItsServicesThenDeletesItsTemporaryObjects) {
+  Start(Strings{"prd-bicycle"});
+  StartUpload(community(), "1001", "model");
+  ASSERT_EQ(KORPLMTestControls::Recorded().Saves.size(), 1u) << Trace();
+  KORPLMTestControls::RecordReleases();
+  Notify("ContentCreated=" + PageEncode(R"({"success":true})"));
+  ASSERT_TRUE(CommandEnds());
+  const std::string temporary = KORPLMTestControls::Recorded().Saves[0].at(0);
+  EXPECT_EQ(KORPLMTestControls::Recorded().ReleaseOrder,
+            (Strings{"release prd-bicycle",  // the models' list
+                     "release SimplificationServices", "release AdvSimplificationServices",
+                     "release AbstractionGenerator",
+                     // the delete service's out list, its record, the temporary objects' list
+                     "delete " + temporary, "release " + temporary, "release " + temporary, "release " + temporary,
+                     "release " + temporary,
+                     "release prd-bicycle"}))  // the selection list, with the other members
+      << "saved " << temporary;
+}
