@@ -30,6 +30,14 @@ void WithholdInterfaces(const std::string& id, bool component, bool navigationEn
 }
 
 void RecordReleases(bool on) { KORPLMState().RecordReleases = on; }
+bool SetDocumentFiles(const std::string& id, const std::vector<std::string>& files) {
+  KORPLMDatabase* db = KORPLMCurrentDatabase();
+  auto* document = db ? dynamic_cast<KORPLMDocumentObject*>(db->Find(id)) : nullptr;
+  if (!document) return false;
+  document->Files() = files;
+  return true;
+}
+
 const Records& Recorded() { return KORPLMState().Records; }
 int ActiveUnlockers() { return KORPLMState().ActiveUnlockers; }
 

@@ -36,6 +36,10 @@ ExportedByKORPlatform void SetCreatedObjectType(std::optional<std::string> typeN
 // interface and/or the navigation-entity interface.
 ExportedByKORPlatform void WithholdInterfaces(const std::string& id, bool component, bool navigationEntity);
 
+// The stored files of the document `id` become `files` (names in the vault), as when someone
+// changes the document while a command holds it. False when the session has no such document.
+ExportedByKORPlatform bool SetDocumentFiles(const std::string& id, const std::vector<std::string>& files);
+
 struct Generation {
   std::string ComponentId;
   std::string ResultId;
