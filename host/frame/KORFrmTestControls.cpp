@@ -4,6 +4,8 @@
 
 #include <LUMPublishCommon/platform/KORAfrCommandHeaderArgs.h>
 #include <LUMPublishCommon/platform/KORCommand.h>
+#include <LUMPublishCommon/platform/KORApplicationFrame.h>
+#include <LUMPublishCommon/platform/KORDialog.h>
 
 #include "host/frame/KORCAfrComponentRegistry.h"
 #include "host/frame/KORCAfrUrlViewerComponent.h"
@@ -50,6 +52,17 @@ KORCommand* StartCommand(const std::function<KORCommand*()>& create, KORAfrComma
 }
 
 std::vector<std::string> LiveCommands() { return KORFrmCommands::LiveNames(); }
+
+std::vector<std::string> CancelLiveCommands() {
+  std::vector<std::string> names;
+  const KORCommand* mainWindow = KORFrmState::Frame()->GetMainWindow();
+  for (KORCommand* command : KORFrmCommands::LiveCommands()) {
+    if (command == mainWindow) continue;
+    names.push_back(command->GetName().Str());
+    command->Cancel(nullptr, nullptr);
+  }
+  return names;
+}
 
 void SetApplicationFramePresent(bool present) { KORFrmState::TheSettings().framePresent = present; }
 void SetLayoutPresent(bool present) { KORFrmState::TheSettings().layoutPresent = present; }

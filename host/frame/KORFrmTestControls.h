@@ -24,6 +24,10 @@ ExportedByKORPlatform KORCommand* StartCommand(const std::function<KORCommand*()
                                                KORAfrCommandHeaderArgs* arguments);
 // Identifiers of the commands (dialogs included) alive now, in creation order.
 ExportedByKORPlatform std::vector<std::string> LiveCommands();
+// Cancels every live command but the frame's main window, as the frame does when another command
+// takes over, and answers their identifiers. A state command ends and asks for its delayed
+// destruction; what a plain command does is its own Cancel's matter.
+ExportedByKORPlatform std::vector<std::string> CancelLiveCommands();
 
 // --- Application frame, layout and windows
 

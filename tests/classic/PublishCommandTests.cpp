@@ -70,17 +70,20 @@ TEST_F(PublishCommand, StatesWithoutAHoldingConditionWaitUntilCancelled) {
     const char* name;
     std::vector<std::vector<std::string>> selection;
     bool connected;
+    bool available;
     const char* waitsIn;
   } cases[] = {
-      {"nothing selected", {}, true, "PublishInitialState"},
-      {"nothing publishable selected", {{"ana-frame-stress"}}, true, "CheckSelectionState"},
-      {"not connected and no login command", {{"prt-frame"}}, false, "DisconnectedState"},
+      {"nothing selected", {}, true, true, "PublishInitialState"},
+      {"command not available", {{"prt-frame"}}, true, false, "CheckCommandAvailableState"},
+      {"nothing publishable selected", {{"ana-frame-stress"}}, true, true, "CheckSelectionState"},
+      {"not connected and no login command", {{"prt-frame"}}, false, true, "DisconnectedState"},
   };
   for (const Case& c : cases) {
     KORFrmTestControls::Reset();
     _Editor.Select(c.selection);
     PublishHooks hooks;
     hooks.connected = [connected = c.connected] { return connected; };
+    hooks.available = [available = c.available] { return available; };
     hooks.upload = [](const PublishHooks::Upload&, int&, KORUnicodeString&) { return S_OK; };
     auto* command = new TestPublishCmd("KORLUMPublishCmd", hooks);
     ASSERT_TRUE(RunUntilState(command, c.waitsIn)) << c.name;
