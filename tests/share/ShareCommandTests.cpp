@@ -279,7 +279,7 @@ TEST_F(ShareCommand, SecondCommandReusesTheHiddenPanel) {
   EXPECT_EQ(Visibility(), "shown hidden ");
 }
 
-TEST_F(ShareCommand, EventsAfterTheCommandEndedReachNothing) {
+TEST_F(ShareCommand, EventsAfterTheCommandEndedReachNoCommand) {
   Start(Strings{"prd-bicycle"});
   Notify("CancelShare=");
   ASSERT_TRUE(CommandEnds());
