@@ -4,6 +4,8 @@
 #include <LUMPublishCommon/platform/KORStateCommand.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/frame/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMTestControls.h"
@@ -138,6 +140,28 @@ TEST_F(PublishCommand, QualifyingProviderAddsTheSimplificationStateAndDestructio
       EXPECT_EQ(hooks.uploads[0].displayName, "Frame");
     }
   }
+}
+
+TEST_F(PublishCommand, DestructionReleasesTheSelectionThenTheServicesThenDeletesTheDistillerReferences) {
+  KORPLMTestControls::SetProviderName("PLM1");
+  KORPLMTestControls::RecordReleases();
+  _Editor.Select({{"prt-frame"}, {"prt-saddle"}});
+  PublishHooks hooks;
+  hooks.upload = [](const PublishHooks::Upload&, int&, KORUnicodeString&) { return S_OK; };
+  new TestPublishCmd("KORLUMPublishCmd", hooks);
+  ASSERT_TRUE(RunToEnd());
+  const auto& records = KORPLMTestControls::Recorded();
+  ASSERT_EQ(records.Deletes.size(), 1u);
+  const std::vector<std::string>& order = records.ReleaseOrder;
+  const auto services = std::find(order.begin(), order.end(), "release SimplificationServices");
+  ASSERT_GE(services - order.begin(), 2) << testing::PrintToString(order);
+  // The selected components go first, from the last to the first, and none is left afterwards.
+  EXPECT_EQ(std::vector<std::string>(services - 2, std::min(services + 4, order.end())),
+            (std::vector<std::string>{"release prt-saddle", "release prt-frame", "release SimplificationServices",
+                                      "release AdvSimplificationServices", "release AbstractionGenerator",
+                                      "delete " + records.Deletes[0].at(0)}));
+  EXPECT_EQ(std::count_if(services, order.end(), [](const std::string& r) { return r.rfind("release prt-", 0) == 0; }),
+            0);
 }
 
 TEST_F(PublishCommand, ResourcesAreLookedUpUnderItsOwnNameThenItsBases) {
