@@ -11,8 +11,8 @@
 
 // A component of the stand-in frame: a node of the component tree with its kind, text
 // properties, visibility, controller and attached object. Parents hold their children.
-// Interactive thread only.
-class KORCAfrFrameComponent : public KORICAfrComponent {
+// Exported with the menus built on it. Interactive thread only.
+class ExportedByKORPlatform KORCAfrFrameComponent : public KORICAfrComponent {
  public:
   KORCAfrFrameComponent(std::string name, std::string kind);
   ~KORCAfrFrameComponent() override;
