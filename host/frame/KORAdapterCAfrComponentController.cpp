@@ -56,6 +56,7 @@ HRESULT KORAdapterCAfrComponentController::QueryInterface(const IID& iid, void**
 
 unsigned long KORAdapterCAfrComponentController::Release() {
   // The journal tells it when a test asks, so the order of a controller's releases can be seen.
+  if (!KORFrmJournal::TellsReleases()) return KORBaseUnknown::Release();
   const char* className = IsA();  // a class's static name: it outlives the object
   const unsigned long left = KORBaseUnknown::Release();
   KORFrmJournal::AddRelease(className, "Release, " + std::to_string(left) + " left");

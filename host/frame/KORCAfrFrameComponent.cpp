@@ -21,6 +21,7 @@ HRESULT KORCAfrFrameComponent::QueryInterface(const IID& iid, void** out) {
 }
 
 unsigned long KORCAfrFrameComponent::Release() {
+  if (!KORFrmJournal::TellsReleases()) return KORICAfrComponent::Release();
   const std::string path = Path();  // the component may be gone after the release
   const unsigned long left = KORICAfrComponent::Release();
   KORFrmJournal::AddRelease(path, "Release, " + std::to_string(left) + " left");
@@ -52,7 +53,7 @@ HRESULT KORCAfrFrameComponent::CreateChildComponent(KORICAfrComponent*& item, co
 
 HRESULT KORCAfrFrameComponent::RefreshComponent() {
   // Nothing to redraw here; the journal shows that it was asked.
-  KORFrmJournal::AddComponentCall(Path(), "RefreshComponent");
+  JournalCall("RefreshComponent");
   return S_OK;
 }
 
@@ -81,7 +82,7 @@ HRESULT KORCAfrFrameComponent::GetComponentProperty(const KORString& name, KORIC
 }
 
 HRESULT KORCAfrFrameComponent::SetVisible(unsigned char visible) {
-  KORFrmJournal::AddComponentCall(Path(), "SetVisible " + std::to_string(visible));
+  JournalCall(visible ? "SetVisible 1" : "SetVisible 0");
   const bool wasShown = IsShown();
   _Visible = visible != 0;
   if (IsShown() != wasShown) {
@@ -97,15 +98,19 @@ HRESULT KORCAfrFrameComponent::AttachController(KORICAfrComponentController* con
   // The controller is the module's object: it stays counted even when this component lives
   // until the process ends. An earlier one being released here is in no call of ours: events
   // hold their controller while it runs.
-  KORFrmJournal::AddComponentCall(Path(), "AttachController");
+  JournalCall("AttachController");
   _Controller = controller;
   return S_OK;
 }
 
 HRESULT KORCAfrFrameComponent::AttachObject(const KORBaseUnknown_var& object) {
-  KORFrmJournal::AddComponentCall(Path(), "AttachObject");
+  JournalCall("AttachObject");
   _Object = object;
   return S_OK;
+}
+
+void KORCAfrFrameComponent::JournalCall(const char* call) const {
+  if (KORFrmJournal::TellsCalls()) KORFrmJournal::AddComponentCall(Path(), call);
 }
 
 std::string KORCAfrFrameComponent::Path() const { return _Parent ? _Parent->Path() + "/" + _Name : _Name; }

@@ -41,6 +41,8 @@ class ExportedByKORPlatform KORCAfrFrameComponent : public KORICAfrComponent {
   // The registered instance above it and the names down to it: "LUMWebSharePanel/CommunityUrlViewer".
   std::string Path() const;
   void Rename(std::string name) { _Name = std::move(name); }
+  // Tells the journal of a call made on this component, when a test asks for calls.
+  void JournalCall(const char* call) const;
   // A new top-level component starts hidden, without telling anyone.
   void StartHidden() { _Visible = false; }
   // Appends a child after `referenceName` (empty or unknown: at the end).

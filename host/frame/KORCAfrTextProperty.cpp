@@ -13,6 +13,7 @@ HRESULT KORCAfrTextProperty::QueryInterface(const IID& iid, void** out) {
 }
 
 unsigned long KORCAfrTextProperty::Release() {
+  if (!KORFrmJournal::TellsReleases()) return KORICAfrProperty::Release();
   const std::string what = "Release property " + _Name, owner = OwnerPath();
   const unsigned long left = KORICAfrProperty::Release();
   KORFrmJournal::AddRelease(owner, what + ", " + std::to_string(left) + " left");
@@ -26,7 +27,7 @@ KORString KORCAfrTextProperty::GetPropertyName() { return KORString(_Name); }
 HRESULT KORCAfrTextProperty::SetPropertyValue(const KORBaseUnknown_var& value, unsigned char) {
   KORUnicodeString text;
   if (KORBoxingOfKORUnicodeString::Unbox(value, text) < 0) return E_INVALIDARG;
-  KORFrmJournal::AddComponentCall(OwnerPath(), "SetPropertyValue " + _Name);
+  if (KORFrmJournal::TellsCalls()) KORFrmJournal::AddComponentCall(OwnerPath(), "SetPropertyValue " + _Name);
   _Value = text;
   if (_Owner) _Owner->OnPropertyChanged(_Name, _Value);
   return S_OK;

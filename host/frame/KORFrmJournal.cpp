@@ -88,12 +88,16 @@ void Clear() {
 
 void SetComponentDetail(ComponentDetail detail) { componentDetail.store(detail); }
 
+bool TellsCalls() { return componentDetail.load() != ComponentDetail::Failures; }
+
 void AddComponentCall(const std::string& subject, const std::string& call) {
-  if (componentDetail.load() != ComponentDetail::Failures) Add({Kind::Component, subject, "", call, 0});
+  if (TellsCalls()) Add({Kind::Component, subject, "", call, 0});
 }
 
+bool TellsReleases() { return componentDetail.load() == ComponentDetail::CallsAndReleases; }
+
 void AddRelease(const std::string& subject, const std::string& what) {
-  if (componentDetail.load() == ComponentDetail::CallsAndReleases) Add({Kind::Component, subject, "", what, 0});
+  if (TellsReleases()) Add({Kind::Component, subject, "", what, 0});
 }
 
 void SetSink(Sink sink) {

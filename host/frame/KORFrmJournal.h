@@ -56,8 +56,12 @@ enum class ComponentDetail {
   CallsAndReleases,
 };
 ExportedByKORPlatform void SetComponentDetail(ComponentDetail detail);
+// Whether calls are told: a caller names the component only then.
+ExportedByKORPlatform bool TellsCalls();
 // Adds a call entry when calls are told.
 ExportedByKORPlatform void AddComponentCall(const std::string& subject, const std::string& call);
+// Whether releases are told: a caller names what it releases only then.
+ExportedByKORPlatform bool TellsReleases();
 // Adds a release entry when releases are told.
 ExportedByKORPlatform void AddRelease(const std::string& subject, const std::string& what);
 

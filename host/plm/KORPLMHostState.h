@@ -29,11 +29,11 @@ struct KORPLMHostState {
 };
 
 KORPLMHostState& KORPLMState();
-// Adds to the release order while a test records it (interactive thread only, as the product
-// data is).
-inline void KORPLMRecordRelease(std::string what) {
+// Adds "<what> <id>" (or `what` alone) to the release order while a test records it; builds
+// nothing otherwise. Interactive thread only, as the product data is.
+inline void KORPLMRecordRelease(const char* what, const std::string& id = {}) {
   KORPLMHostState& s = KORPLMState();
-  if (s.RecordReleases) s.Records.ReleaseOrder.push_back(std::move(what));
+  if (s.RecordReleases) s.Records.ReleaseOrder.push_back(id.empty() ? std::string(what) : what + (" " + id));
 }
 // The open database, or null.
 inline KORPLMDatabase* KORPLMCurrentDatabase() { return KORPLMState().Database.get(); }

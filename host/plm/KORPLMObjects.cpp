@@ -37,7 +37,7 @@ HRESULT KORPLMObject::QueryInterface(const IID& iid, void** out) {
 }
 
 unsigned long KORPLMObject::Release() {
-  KORPLMRecordRelease("release " + _Id);
+  KORPLMRecordRelease("release", _Id);
   return KORIPLMComponent::Release();
 }
 

@@ -73,7 +73,7 @@ HRESULT KORPLMDeleteServices::RunDelete(const KORListPtrKORIPLMComponent& compon
       continue;
     }
     object->AddRef();
-    KORPLMRecordRelease("delete " + object->Id());
+    KORPLMRecordRelease("delete", object->Id());
     s.Database->Remove(object->Id());
     deleted.Append(object);
   }
