@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMTestControls.h"
 #include "tests/classic/ClassicFixture.h"
