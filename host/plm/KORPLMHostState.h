@@ -24,9 +24,16 @@ struct KORPLMHostState {
   };
   std::map<std::string, Withheld> WithheldInterfaces;  // by identifier
   int ActiveUnlockers = 0;
+  bool RecordReleases = false;
   KORPLMTestControls::Records Records;
 };
 
 KORPLMHostState& KORPLMState();
+// Adds "<what> <id>" (or `what` alone) to the release order while a test records it; builds
+// nothing otherwise. Interactive thread only, as the product data is.
+inline void KORPLMRecordRelease(const char* what, const std::string& id = {}) {
+  KORPLMHostState& s = KORPLMState();
+  if (s.RecordReleases) s.Records.ReleaseOrder.push_back(id.empty() ? std::string(what) : what + (" " + id));
+}
 // The open database, or null.
 inline KORPLMDatabase* KORPLMCurrentDatabase() { return KORPLMState().Database.get(); }

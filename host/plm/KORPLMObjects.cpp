@@ -36,6 +36,11 @@ HRESULT KORPLMObject::QueryInterface(const IID& iid, void** out) {
   return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORBaseUnknown>(this, iid, out);
 }
 
+unsigned long KORPLMObject::Release() {
+  KORPLMRecordRelease("release", _Id);
+  return KORIPLMComponent::Release();
+}
+
 HRESULT KORPLMObject::GetIdentificator(KORIAdpPLMIdentificator*& identificator) {
   identificator = nullptr;
   return S_FALSE;

@@ -27,6 +27,8 @@ class KORPLMObject : public KORIPLMComponent, public KORIPLMNavEntity {
   KORPLMObject(std::string id, std::string name, std::string typeName);
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
+  // The object model's counting, recorded when a test asks for the order of releases.
+  unsigned long Release() override;
   HRESULT GetIdentificator(KORIAdpPLMIdentificator*& identificator) override;
   HRESULT GetAttributeValues(const KORListValKORUnicodeString& names, KORListValKORUnicodeString& values) override;
 

@@ -26,6 +26,10 @@ class SimplificationServices : public KORIDstSimplificationServices {
     return KORQueryAs<KORIDstSimplificationServices, KORBaseUnknown>(this, iid, out);
   }
   bool IsAvailable(void*) override { return KORPLMCurrentDatabase() && KORPLMState().SimplificationAvailable; }
+  unsigned long Release() override {
+    KORPLMRecordRelease("release SimplificationServices");
+    return KORIDstSimplificationServices::Release();
+  }
 };
 
 // Welds vertices of equal position so that parts made of separate faces are closed for the
@@ -83,6 +87,10 @@ class AdvSimplificationServices : public KORIDstAdvSimplificationServices {
   HRESULT QueryInterface(const IID& iid, void** out) override {
     return KORQueryAs<KORIDstAdvSimplificationServices, KORBaseUnknown>(this, iid, out);
   }
+  unsigned long Release() override {
+    KORPLMRecordRelease("release AdvSimplificationServices");
+    return KORIDstAdvSimplificationServices::Release();
+  }
   HRESULT SimplifyByRatio(KORBaseUnknown_var& result, double& ratio, unsigned char& keepBorders,
                           int& reserved) override {
     KORPLMHostState& s = KORPLMState();
@@ -111,6 +119,10 @@ class AbstractionGenerator : public KORIDstAbstractionGenerator {
  public:
   HRESULT QueryInterface(const IID& iid, void** out) override {
     return KORQueryAs<KORIDstAbstractionGenerator, KORBaseUnknown>(this, iid, out);
+  }
+  unsigned long Release() override {
+    KORPLMRecordRelease("release AbstractionGenerator");
+    return KORIDstAbstractionGenerator::Release();
   }
   HRESULT SetGenerationMode(int mode) override { return Record("SetGenerationMode(" + std::to_string(mode) + ")"); }
   HRESULT SetAccuracy(float accuracy) override { return Record("SetAccuracy(" + Text(accuracy) + ")"); }
