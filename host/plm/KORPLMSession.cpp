@@ -65,8 +65,7 @@ std::vector<std::string> Identifiers() {
 long long TriangleCount(const std::string& id) {
   KORPLMDatabase* db = KORPLMCurrentDatabase();
   auto* reference = db ? dynamic_cast<KORPLMReferenceObject*>(db->Find(id)) : nullptr;
-  if (!reference || !reference->Mesh()) return -1;
-  return static_cast<long long>(reference->Mesh()->TriangleCount());
+  return reference ? reference->TriangleCount() : -1;
 }
 
 }  // namespace KORPLMSession

@@ -29,6 +29,10 @@ ExportedByKORPlatform std::vector<std::string> Identifiers();
 // Triangles of the object's own mesh (a reference or a distiller reference); -1 when it has none.
 ExportedByKORPlatform long long TriangleCount(const std::string& id);
 
+// Threads the ratio step of the simplification uses (0, the default: as many as the machine runs
+// at once). The result is the same for any number.
+ExportedByKORPlatform void SetSimplificationThreads(unsigned threads);
+
 }  // namespace KORPLMSession
 
 // Holds a session open for a scope (tests, korhost).
