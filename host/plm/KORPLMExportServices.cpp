@@ -14,61 +14,59 @@
 
 namespace {
 
-// Numbers go through a small block so that placing and shifting cost no copy of a whole mesh.
-constexpr std::size_t kBlock = 3 * 1024;
-
-void WritePositions(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed) {
-  float block[kBlock];
+// `place`: move each piece by its placement; a reference's own mesh is written as it is (even a
+// placement that moves nothing would turn -0 into 0).
+void WritePositions(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed, unsigned threads, bool place) {
   bool continued = false;
   for (const KORPLMPlacedMesh& piece : placed.Pieces) {
-    const std::vector<float>& positions = piece.Mesh->Positions;
-    for (std::size_t first = 0; first + 3 <= positions.size(); first += kBlock) {
-      const std::size_t n = std::min(kBlock, positions.size() - first) / 3 * 3;
-      for (std::size_t i = 0; i < n; i += 3) {
-        const auto p = piece.Placement.Apply(positions.data() + first + i);
-        std::copy(p.begin(), p.end(), block + i);
-      }
-      out.Numbers(block, n, continued);
-      continued = true;
-    }
+    const float* positions = piece.Mesh->Positions.data();
+    const KORPLMPlacement& placement = piece.Placement;
+    out.Numbers(
+        piece.Mesh->VertexCount() * 3, 3, threads,
+        [&](std::size_t first, std::size_t n, float* values) {
+          if (!place) {
+            std::copy(positions + first, positions + first + n, values);
+            return;
+          }
+          for (std::size_t i = 0; i < n; i += 3) {
+            const auto p = placement.Apply(positions + first + i);
+            std::copy(p.begin(), p.end(), values + i);
+          }
+        },
+        continued);
+    continued = continued || piece.Mesh->VertexCount() > 0;
   }
 }
 
-void WriteIndices(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed) {
-  std::uint32_t block[kBlock];
+void WriteIndices(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed, unsigned threads) {
   bool continued = false;
   std::uint32_t base = 0;
   for (const KORPLMPlacedMesh& piece : placed.Pieces) {
-    const std::vector<std::uint32_t>& indices = piece.Mesh->Indices;
-    for (std::size_t first = 0; first < indices.size(); first += kBlock) {
-      const std::size_t n = std::min(kBlock, indices.size() - first);
-      for (std::size_t i = 0; i < n; ++i) block[i] = base + indices[first + i];
-      out.Numbers(block, n, continued);
-      continued = true;
-    }
+    const std::uint32_t* indices = piece.Mesh->Indices.data();
+    out.Numbers(
+        piece.Mesh->Indices.size(), 1, threads,
+        [&](std::size_t first, std::size_t n, std::uint32_t* values) {
+          for (std::size_t i = 0; i < n; ++i) values[i] = base + indices[first + i];
+        },
+        continued);
+    continued = continued || !piece.Mesh->Indices.empty();
     base += static_cast<std::uint32_t>(piece.Mesh->VertexCount());
   }
 }
 
 void WriteMesh(KORPLMXmlFileWriter& out, const KORPLMReferenceObject& reference) {
-  const std::shared_ptr<const KORPLMMesh> mesh = reference.Mesh();
+  const unsigned threads = KORPLMWorkerThreads();
+  // A reference's own mesh is written as one piece.
+  const std::shared_ptr<const KORPLMPlacedMeshes> placed =
+      reference.Mesh() ? std::make_shared<const KORPLMPlacedMeshes>(KORPLMPlacedMeshes{{{reference.Mesh(), {}}}})
+                       : reference.Placed();
   out.Raw("    <Mesh");
-  if (mesh) {
-    out.Attribute("vertices", mesh->VertexCount());
-    out.Attribute("triangles", mesh->TriangleCount());
-    out.Raw(">\n      <Positions>");
-    out.Numbers(mesh->Positions.data(), mesh->Positions.size());
-    out.Raw("</Positions>\n      <Triangles>");
-    out.Numbers(mesh->Indices.data(), mesh->Indices.size());
-  } else {
-    const KORPLMPlacedMeshes& placed = *reference.Placed();
-    out.Attribute("vertices", placed.VertexCount());
-    out.Attribute("triangles", placed.TriangleCount());
-    out.Raw(">\n      <Positions>");
-    WritePositions(out, placed);
-    out.Raw("</Positions>\n      <Triangles>");
-    WriteIndices(out, placed);
-  }
+  out.Attribute("vertices", placed->VertexCount());
+  out.Attribute("triangles", placed->TriangleCount());
+  out.Raw(">\n      <Positions>");
+  WritePositions(out, *placed, threads, !reference.Mesh());
+  out.Raw("</Positions>\n      <Triangles>");
+  WriteIndices(out, *placed, threads);
   out.Raw("</Triangles>\n    </Mesh>\n");
 }
 

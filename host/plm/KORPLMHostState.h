@@ -24,9 +24,12 @@ struct KORPLMHostState {
   };
   std::map<std::string, Withheld> WithheldInterfaces;  // by identifier
   int ActiveUnlockers = 0;
+  unsigned Threads = 0;  // of the simplification and the export; 0: the machine's
   KORPLMTestControls::Records Records;
 };
 
 KORPLMHostState& KORPLMState();
+// Threads the simplification and the export work on.
+unsigned KORPLMWorkerThreads();
 // The open database, or null.
 inline KORPLMDatabase* KORPLMCurrentDatabase() { return KORPLMState().Database.get(); }

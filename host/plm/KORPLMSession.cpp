@@ -1,5 +1,7 @@
 #include "host/plm/KORPLMSession.h"
 
+#include "host/system/KORParallelFor.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -62,6 +64,8 @@ std::vector<std::string> Identifiers() {
   return ids;
 }
 
+void SetThreads(unsigned threads) { KORPLMState().Threads = threads; }
+
 long long TriangleCount(const std::string& id) {
   KORPLMDatabase* db = KORPLMCurrentDatabase();
   auto* reference = db ? dynamic_cast<KORPLMReferenceObject*>(db->Find(id)) : nullptr;
@@ -75,3 +79,8 @@ KORPLMSessionScope::KORPLMSessionScope(const std::string& productFile) {
 }
 
 KORPLMSessionScope::~KORPLMSessionScope() { KORPLMSession::Close(); }
+
+unsigned KORPLMWorkerThreads() {
+  const unsigned threads = KORPLMState().Threads;
+  return threads ? threads : KORMachineThreads();
+}

@@ -78,8 +78,6 @@ KORPLMMesh Decimated(const KORPLMMesh& source, double ratio, bool lockBorders) {
   return Compacted(mesh, std::move(indices));
 }
 
-std::atomic<unsigned> SimplificationThreads{0};  // 0: the machine's
-
 // Decimates each distinct mesh of the placed meshes once, the largest first, on the worker
 // threads; the pieces that share a mesh share its decimated copy. Each result depends only on its
 // own mesh, so the outcome is the same whatever the number of threads. False when memory ran out.
@@ -95,8 +93,7 @@ bool DecimatePieces(KORPLMPlacedMeshes& placed, double ratio, bool lockBorders) 
   });
   std::vector<std::shared_ptr<const KORPLMMesh>> decimated(meshes.size());
   std::atomic<bool> failed{false};
-  const unsigned threads = SimplificationThreads.load() ? SimplificationThreads.load() : KORMachineThreads();
-  KORParallelFor(order.size(), threads, [&](std::size_t job) {
+  KORParallelFor(order.size(), KORPLMWorkerThreads(), [&](std::size_t job) {
     const std::size_t slot = order[job];
     try {
       if (!failed) decimated[slot] = std::make_shared<const KORPLMMesh>(Decimated(*meshes[slot], ratio, lockBorders));
@@ -209,8 +206,6 @@ HRESULT KORCreateDstSimplificationServices(KORIDstSimplificationServices*& servi
 HRESULT KORCreateDstAdvSimplificationServices(KORIDstAdvSimplificationServices*& services) {
   return Create<KORIDstAdvSimplificationServices, AdvSimplificationServices>(Factory::AdvSimplification, services);
 }
-
-void KORPLMSession::SetSimplificationThreads(unsigned threads) { SimplificationThreads = threads; }
 
 HRESULT KORCreateDstAbstractionGenerator(KORIDstAbstractionGenerator*& generator) {
   return Create<KORIDstAbstractionGenerator, AbstractionGenerator>(Factory::Generator, generator);

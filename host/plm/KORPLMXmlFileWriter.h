@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,14 @@ class KORPLMXmlFileWriter {
   void Numbers(const float* values, std::size_t count, bool continued = false);
   void Numbers(const std::uint32_t* values, std::size_t count, bool continued = false);
 
+  // `count` numbers that `fill(first, n, out)` puts into out[0..n) (numbers first .. first+n-1 of
+  // the list; n is a multiple of `group` except at the end), formatted in blocks on up to
+  // `threads` threads and written in their order: the bytes are those of one thread.
+  template <class Number>
+  using Fill = std::function<void(std::size_t first, std::size_t n, Number* out)>;
+  void Numbers(std::size_t count, std::size_t group, unsigned threads, const Fill<float>& fill, bool continued);
+  void Numbers(std::size_t count, std::size_t group, unsigned threads, const Fill<std::uint32_t>& fill, bool continued);
+
   // Writes what is buffered; false when any write failed.
   bool Flush();
   bool Ok() const { return _Ok; }
@@ -42,6 +51,9 @@ class KORPLMXmlFileWriter {
   void Escaped(const std::string& value);
   template <class Number>
   void WriteNumbers(const Number* values, std::size_t count, bool continued);
+  template <class Number>
+  void WriteNumbersInBlocks(std::size_t count, std::size_t group, unsigned threads, const Fill<Number>& fill,
+                            bool continued);
 
   KORFileHandle _File;
   std::unique_ptr<char[]> _Buffer;

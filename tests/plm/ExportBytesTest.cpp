@@ -68,6 +68,10 @@ std::vector<Part> Sample() {
   parts.back().triangles = RandomTriangles(random, 500, 900);
   parts.push_back({"bare", "Bare", "Part", {}, {}, {}, {}});  // no attribute, no mesh, no instance
   parts.push_back({"solo", "Solo", "Part", {}, RandomPositions(random, 3), {0, 1, 2}, {}});
+  // Large enough to be formatted in several blocks, on several threads.
+  parts.push_back({"big", "Big", "Part", {}, RandomPositions(random, 70'000), {}, {}});
+  parts.back().triangles = RandomTriangles(random, 70'000, 110'000);
+  parts[0].instances.push_back({"u5", "big one", "big", {5, 6, 7}});
   return parts;
 }
 
@@ -186,7 +190,10 @@ class ExportBytes : public testing::Test {
     std::string message;
     ASSERT_EQ(KORPLMSession::OpenText(ProductJson(_Parts), _Dir.str(), message), S_OK) << message;
   }
-  void TearDown() override { KORPLMSession::Close(); }
+  void TearDown() override {
+    KORPLMSession::SetThreads(0);
+    KORPLMSession::Close();
+  }
   std::string Export(const std::vector<KORBaseUnknown*>& components) {
     KORListPtrKORIPLMComponent list;
     std::vector<KORIPLMComponent_var> held;
@@ -204,13 +211,15 @@ class ExportBytes : public testing::Test {
 
 TEST_F(ExportBytes, ProductStructureIsWrittenByteForByteAsBefore) {
   const std::vector<std::vector<std::string>> cases = {{"asm"}, {"leaf"}, {"bare"}, {"solo", "asm", "leaf"}};
+  for (unsigned threads : {1u, 4u})
   for (const auto& roots : cases) {
+    KORPLMSession::SetThreads(threads);
     std::vector<KORBaseUnknown*> components;
     for (const std::string& id : roots) components.push_back(KORPLMSession::Find(id));
     const std::string written = Export(components);
     const std::string expected = OldExport(_Parts, roots, nullptr);
-    ASSERT_EQ(written.size(), expected.size()) << roots[0];
-    EXPECT_TRUE(written == expected) << roots[0];
+    ASSERT_EQ(written.size(), expected.size()) << roots[0] << ", threads " << threads;
+    EXPECT_TRUE(written == expected) << roots[0] << ", threads " << threads;
   }
 }
 
@@ -220,6 +229,7 @@ TEST_F(ExportBytes, GeneratedWholeMeshIsWrittenAsTheOldFlattenedOne) {
   KORIDstAbstractionGenerator* generator = nullptr;
   ASSERT_EQ(KORCreateDstAbstractionGenerator(generator), S_OK);
   for (const char* id : {"asm", "bare", "solo"}) {
+    KORPLMSession::SetThreads(3);
     KORBaseUnknown_var result;
     KOROmbLifeCycleRootsBag roots;
     ASSERT_EQ(generator->GenerateAbstraction(KORIPLMComponent_var(KORPLMSession::Find(id)), result, roots, 0), S_OK);
