@@ -65,6 +65,14 @@ ordered_json positionOf(const pugi::xml_node& instance) {
   if (!values || values->size() != 3) return {0.0, 0.0, 0.0};
   return *values;
 }
+
+// The rotation matrix (row-major); the identity when the instance has none (files written before
+// instances carried one) or it is not nine numbers.
+ordered_json rotationOf(const pugi::xml_node& instance) {
+  auto values = numbers<double>(instance.attribute("rotation").value());
+  if (!values || values->size() != 9) return {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
+  return *values;
+}
 }  // namespace
 
 KvmdStructure readKvmdStructure(const std::filesystem::path& file) {
@@ -92,7 +100,8 @@ KvmdStructure readKvmdStructure(const std::filesystem::path& file) {
       reference["instances"].push_back({{"id", i.attribute("id").value()},
                                         {"name", i.attribute("name").value()},
                                         {"reference", i.attribute("reference").value()},
-                                        {"position", positionOf(i)}});
+                                        {"position", positionOf(i)},
+                                        {"rotation", rotationOf(i)}});
     if (pugi::xml_node mesh = node.child("Mesh")) {
       std::string error;
       auto m = meshOf(mesh, id, error);

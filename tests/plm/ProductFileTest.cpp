@@ -93,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"positions": [0, 0, 0, 1, 0, 0, 0, 1, 0], "triangles": []})", "at least one triangle"},
         BadFile{"DocumentTypeForReference", R"("id": "b", "type": "Part")", R"("id": "b", "type": "Document")",
                 "is a document type"},
-        BadFile{"BaseTypeUnknown", R"("base": "NRXReference")", R"("base": "Thing")", "base type 'Thing'"}),
+        BadFile{"BaseTypeUnknown", R"("base": "NRXReference")", R"("base": "Thing")", "base type 'Thing'"},
+        BadFile{"RotationOfTwoAngles", R"("reference": "b"})", R"("reference": "b", "rotation": [90, 0]})",
+                "field 'rotation' must hold three numbers"}),
     [](const testing::TestParamInfo<BadFile>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(ProductFile, UnreadableFileIsNamed) {
