@@ -78,6 +78,20 @@ KORPLMMesh Decimated(const KORPLMMesh& source, double ratio, bool lockBorders) {
   return Compacted(mesh, std::move(indices));
 }
 
+// The simplifier's working memory for a part is about six times the part's own size, so as many
+// threads run as keep the parts in work at once to about a sixth of the model's triangles: the
+// peak stays near the model's own size whatever the number of cores (a model of few large parts
+// gets fewer threads).
+unsigned ThreadsWithinMemory(const std::vector<const KORPLMMesh*>& meshes) {
+  std::size_t total = 0, largest = 1;
+  for (const KORPLMMesh* mesh : meshes) {
+    total += mesh->TriangleCount();
+    largest = std::max(largest, mesh->TriangleCount());
+  }
+  const std::size_t fit = std::max<std::size_t>(1, total / 6 / largest);
+  return static_cast<unsigned>(std::min<std::size_t>(KORPLMWorkerThreads(), fit));
+}
+
 // Decimates each distinct mesh of the placed meshes once, the largest first, on the worker
 // threads; the pieces that share a mesh share its decimated copy. Each result depends only on its
 // own mesh, so the outcome is the same whatever the number of threads. False when memory ran out.
@@ -93,7 +107,7 @@ bool DecimatePieces(KORPLMPlacedMeshes& placed, double ratio, bool lockBorders) 
   });
   std::vector<std::shared_ptr<const KORPLMMesh>> decimated(meshes.size());
   std::atomic<bool> failed{false};
-  KORParallelFor(order.size(), KORPLMWorkerThreads(), [&](std::size_t job) {
+  KORParallelFor(order.size(), ThreadsWithinMemory(meshes), [&](std::size_t job) {
     const std::size_t slot = order[job];
     try {
       if (!failed) decimated[slot] = std::make_shared<const KORPLMMesh>(Decimated(*meshes[slot], ratio, lockBorders));
