@@ -11,6 +11,9 @@
 #include <map>
 #include <meshoptimizer.h>
 #include <numeric>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "host/plm/KORPLMHostState.h"
 #include "host/plm/KORPLMSession.h"
@@ -115,6 +118,11 @@ bool DecimatePieces(KORPLMPlacedMeshes& placed, double ratio, bool lockBorders) 
       failed = true;
     }
   });
+#if defined(__GLIBC__)
+  // The worker threads' heaps keep what the simplifier freed; give it back before the upload
+  // buffer is made, or the share's peak holds both.
+  malloc_trim(0);
+#endif
   if (failed) return false;
   for (KORPLMPlacedMesh& piece : placed.Pieces) piece.Mesh = decimated[slotOf[piece.Mesh.get()]];
   return true;
