@@ -16,7 +16,6 @@
 #endif
 
 #include "host/plm/KORPLMHostState.h"
-#include "host/plm/KORPLMSession.h"
 #include "host/system/KORParallelFor.h"
 
 namespace {
