@@ -5,7 +5,7 @@
 
 #include "host/app/KorhostInterrupt.h"
 #include "host/app/KorhostWebCalls.h"
-#include "host/frame/chromium/KORChromiumBrowser.h"
+#include "host/frame/viewers/chromium/KORChromiumBrowser.h"
 #include "host/web/KORCookieStore.h"
 #include "host/web/KORLogonPanelHook.h"
 #include "host/web/KORUrl.h"
