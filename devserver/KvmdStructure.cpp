@@ -115,6 +115,14 @@ ordered_json positionOf(const pugi::xml_node& instance) {
   return *values;
 }
 
+// The rotation matrix (row-major); the identity when the instance has none (files written before
+// instances carried one) or it is not nine numbers.
+ordered_json rotationOf(const pugi::xml_node& instance) {
+  auto values = numbers<double>(instance.attribute("rotation").value());
+  if (!values || values->size() != 9) return {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
+  return *values;
+}
+
 KvmdStructure readStructure(const std::filesystem::path& file, std::optional<std::size_t> summaryBudget) {
   pugi::xml_document doc;
   pugi::xml_parse_result parsed = doc.load_file(file.c_str());
@@ -141,7 +149,8 @@ KvmdStructure readStructure(const std::filesystem::path& file, std::optional<std
       reference["instances"].push_back({{"id", i.attribute("id").value()},
                                         {"name", i.attribute("name").value()},
                                         {"reference", i.attribute("reference").value()},
-                                        {"position", positionOf(i)}});
+                                        {"position", positionOf(i)},
+                                        {"rotation", rotationOf(i)}});
     if (pugi::xml_node mesh = node.child("Mesh")) {
       std::string error;
       auto m = meshOf(mesh, id, error);

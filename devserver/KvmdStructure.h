@@ -5,7 +5,7 @@
 namespace devserver {
 
 // A product-structure export file (".kvmd") read for the media page's preview: the roots, every
-// reference with its attributes, instances (with their translation) and triangle mesh, as JSON.
+// reference with its attributes, instances (with their rotation and translation) and triangle mesh, as JSON.
 struct KvmdStructure {
   std::string json;   // set when the file could be read
   std::string error;  // otherwise what is wrong with it, in words

@@ -132,6 +132,10 @@
         if (!spent.take('placedParts', 1)) return false;
         var child = objectOf(i.reference, path);
         child.position.fromArray(i.position);
+        var r = i.rotation;  // row-major; files written before rotations have none
+        if (r && r.length === 9)
+          child.quaternion.setFromRotationMatrix(new THREE.Matrix4().set(
+            r[0], r[1], r[2], 0, r[3], r[4], r[5], 0, r[6], r[7], r[8], 0, 0, 0, 0, 1));
         group.add(child);
         return true;
       });
@@ -150,17 +154,18 @@
   }
 
   // A camera that sees the whole product from the side, a little above and ahead, with a light
-  // from its side.
+  // from its side. Products stand on their XY plane with Z up, as CAD models do.
   function cameraFor(scene, aspect) {
     var THREE = window.THREE;
     var box = new THREE.Box3().setFromObject(scene);
     var center = box.isEmpty() ? new THREE.Vector3() : box.getCenter(new THREE.Vector3());
     var size = box.isEmpty() ? 1 : Math.max(box.getSize(new THREE.Vector3()).length(), 1e-6);
     var camera = new THREE.PerspectiveCamera(35, aspect, size / 100, size * 100);
-    camera.position.copy(center).add(new THREE.Vector3(0.5, 0.4, 1.0).normalize().multiplyScalar(size * 1.25));
+    camera.up.set(0, 0, 1);
+    camera.position.copy(center).add(new THREE.Vector3(0.45, -1.0, 0.4).normalize().multiplyScalar(size * 1.25));
     camera.lookAt(center);
     var light = new THREE.DirectionalLight(0xffffff, 0.8);
-    light.position.set(1, 2, 3);
+    light.position.set(1, 3, 2);
     camera.add(light);
     scene.add(camera);
     return { camera: camera, center: center };

@@ -302,10 +302,13 @@ class Loader {
         const std::string target = String(is, "reference", at);
         const std::array<float, 3> position = is.contains("position") ? Vector3(is, "position", at)
                                                                        : std::array<float, 3>{0, 0, 0};
+        // Older files have no rotation: the instance is only moved.
+        const std::array<float, 3> rotation = is.contains("rotation") ? Vector3(is, "rotation", at)
+                                                                       : std::array<float, 3>{0, 0, 0};
         KORSmartPtr<KORPLMInstanceObject> instance;  // released on a refusal below
         instance.adopt(new KORPLMInstanceObject(id, OptionalString(is, "name", at, id),
                                                 KnownType(is, at, KORPLMBuiltinTypes::Instance), byId[target],
-                                                position));
+                                                KORPLMPlacement::FromDegrees(rotation, position)));
         ReadAttributes(is, at, *instance);
         parent->AddInstance(instance.get());
         _Db.Store(instance.get());

@@ -1,5 +1,7 @@
 #include "host/plm/KORPLMSession.h"
 
+#include "host/system/KORParallelFor.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -71,11 +73,12 @@ std::vector<std::string> Identifiers() {
   return ids;
 }
 
+void SetThreads(unsigned threads) { KORPLMState().Threads = threads; }
+
 long long TriangleCount(const std::string& id) {
   KORPLMDatabase* db = KORPLMCurrentDatabase();
   auto* reference = db ? dynamic_cast<KORPLMReferenceObject*>(db->Find(id)) : nullptr;
-  if (!reference || !reference->Mesh()) return -1;
-  return static_cast<long long>(reference->Mesh()->TriangleCount());
+  return reference ? reference->TriangleCount() : -1;
 }
 
 }  // namespace KORPLMSession
@@ -85,3 +88,8 @@ KORPLMSessionScope::KORPLMSessionScope(const std::string& productFile) {
 }
 
 KORPLMSessionScope::~KORPLMSessionScope() { KORPLMSession::Close(); }
+
+unsigned KORPLMWorkerThreads() {
+  const unsigned threads = KORPLMState().Threads;
+  return threads ? threads : KORMachineThreads();
+}

@@ -17,14 +17,15 @@ namespace {
 
 using nlohmann::json;
 
-// An assembly placing one tetrahedron twice.
+// An assembly placing one tetrahedron twice, once as files were written before rotations, once
+// turned a quarter about X.
 const std::string kAssembly = R"(<?xml version="1.0"?>
 <ProductStructure format="kvmd-xml" version="1">
   <Roots><Root reference="prd-a"/></Roots>
   <Reference id="prd-a" name="Assembly &lt;A&gt;" type="Product">
     <Attribute name="V_owner" value="m.keller"/>
     <Instance id="i1" name="Left" reference="prt-t" position="-20 0 0"/>
-    <Instance id="i2" name="Right" reference="prt-t" position="20 0 1.5"/>
+    <Instance id="i2" name="Right" reference="prt-t" position="20 0 1.5" rotation="1 0 0 0 0 -1 0 1 0"/>
   </Reference>
   <Reference id="prt-t" name="Tetra" type="Part">
     <Mesh vertices="4" triangles="4">
@@ -53,8 +54,12 @@ TEST(KvmdStructure, ExportReadsAsRootsReferencesInstancesAndMeshes) {
   const json& assembly = s["references"][0];
   EXPECT_EQ(assembly["name"], "Assembly <A>");
   EXPECT_EQ(assembly["attributes"], json::array({json::array({"V_owner", "m.keller"})}));
-  EXPECT_EQ(assembly["instances"][1],
-            (json{{"id", "i2"}, {"name", "Right"}, {"reference", "prt-t"}, {"position", {20.0, 0.0, 1.5}}}));
+  EXPECT_EQ(assembly["instances"][1], (json{{"id", "i2"},
+                                            {"name", "Right"},
+                                            {"reference", "prt-t"},
+                                            {"position", {20.0, 0.0, 1.5}},
+                                            {"rotation", {1.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0}}}));
+  EXPECT_EQ(assembly["instances"][0]["rotation"], json({1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0}));
   EXPECT_FALSE(assembly.contains("mesh"));
   const json& mesh = s["references"][1]["mesh"];
   EXPECT_EQ(mesh["vertices"], 4);
@@ -114,7 +119,7 @@ std::string grid(int n) {
       triangles += std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) + " " + std::to_string(a) + " " +
                    std::to_string(d) + " " + std::to_string(c) + " ";
     }
-  return withMesh(positions, triangles, (n + 1) * (n + 1), 2 * n * n);
+  return withMesh(positions, triangles, std::to_string((n + 1) * (n + 1)), std::to_string(2 * n * n));
 }
 
 TEST(KvmdStructure, TheSummaryForAThumbnailIsSmallAndKeepsTheShape) {

@@ -235,6 +235,45 @@ TEST_F(ComponentTest, ANewControllerReplacesTheOldOneWhichGoes) {
   panel->Release();
 }
 
+TEST_F(ComponentTest, TheJournalTellsTheCallsAndReleasesOnlyWhenAsked) {
+  KORICAfrComponent* panel = Instantiate();
+  ASSERT_NE(panel, nullptr);
+  std::vector<std::string> heard;
+  auto play = [&] {
+    KORFrmJournal::Clear();
+    Attach(panel, new RecordingController(heard));
+    SetUrl(panel, "http://127.0.0.2:1/");
+    panel->RefreshComponent();
+    panel->SetVisible(1);
+    panel->AttachObject(KORBaseUnknown_var());
+    std::vector<std::string> steps;
+    for (const auto& e : Journal(Kind::Component)) steps.push_back(e.subject + ": " + e.text);
+    return steps;
+  };
+  EXPECT_TRUE(play().empty()) << "a person's transcript shows no calls";
+  KORFrmTestControls::JournalComponentCalls(true);
+  EXPECT_EQ(play(), (std::vector<std::string>{
+                        "LUMWebSharePanel: AttachController",
+                        "LUMWebSharePanel/CommunityUrlViewer: SetPropertyValue Url",
+                        "LUMWebSharePanel: RefreshComponent",
+                        "LUMWebSharePanel: SetVisible 1",
+                        "LUMWebSharePanel: AttachObject",
+                    }));
+  KORFrmTestControls::JournalComponentCalls(true, true);
+  EXPECT_EQ(play(), (std::vector<std::string>{
+                        "LUMWebSharePanel: AttachController",
+                        "KORAdapterCAfrComponentController: Release, 0 left",  // the one attached before goes
+                        "KORAdapterCAfrComponentController: Release, 1 left",  // the panel holds the new one
+                        "LUMWebSharePanel/CommunityUrlViewer: SetPropertyValue Url",
+                        "LUMWebSharePanel/CommunityUrlViewer: Release property Url, 1 left",
+                        "LUMWebSharePanel/CommunityUrlViewer: Release, 1 left",
+                        "LUMWebSharePanel: RefreshComponent",
+                        "LUMWebSharePanel: SetVisible 1",
+                        "LUMWebSharePanel: AttachObject",
+                    }));
+  panel->Release();
+}
+
 TEST_F(ComponentTest, EventsForAPanelThatWentAreDropped) {
   KORICAfrComponent* panel = Instantiate();
   ASSERT_NE(panel, nullptr);

@@ -134,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "reference cycle: a -> b -> c1 -> c2 -> c3 -> c4 -> c5 -> c6 -> c7 -> c8 -> c9 -> c10 -> c11 -> c12 -> "
                 "c13 -> c14 -> c15 -> c16 -> c17 -> c18 -> ... (50002 references) -> a"},
         BadFile{"LatticeOfTwoToTheThirtyOccurrences", kReferenceB, Chain(30, 2), "too many occurrences (more than 2000000)"},
-        BadFile{"OccurrenceIdentifiersTooLong", kReferenceB, Chain(19, 2, 40), "occurrence identifiers of the product tree are too long"}),
+        BadFile{"OccurrenceIdentifiersTooLong", kReferenceB, Chain(19, 2, 40), "occurrence identifiers of the product tree are too long"},
+        BadFile{"RotationOfTwoAngles", R"("reference": "b"})", R"("reference": "b", "rotation": [90, 0]})",
+                "field 'rotation' must hold three numbers"}),
     [](const testing::TestParamInfo<BadFile>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(ProductFile, LinksAndFoldersInsideTheProductFolderAreFollowed) {

@@ -105,6 +105,21 @@ TEST_F(ShareUpload, DocumentCopyIsUploadedAndRemoved) {
   EXPECT_TRUE(CommandEnds());
 }
 
+TEST_F(ShareUpload, DocumentWithoutFileStillLogsInThenEndsSilently) {
+  Start(Strings{"doc-manual"});
+  // Its file went after the command checked it: nothing can be copied, no file is prepared.
+  ASSERT_TRUE(KORPLMTestControls::SetDocumentFiles("doc-manual", {}));
+  const std::size_t logins = Count("/api/passport/login");
+  StartUpload(community(), "1001", "document");
+  EXPECT_GT(Count("/api/passport/login"), logins) << "the login comes before the file check" << Trace();
+  EXPECT_EQ(Count(kUpload), 0u);
+  EXPECT_TRUE(Notices().empty());
+  EXPECT_TRUE(PageCalls().empty());
+  EXPECT_EQ(Files(Temp().path()), Strings{});
+  Notify("CancelShare=");
+  EXPECT_TRUE(CommandEnds());
+}
+
 TEST_F(ShareUpload, MissingServerOrCommunityIsRefusedToThePage) {
   Start(Strings{"prd-bicycle"});
   StartUpload("", "1001", "model");
@@ -316,7 +331,9 @@ TEST_F(ShareDocumentsChild, FailedCopyUploadsNothingAndDeletesNothing) {
   const std::string other = elsewhere.write("other.pdf", "someone else's file");
   std::filesystem::create_symlink(other, Temp().path() / "big.pdf");
   Start(Strings{"doc-big"});
+  const std::size_t logins = Count("/api/passport/login");
   StartUpload(community(), "1001", "document");
+  EXPECT_GT(Count("/api/passport/login"), logins) << "the login comes before the file check" << Trace();
   EXPECT_EQ(Count(kUpload), 0u) << Trace();
   EXPECT_TRUE(Notices().empty()) << "the file check fails silently";
   EXPECT_TRUE(std::filesystem::is_symlink(Temp().path() / "big.pdf"));

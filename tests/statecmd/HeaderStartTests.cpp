@@ -150,8 +150,8 @@ TEST_F(HeaderStart, AMissingModuleOrFactoryIsJournaledAndToldInANoticeNamingTheM
 }
 
 TEST_F(HeaderStart, TheDictionaryKeepsTheFirstFactoryOfAName) {
-  auto first = []() -> KORBaseUnknown* { return nullptr; };
-  auto second = []() -> KORBaseUnknown* { return new KORBaseUnknown; };
+  auto first = []() -> KORCommand* { return nullptr; };
+  auto second = []() -> KORCommand* { return new KORCommand(nullptr, "KORTestDictionaryCmd"); };
   EXPECT_EQ(KORFillDictionary("KORTestDictionaryName", first), S_OK);
   EXPECT_EQ(KORFillDictionary("KORTestDictionaryName", second), S_FALSE);
   EXPECT_EQ(KORObjectDictionary::FindFactory("KORTestDictionaryName"), static_cast<KORFactoryFunction>(first));
