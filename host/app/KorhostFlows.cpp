@@ -207,9 +207,12 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
   journal.SetNoticesAsDetail(choice.dryRun);
   KorhostFrameJournal frame(journal);
   KorhostHostSession session;
-  // korhost exits after the last outcome: the browsers end first, and nobody waits for them.
+  // korhost exits after the last outcome: the browsers end first, and nobody waits for them. A
+  // signal that ends korhost gets the browser closed and its profile removed before it exits.
   struct EndBrowsers {
-    ~EndBrowsers() { KORChromiumUrlViewer::CloseAllForExit(); }
+    ~EndBrowsers() {
+      if (!KorhostCancellableSection::CancelRequested()) KORChromiumUrlViewer::CloseAllForExit();
+    }
   } endBrowsers;
   if (!session.Open(journal, choice.productFile)) return 1;
   KorhostCancellableSection cancellable;

@@ -230,5 +230,9 @@ TEST_F(KorhostFlowTest, EndingSignalsCloseTheBrowserAndRemoveItsProfileAsCtrlCDo
   const KorhostRun next = Flow({"-q", "share", kBicycle, "--select", "City bicycle"}, {{"TMPDIR", tmp}});
   EXPECT_EQ(next.exitStatus, 0) << next.err;
   EXPECT_FALSE(std::filesystem::exists(left[0]));
+  // After a share korhost does not wait for its browser's end: the folder goes soon after.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!BrowserFolders(tmp).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(BrowserFolders(tmp).empty());
 }

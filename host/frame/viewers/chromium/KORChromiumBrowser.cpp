@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::chrono::milliseconds kAnswerLimit{20000};
-constexpr std::chrono::milliseconds kGracefulExit{10};
+constexpr std::chrono::milliseconds kGracefulExit{3000};
 
 // A write to the pipe of a browser that just died must fail with EPIPE, not end the host.
 void IgnoreSigpipe() {
@@ -361,7 +361,7 @@ void KORChromiumBrowser::Close() {
   const bool asked = wasRunning && d.answered && d.pipe->Send("Browser.close", json::object());
   if (asked) d.process.WaitForExit(kGracefulExit);
   if (d.pipe) d.pipe->Stop();  // before the process closes the descriptors the reader polls
-  d.process.Stop(asked ? std::chrono::milliseconds(0) : KORChromiumProcess::kStopGrace);
+  d.process.Stop();
   d.pipe.reset();
   d.answered = false;
   std::lock_guard lock(d.mutex);

@@ -48,7 +48,7 @@ class ExportedByKORPlatform KORChromiumProcess {
   // the profile directory. The profile is thrown away, so the browser gets only `grace` to end
   // after SIGTERM before the group is killed. Safe to call more than once.
   void Stop(std::chrono::milliseconds grace = kStopGrace);
-  static constexpr std::chrono::milliseconds kStopGrace{20};
+  static constexpr std::chrono::milliseconds kStopGrace{3000};
 
   // For a host about to exit: ends the browser's process group at once and leaves the rest to a
   // small detached cleaner, which removes the profile once the group is gone (the leader is reaped
