@@ -12,10 +12,13 @@
 #include <LUMPublishCommon/platform/KORMsgCatalog.h>
 #include <LUMPublishCommon/platform/KORPathElement.h>
 
+#include "host/app/KorhostDeadline.h"
 #include "host/app/KorhostInterrupt.h"
+#include "host/app/KorhostNoticeWindows.h"
 #include "host/app/KorhostProgress.h"
 #include "host/app/KorhostVisibleLogon.h"
 #include "host/app/KorhostWebCalls.h"
+#include "host/app/KorhostWindowPlaces.h"
 #include "host/frame/KORFrmEditorControls.h"
 #include "host/frame/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
@@ -41,10 +44,11 @@ std::string JsLiteral(const std::string& text) { return nlohmann::json(text).dum
 // the flow ended with, and the media id of the page's completion call.
 class FrameJournalPrinter {
  public:
-  explicit FrameJournalPrinter(KorhostJournal& journal) : _Journal(journal) {
+  // Without an answerer every notice is answered as a person who read it would: OK.
+  explicit FrameJournalPrinter(KorhostJournal& journal, KORFrmTestControls::Answerer answerer = {}) : _Journal(journal) {
     KORFrmJournal::SetSink([this](const KORFrmJournal::Entry& e) { OnEntry(e); });
-    // Every notice is answered as a person who read it would: OK.
-    KORFrmTestControls::SetDialogAnswerer([](const KORFrmTestControls::DialogView&) { return std::string("OK"); });
+    if (!answerer) answerer = [](const KORFrmTestControls::DialogView&) { return std::string("OK"); };
+    KORFrmTestControls::SetDialogAnswerer(std::move(answerer));
   }
   ~FrameJournalPrinter() {
     KORFrmJournal::SetSink({});
@@ -200,13 +204,20 @@ bool Pick(KorhostJournal& journal, const char* list, const std::string& value, c
   return true;
 }
 
-bool RunLoopUntil(const std::function<bool()>& done, int seconds) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < limit) {
-    if (KOREventLoop::Main().RunUntil(done, std::chrono::milliseconds(200))) return true;
+bool RunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& deadline) {
+  while (!deadline.Passed()) {
+    if (KOREventLoop::Main().RunUntil(done, std::min(deadline.Left(), std::chrono::milliseconds(200)))) return true;
     if (KorhostCancellableSection::CancelRequested()) return false;
   }
   return done();
+}
+
+// Whatever else happened, an item the server created is told with its address.
+void ReportCreated(KorhostJournal& journal, const FrameJournalPrinter& frame, const KorhostServers& servers) {
+  if (frame.mediaId.empty()) return;
+  const std::string address = servers.community + "media/" + frame.mediaId;
+  journal.Note("media " + frame.mediaId + " in community " + frame.communityId + ", at " + address);
+  std::printf("media id: %s\nmedia address: %s\n", frame.mediaId.c_str(), address.c_str());
 }
 
 void SaveScreenshot(KorhostJournal& journal, const std::string& file) {
@@ -221,14 +232,8 @@ void SaveScreenshot(KorhostJournal& journal, const std::string& file) {
 int Outcome(KorhostJournal& journal, const FrameJournalPrinter& frame, const KorhostServers& servers,
             const std::string& successText, size_t exchangesBefore, const char* nothingDone) {
   const bool succeeded = !successText.empty() && !frame.dialogs.empty() && frame.dialogs.back().text == successText;
-  if (succeeded) {
-    if (!frame.mediaId.empty()) {
-      const std::string address = servers.community + "media/" + frame.mediaId;
-      journal.Note("media " + frame.mediaId + " in community " + frame.communityId + ", at " + address);
-      std::printf("media id: %s\nmedia address: %s\n", frame.mediaId.c_str(), address.c_str());
-    }
-    return 0;
-  }
+  ReportCreated(journal, frame, servers);
+  if (succeeded) return 0;
   std::string why = frame.dialogs.empty() ? std::string(nothingDone) : "the flow ended with the notice \"" + frame.dialogs.back().text + "\"";
   if (!frame.pageFailure.empty()) {
     why = "the share page " + frame.panelAddress + " was not shown (" + frame.pageFailure + ")";
@@ -247,64 +252,99 @@ int Outcome(KorhostJournal& journal, const FrameJournalPrinter& frame, const Kor
 }  // namespace
 
 int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice) {
+  const KorhostDeadline deadline(choice.timeoutSeconds);
   setenv("KOR_URL_VIEWER", "chromium", 0);
   KORChromiumBrowser::Options browser = KORChromiumUrlViewer::BrowserOptions();
-  browser.visible = choice.show;
+  if (choice.show) browser = KorhostWindowPlaces::Share();
   KORChromiumUrlViewer::SetBrowserOptions(browser);
 
-  FrameJournalPrinter frame(journal);
+  // Why the share the person started is gone (its window closed, Cancel waiting for the command),
+  // seen by the host while the module's call is still on the stack.
+  std::string shareEnded;
+  auto shareGone = [&shareEnded]() -> std::string {
+    KORChromiumBrowser* panel = PanelBrowser();
+    std::string why;
+    if (!panel || !panel->IsAlive()) why = "the share window was closed";
+    else if (panel->HasWaitingNotification("CancelShare")) why = "Cancel was clicked in the share window";
+    if (shareEnded.empty()) shareEnded = why;
+    return why;
+  };
+  std::optional<KorhostNoticeWindows> notices;
+  KORFrmTestControls::Answerer answerer;
+  if (choice.show) {
+    notices.emplace(journal, deadline, shareGone);
+    answerer = [&notices](const KORFrmTestControls::DialogView& view) { return notices->Show(view); };
+  }
+  FrameJournalPrinter frame(journal, answerer);
   HostSession session;
   if (!session.Open(journal, choice)) return 1;
   const size_t before = journal.Exchanges().size();
   KorhostCancellableSection cancellable;
   KorhostProgress progress(stderr, choice.quiet);
   std::optional<KorhostVisibleLogon> visibleLogon;
-  if (choice.show) visibleLogon.emplace(journal, choice.timeoutSeconds);
+  if (choice.show) visibleLogon.emplace(journal, deadline, shareGone);
   if (!session.Menu()->Click(kShareHeader)) {
     KorhostFail("the menu offers no share command now: select exactly one publishable object (--select NAME)");
     return 1;
   }
   journal.Note("share command started");
+  const auto endShare = [&] {
+    // The flow's time is over: the share ends as Cancel ends it.
+    PageValue("document.getElementById('cancel').click(), 'cancelled'");
+    KOREventLoop::Main().RunUntil(NoCommandLeft, std::chrono::seconds(5));
+  };
+  const auto timedOut = [&]() -> int {
+    ReportCreated(journal, frame, servers);
+    const bool inSignIn = visibleLogon && visibleLogon->TimedOut();
+    const bool inNotice = notices && notices->TimedOut();
+    endShare();
+    KorhostFail(KorhostCancellableSection::CancelRequested() ? std::string("the share was cancelled (Ctrl-C)")
+                : inSignIn ? "nobody signed in within " + deadline.Text() + "; nothing was shared"
+                : inNotice ? "the notice was not answered within " + deadline.Text()
+                           : "the share did not end within " + deadline.Text());
+    return 1;
+  };
 
   if (!choice.show) {
     const std::string ready = "document.readyState === 'complete' && !document.getElementById('share').disabled";
-    if (!RunLoopUntil([&] { return NoCommandLeft() || PageHolds(ready); }, choice.timeoutSeconds) || NoCommandLeft()) {
+    if (!RunLoopUntil([&] { return NoCommandLeft() || PageHolds(ready); }, deadline) || NoCommandLeft()) {
       SaveScreenshot(journal, choice.screenshot);
+      if (!NoCommandLeft()) return timedOut();
       return Outcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
-                   "nothing was shared");
+                     "nothing was shared");
     }
     journal.Note("share page ready at " + frame.panelAddress);
     if (!Pick(journal, "platform-instance", choice.server, "server") ||
         !Pick(journal, "community", choice.community, "community") ||
         !Pick(journal, "content-type", choice.contentType, "content type")) {
       PageValue("document.getElementById('cancel').click(), 'cancelled'");
-      RunLoopUntil(NoCommandLeft, 10);
+      KOREventLoop::Main().RunUntil(NoCommandLeft, std::chrono::seconds(10));
       return 1;
     }
     PageValue("document.getElementById('share').click(), 'clicked'");
     journal.Note("Share clicked");
   } else {
-    journal.Note("the share page is shown in a browser window: make your choices there and click Share");
+    journal.Note("the share page is shown in its window: make your choices there and click Share");
   }
   // The page shows the outcome until the panel closes; the screenshot is taken as soon as the
   // server's answer is in the page.
-  RunLoopUntil([&] { return NoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); },
-               choice.timeoutSeconds);
+  RunLoopUntil([&] { return NoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
   if (frame.mediaId.empty() && !frame.dialogs.empty() && !NoCommandLeft()) {
     // A failure notice leaves the page open for another try; headless, the person gives up.
     SaveScreenshot(journal, choice.screenshot);
     if (!choice.show) PageValue("document.getElementById('cancel').click(), 'cancelled'");
   } else if (!frame.mediaId.empty()) {
-    RunLoopUntil([] { return PageHolds("document.getElementById('status').textContent.length > 0"); }, 5);
+    RunLoopUntil([] { return PageHolds("document.getElementById('status').textContent.length > 0"); },
+                 KorhostDeadline(5));
     SaveScreenshot(journal, choice.screenshot);
   }
-  if (!RunLoopUntil(NoCommandLeft, choice.timeoutSeconds)) {
-    KorhostFail(KorhostCancellableSection::CancelRequested() ? "the share was cancelled"
-                                                             : "the share did not end in time (--timeout)");
+  if (!RunLoopUntil(NoCommandLeft, deadline)) return timedOut();
+  if (frame.mediaId.empty() && !shareEnded.empty()) {
+    KorhostFail(shareEnded + " during the sign-in; nothing was uploaded");
     return 1;
   }
   return Outcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
-                   "nothing was shared");
+                 "nothing was shared");
 }
 
 int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice) {
@@ -321,7 +361,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
     return 1;
   }
   journal.Note("classic publish command started");
-  if (!RunLoopUntil(NoCommandLeft, choice.timeoutSeconds)) {
+  if (!RunLoopUntil(NoCommandLeft, KorhostDeadline(choice.timeoutSeconds))) {
     KorhostFail("the publication did not end in time (--timeout)");
     return 1;
   }

@@ -62,6 +62,14 @@ bool HasNotEnded(pid_t pid) {
   return info.si_pid == 0;
 }
 
+// The host's windows never offer to save a password typed into a page (the CAS logon).
+void WriteProfilePreferences(const std::string& profile) {
+  std::error_code ec;
+  std::filesystem::create_directories(profile + "/Default", ec);
+  std::ofstream out(profile + "/Default/Preferences", std::ios::binary);
+  out << R"({"credentials_enable_service":false,"profile":{"password_manager_enabled":false}})";
+}
+
 }  // namespace
 
 KORChromiumProcess::~KORChromiumProcess() { Stop(); }
@@ -80,10 +88,14 @@ std::vector<std::string> KORChromiumProcess::Arguments(const Launch& launch, con
                            "--disable-component-update", "--disable-sync"})
     args.push_back(flag);
   args.push_back("--window-size=" + std::to_string(launch.width) + "," + std::to_string(launch.height));
+  if (launch.visible && launch.x >= 0 && launch.y >= 0)
+    args.push_back("--window-position=" + std::to_string(launch.x) + "," + std::to_string(launch.y));
   args.push_back("--user-data-dir=" + _Profile);
   // The sandbox cannot start as root; anyone else keeps it.
   if (::geteuid() == 0) args.push_back("--no-sandbox");
-  args.push_back("about:blank");
+  // An application window shows the page alone: no address bar to type a password into. It takes
+  // an empty document of its own to start with (it refuses about:blank).
+  args.push_back(launch.visible && launch.appWindow ? "--app=data:text/html," : "about:blank");
   return args;
 }
 
@@ -103,6 +115,7 @@ bool KORChromiumProcess::Start(const Launch& launch, std::string& error) {
     return false;
   }
   _Profile = pattern;
+  WriteProfilePreferences(_Profile);
 
   int toBrowser[2], fromBrowser[2];
   if (::pipe2(toBrowser, O_CLOEXEC) != 0) {
