@@ -106,6 +106,7 @@
     page.retryTimer = setTimeout(function () {
       if (!page.busy || !page.waiting || !document.hasFocus()) return;
       setBusy(false);
+      element('share').focus();
       showStatus('waiting', 'No answer from the host yet. If it told you the share did not go through, ' +
         'share again; or cancel.');
     }, RETRY_AFTER_MS);

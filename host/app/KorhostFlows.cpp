@@ -234,6 +234,11 @@ int Outcome(KorhostJournal& journal, const FrameJournalPrinter& frame, const Kor
   const bool succeeded = !successText.empty() && !frame.dialogs.empty() && frame.dialogs.back().text == successText;
   ReportCreated(journal, frame, servers);
   if (succeeded) return 0;
+  if (!frame.mediaId.empty()) {
+    KorhostFail("media " + frame.mediaId + " was created, but the share ended without its success notice" +
+                (frame.dialogs.empty() ? std::string() : " (the last notice: \"" + frame.dialogs.back().text + "\")"));
+    return 1;
+  }
   std::string why = frame.dialogs.empty() ? std::string(nothingDone) : "the flow ended with the notice \"" + frame.dialogs.back().text + "\"";
   if (!frame.pageFailure.empty()) {
     why = "the share page " + frame.panelAddress + " was not shown (" + frame.pageFailure + ")";

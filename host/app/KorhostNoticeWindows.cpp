@@ -51,6 +51,21 @@ std::string NoticeScript(const KORFrmTestControls::DialogView& view) {
 })())";
 }
 
+// The window starts on an empty document of its own, which may still be on its way when the
+// browser answers: the notice goes into that document, not into the one it replaces.
+bool WaitForOwnDocument(KORChromiumBrowser& window, std::string& state) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < limit) {
+    if (window.Evaluate("location.protocol + ' ' + document.readyState", state, std::chrono::seconds(2)) &&
+        state == "data: complete")
+      return true;
+    if (!window.IsAlive()) break;
+    KOREventLoop::Main().RunUntil([] { return false; }, std::chrono::milliseconds(20));
+  }
+  state = "its page did not load";
+  return false;
+}
+
 }  // namespace
 
 KorhostNoticeWindows::KorhostNoticeWindows(KorhostJournal& journal, const KorhostDeadline& deadline,
@@ -66,17 +81,17 @@ std::string KorhostNoticeWindows::Show(const KORFrmTestControls::DialogView& vie
     _TimedOut = true;
     return "Close";
   }
+  // A modal box: the host's own work goes on, the module's waits.
+  KOREventLoop::NestedTurn modal(KOREventLoop::Main());
   KORChromiumBrowser window;
   std::string error, shown;
-  if (!window.Start(KorhostWindowPlaces::Notice(), {}, {}, error) ||
+  if (!window.Start(KorhostWindowPlaces::Notice(), {}, {}, error) || !WaitForOwnDocument(window, shown) ||
       !window.Evaluate(NoticeScript(view), shown, std::chrono::seconds(10)) || shown != "shown") {
     KorhostFail("cannot show the notice in a window (" + (error.empty() ? shown : error) + "); it was answered OK");
     return "OK";
   }
   window.BringToFront();
   _Journal.Note("the notice is shown in its window: click OK there");
-  // A modal box: the host's own work goes on, the module's waits.
-  KOREventLoop::NestedTurn modal(KOREventLoop::Main());
   while (window.IsAlive()) {
     KOREventLoop::Main().RunUntil([&] { return !window.IsAlive(); }, std::chrono::milliseconds(100));
     if (_Deadline.Passed()) {
