@@ -96,7 +96,9 @@ int main(int argc, char** argv) {
   share->add_option("--server", flow.server, "platform instance to share to, as the page lists it (default: the first)");
   share->add_option("--community", flow.community, "community id (default: the page's first)");
   share->add_option("--content-type", flow.contentType, "content type, e.g. 3d_model (default: the page's first)");
-  share->add_flag("--show", flow.show, "a visible browser window where you choose and click; the CAS page itself when it asks");
+  share->add_flag("--show", flow.show,
+                  "korhost's own windows: the share page where you choose and click, the sign-in window when the "
+                  "server asks, and every notice, which waits for OK");
   share->add_option("--screenshot", flow.screenshot, "PNG of the share page after the server answered");
   share->footer("Headless, korhost plays your choices from --server, --community and --content-type and clicks Share.\n"
                 "Exit status 0 only when the flow reached its success notice.");

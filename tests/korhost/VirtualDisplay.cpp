@@ -138,15 +138,44 @@ std::string VirtualDisplay::Title(const std::string& window) const {
   return name;
 }
 
+bool VirtualDisplay::Activate(const std::string& window) const {
+  // A window that just opened is focused by the window manager a moment later, which would take
+  // the keyboard away again: the window counts as active once the manager says so.
+  for (int i = 0; i < 50; ++i) {
+    int status = -1;
+    Command({"xdotool", "getwindowname", window}, &status);
+    if (status != 0) return false;  // the window is gone
+    if (i % 5 == 0) Command({"xdotool", "windowactivate", window});
+    if (ActiveWindow() == window) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+std::string VirtualDisplay::ActiveWindow() const {
+  std::string active = Command({"xdotool", "getactivewindow"});
+  if (!active.empty() && active.back() == '\n') active.pop_back();
+  return active;
+}
+
+bool VirtualDisplay::WaitUntilActive(const std::string& window, std::chrono::milliseconds limit) const {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  do {
+    if (ActiveWindow() == window) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
 void VirtualDisplay::Keys(const std::string& window, const std::vector<std::string>& keys) const {
-  Command({"xdotool", "windowactivate", "--sync", window});
+  if (!Activate(window) || keys.empty()) return;
   std::vector<std::string> args = {"xdotool", "key", "--delay", "40"};
   args.insert(args.end(), keys.begin(), keys.end());
   Command(args);
 }
 
 void VirtualDisplay::Type(const std::string& window, const std::string& text) const {
-  Command({"xdotool", "windowactivate", "--sync", window});
+  if (!Activate(window)) return;
   Command({"xdotool", "type", "--delay", "20", text});
 }
 

@@ -29,13 +29,19 @@ class VirtualDisplay {
   bool WaitUntilGone(const std::string& window, std::chrono::milliseconds limit) const;
   bool HasWindow(const std::string& title) const;
   std::string Title(const std::string& window) const;
-  // The person's keyboard in that window: it is raised and focused first.
+  // The window that has the keyboard now, and a wait for one to get it.
+  std::string ActiveWindow() const;
+  bool WaitUntilActive(const std::string& window, std::chrono::milliseconds limit) const;
+  // The person's keyboard in that window: it is raised and focused first (nothing is typed when
+  // it cannot get the keyboard).
   void Keys(const std::string& window, const std::vector<std::string>& keys) const;
   void Type(const std::string& window, const std::string& text) const;
   // The window manager's close (the title bar's close button).
   void Close(const std::string& window) const;
 
  private:
+  bool Activate(const std::string& window) const;
+
   pid_t _Server = -1;
   pid_t _WindowManager = -1;
   std::string _Name;

@@ -48,7 +48,10 @@ class VisibleShareTest : public KorhostTest {
   // Share clicked with the keyboard; answers the sign-in window that opens.
   std::string ClickShare(const std::string& share) {
     display.Keys(share, kToShare);
-    return display.WaitForWindow("^korhost: sign in to ", kWindowLimit);
+    const std::string signIn = display.WaitForWindow("^korhost: sign in to ", kWindowLimit);
+    // It opens in front, with the keyboard.
+    EXPECT_TRUE(signIn.empty() || display.WaitUntilActive(signIn, 10s));
+    return signIn;
   }
   void SignIn(const std::string& window) {
     // The keyboard is in the user-name field when the window opens.
@@ -154,7 +157,7 @@ TEST_F(VisibleShareTest, SignInWindowClosedTwiceThenSharedAgain) {
   ASSERT_TRUE(display.WaitUntilGone(failed, 5s));
   // Back in the share window, the page offers to share again once the host stayed silent.
   display.Keys(share, {});
-  std::this_thread::sleep_for(5s);
+  std::this_thread::sleep_for(5s);  // the page's own wait before it offers to share again
   display.Keys(share, {"Return"});
   const std::string third = display.WaitForWindow("^korhost: sign in to ", kWindowLimit);
   ASSERT_NE(third, "") << "sharing again opened no sign-in window";
