@@ -44,7 +44,12 @@ class VisibleShareTest : public KorhostTest {
   bool Running() { return _Run.wait_for(0s) != std::future_status::ready; }
   KorhostRun Finish() { return _Run.wait_for(60s) == std::future_status::ready ? _Run.get() : KorhostRun{}; }
 
-  std::string ShareWindow() { return display.WaitForWindow("^Share to ", kWindowLimit); }
+  // The share window, once a person could read it (its title comes before its lists).
+  std::string ShareWindow() {
+    const std::string window = display.WaitForWindow("^Share to ", kWindowLimit);
+    std::this_thread::sleep_for(1s);
+    return window;
+  }
   // Share clicked with the keyboard; answers the sign-in window that opens.
   std::string ClickShare(const std::string& share) {
     display.Keys(share, kToShare);
