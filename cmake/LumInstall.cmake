@@ -1,15 +1,28 @@
-# Installation: both libraries, the module's exported headers and the platform headers (mirroring
-# the source layout under include/), and the CMake package LUMPublishCommon.
+# Installation: both libraries, the host contract's headers (its include folder as it is), the
+# module headers a consumer compiles against, and the CMake package LUMPublishCommon.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS KORPlatform LUMPublishCommon EXPORT LUMPublishCommonTargets
+install(TARGETS KORPlatformContract KORPlatform LUMPublishCommon EXPORT LUMPublishCommonTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/LUMPublishCommon/
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/LUMPublishCommon
-  FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/include/
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# The classes other modules call or derive from (the version script's list) and what their
+# headers include; the module's inner classes stay out of the installed tree.
+foreach(header LUMPublishCommonExport.h
+    classic/KORLUMPublishCmd.h
+    modelprep/KORLUMModelPreparation.h
+    settings/KORLUMPublishServices.h
+    webclient/KORILUMQoLoServicesCB.h
+    webclient/KORLUMQoLoServices.h
+    webclient/KORLUMQoLoServicesCBAdaptor.h)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/LUMPublishCommon/${header}
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/LUMPublishCommon/${folder})
+endforeach()
 
 install(EXPORT LUMPublishCommonTargets
   NAMESPACE LUMPublishCommon::

@@ -1,4 +1,4 @@
-#include "KORLUMExportedCreators.h"
+#include "LUMPublishCommon/registration/KORLUMExportedCreators.h"
 
 #include <LUMPublishCommon/platform/KORBOA.h>
 #include <LUMPublishCommon/platform/KORICAfrComponentController.h>

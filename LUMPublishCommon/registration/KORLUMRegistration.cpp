@@ -6,8 +6,8 @@
 #include <LUMPublishCommon/platform/KORICAfrMenuEntryPoint.h>
 #include <LUMPublishCommon/platform/KORMetaClass.h>
 
-#include "KORLUMExportedCreators.h"
-#include "KORLUMQoloTrace.h"
+#include "LUMPublishCommon/registration/KORLUMExportedCreators.h"
+#include "LUMPublishCommon/registration/KORLUMQoloTrace.h"
 #include "LUMPublishCommon/menus/KORLUMPublishMenuEntryPoints.h"
 #include "LUMPublishCommon/menus/KORLUMShareToCommunityMenuEntryPoints.h"
 #include "LUMPublishCommon/share/KORLUMShareToCommunityCmd.h"

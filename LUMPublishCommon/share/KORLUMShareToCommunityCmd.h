@@ -16,6 +16,11 @@ class KORICAfrComponent;
 // checks what was chosen, shows the community's share page in the web panel and waits for the
 // page. The page's notifications come back through KORLUMShareToCommunityController, which calls
 // StartUpload, ChangePlatform and ClosePanel. The command ends when its panel closes.
+//
+// One class in three files: KORLUMShareToCommunityCmd.cpp (construction, activation and its
+// checks, the ending, the error notice), KORLUMShareToCommunityPanel.cpp (the web panel: showing
+// the page, switching server, the completion script) and KORLUMShareToCommunityUpload.cpp (the
+// local file, the login, the extension and size checks, the upload).
 class ExportedByLUMPublishCommon KORLUMShareToCommunityCmd : public KORCommand {
  public:
   KORLUMShareToCommunityCmd();

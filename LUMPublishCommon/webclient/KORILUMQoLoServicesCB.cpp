@@ -1,4 +1,4 @@
-#include "KORILUMQoLoServicesCB.h"
+#include "LUMPublishCommon/webclient/KORILUMQoLoServicesCB.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "KORLUMFormEncoding.h"
+#include "LUMPublishCommon/webclient/KORLUMFormEncoding.h"
 
 namespace {
 

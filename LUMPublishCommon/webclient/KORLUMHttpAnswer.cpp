@@ -1,4 +1,4 @@
-#include "KORLUMHttpAnswer.h"
+#include "LUMPublishCommon/webclient/KORLUMHttpAnswer.h"
 
 #include <cctype>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "KORLUMMediaTypeEntry.h"
+#include "LUMPublishCommon/webclient/KORLUMMediaTypeEntry.h"
 
 #include <new>
 

@@ -10,9 +10,9 @@
 #include <LUMPublishCommon/platform/KOROmxUTF8String.h>
 #include <LUMPublishCommon/platform/KORSysFiles.h>
 
-#include "KORLUMFormEncoding.h"
-#include "KORLUMMultipartBody.h"
-#include "KORLUMParallelSearch.h"
+#include "LUMPublishCommon/webclient/KORLUMFormEncoding.h"
+#include "LUMPublishCommon/webclient/KORLUMMultipartBody.h"
+#include "LUMPublishCommon/webclient/KORLUMParallelSearch.h"
 
 namespace {
 

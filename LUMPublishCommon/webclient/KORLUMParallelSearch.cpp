@@ -1,4 +1,4 @@
-#include "KORLUMParallelSearch.h"
+#include "LUMPublishCommon/webclient/KORLUMParallelSearch.h"
 
 #include <string.h>  // memmem
 

@@ -1,12 +1,12 @@
-#include "KORLUMQoLoServices.h"
+#include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
 
 #include <utility>
 
 #include <LUMPublishCommon/platform/KORProcessLifetime.h>
 #include <LUMPublishCommon/platform/KORSysEnvironment.h>
 
-#include "KORILUMQoLoServicesCB.h"
-#include "KORLUMMediaTypeEntry.h"
+#include "LUMPublishCommon/webclient/KORILUMQoLoServicesCB.h"
+#include "LUMPublishCommon/webclient/KORLUMMediaTypeEntry.h"
 
 KORLUMQoLoServices* KORLUMQoLoServices::_SharedInstance = nullptr;
 

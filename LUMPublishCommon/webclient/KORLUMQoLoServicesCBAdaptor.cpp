@@ -1,3 +1,3 @@
-#include "KORLUMQoLoServicesCBAdaptor.h"
+#include "LUMPublishCommon/webclient/KORLUMQoLoServicesCBAdaptor.h"
 
 void KORLUMQoLoServicesCBAdaptor::onGetListOfSupportedExtensionCB(KORListValKORUnicodeString&) {}

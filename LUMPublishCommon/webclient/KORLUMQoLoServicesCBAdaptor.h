@@ -1,5 +1,5 @@
 #pragma once
-#include "KORILUMQoLoServicesCB.h"
+#include "LUMPublishCommon/webclient/KORILUMQoLoServicesCB.h"
 
 // Empty receiver: derive from it and override only what is needed.
 class ExportedByLUMPublishCommon KORLUMQoLoServicesCBAdaptor : public KORILUMQoLoServicesCB {

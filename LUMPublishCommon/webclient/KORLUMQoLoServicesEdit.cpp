@@ -3,9 +3,10 @@
 
 #include <LUMPublishCommon/platform/KORHttpClient.h>
 
-#include "KORLUMFormEncoding.h"
-#include "KORLUMHttpAnswer.h"
-#include "KORLUMQoLoServices.h"
+#include "LUMPublishCommon/webclient/KORLUMFormEncoding.h"
+#include "LUMPublishCommon/webclient/KORLUMHttpAnswer.h"
+#include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
+#include "LUMPublishCommon/webclient/KORLUMSessionHeaders.h"
 
 namespace {
 
@@ -36,9 +37,9 @@ HRESULT KORLUMQoLoServices::EditMediaSync(const KORUnicodeString& communityId, c
   const std::string address = _ServerURL.Utf8() + kEditMediaPath;
   if (client.OpenRequest("POST", address.c_str(), KORHttpClient::FlagKeepConnection, nullptr) != 0) return E_ABORT;
   const KORUnicodeString lines[] = {
-      KORUnicodeString("X_QOLO: ") + _Token + "\r\n",
-      KORUnicodeString("Cache-control: no-cache\r\n"),
-      KORUnicodeString("Accept: application/json;charset=UTF-8\r\n"),
+      KORLUMSessionTokenLine(_Token),
+      KORUnicodeString(kKORLUMNoCacheLine),
+      KORUnicodeString(kKORLUMAcceptJsonUtf8Line),
       KORUnicodeString("Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\n"),
   };
   for (const KORUnicodeString& line : lines) client.AddRequestHeaders(line.ConvertToChar(), KORHttpClient::FlagCoalesceWithComma);

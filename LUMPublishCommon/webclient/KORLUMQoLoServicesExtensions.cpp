@@ -13,10 +13,11 @@
 #include <LUMPublishCommon/platform/KORSysMultiBuffer.h>
 #include <LUMPublishCommon/platform/KORSysTSUnicodeString.h>
 
-#include "KORILUMQoLoServicesCB.h"
-#include "KORLUMHttpAnswer.h"
-#include "KORLUMMediaTypeEntry.h"
-#include "KORLUMQoLoServices.h"
+#include "LUMPublishCommon/webclient/KORILUMQoLoServicesCB.h"
+#include "LUMPublishCommon/webclient/KORLUMHttpAnswer.h"
+#include "LUMPublishCommon/webclient/KORLUMMediaTypeEntry.h"
+#include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
+#include "LUMPublishCommon/webclient/KORLUMSessionHeaders.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ constexpr const char* kExtensionsPath = "api/media/getsupportedfileextensionsper
 // The request header lines of both fetches, in their order.
 KOROmxBaseArray ExtensionRequestLines(const KORUnicodeString& token) {
   KOROmxBaseArray lines;
-  lines.Append(KORUnicodeString("X_QOLO: ") + token + "\r\n");
-  lines.Append(KORUnicodeString("Cache-control: no-cache\r\n"));
-  lines.Append(KORUnicodeString("Accept: application/json\r\n"));
+  lines.Append(KORLUMSessionTokenLine(token));
+  lines.Append(KORUnicodeString(kKORLUMNoCacheLine));
+  lines.Append(KORUnicodeString(kKORLUMAcceptJsonLine));
   return lines;
 }
 

@@ -1,5 +1,5 @@
-#include "KORLUMMultipartBody.h"
-#include "KORLUMQoLoServices.h"
+#include "LUMPublishCommon/webclient/KORLUMMultipartBody.h"
+#include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
 
 HRESULT KORLUMQoLoServices::CreateWebFormString(const KORUnicodeString& boundary, const KORUnicodeString& filePath,
                                                 const KORListValKORUnicodeString& names,

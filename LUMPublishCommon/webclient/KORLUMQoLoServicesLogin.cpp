@@ -9,8 +9,8 @@
 #include <LUMPublishCommon/platform/QRTSysTSGetArg.h>
 #include <LUMPublishCommon/platform/WebLogonPanel.h>
 
-#include "KORLUMHttpAnswer.h"
-#include "KORLUMQoLoServices.h"
+#include "LUMPublishCommon/webclient/KORLUMHttpAnswer.h"
+#include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 #include <LUMPublishCommon/platform/KORHttpClient.h>
 #include <LUMPublishCommon/platform/KORSysFiles.h>
 
-#include "KORLUMHttpAnswer.h"
-#include "KORLUMQoLoServices.h"
-#include "KORLUMUploadAnswer.h"
+#include "LUMPublishCommon/webclient/KORLUMHttpAnswer.h"
+#include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
+#include "LUMPublishCommon/webclient/KORLUMSessionHeaders.h"
+#include "LUMPublishCommon/webclient/KORLUMUploadAnswer.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ HRESULT KORLUMQoLoServices::AddMediaSync(const KORUnicodeString& communityId, co
   const std::string address = _ServerURL.Utf8() + kAddMediaPath;
   if (client.OpenRequest("POST", address.c_str(), KORHttpClient::FlagKeepConnection, nullptr) != 0) return E_ABORT;
   const KORUnicodeString lines[] = {
-      KORUnicodeString("X_QOLO: ") + _Token + "\r\n",
-      KORUnicodeString("Cache-control: no-cache\r\n"),
-      KORUnicodeString("Accept: application/json;charset=UTF-8\r\n"),
+      KORLUMSessionTokenLine(_Token),
+      KORUnicodeString(kKORLUMNoCacheLine),
+      KORUnicodeString(kKORLUMAcceptJsonUtf8Line),
       KORUnicodeString("Content-Type: multipart/form-data; boundary=") + boundary + "\r\n",
   };
   for (const KORUnicodeString& line : lines) client.AddRequestHeaders(line.ConvertToChar(), KORHttpClient::FlagCoalesceWithComma);

@@ -1,4 +1,4 @@
-#include "KORLUMUploadAnswer.h"
+#include "LUMPublishCommon/webclient/KORLUMUploadAnswer.h"
 
 #include <LUMPublishCommon/platform/KOROmxAny.h>
 #include <LUMPublishCommon/platform/KOROmxJson.h>

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "host/frame/chromium/KORChromiumBrowser.h"
+#include "host/frame/viewers/chromium/KORChromiumBrowser.h"
 #include "host/system/KOREventLoop.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "bench/support/ShareBenchSession.h"
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
-#include "host/frame/chromium/KORChromiumUrlViewer.h"
+#include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
 #include "host/system/KOREventLoop.h"
 #include "host/web/KORHttpJournal.h"
 

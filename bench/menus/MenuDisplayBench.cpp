@@ -10,7 +10,7 @@
 
 #include "LUMPublishCommon/menus/KORLUMShareToCommunityMenuEntryPoints.h"
 #include "bench/selection/BenchSelection.h"
-#include "host/frame/KORFrmEditorControls.h"
+#include "host/frame/editor/KORFrmEditorControls.h"
 #include "host/frame/headers/KORFrmHeaders.h"
 #include "host/frame/menus/KORFrmMenu.h"
 #include "host/plm/KORPLMTestControls.h"

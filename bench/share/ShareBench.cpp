@@ -13,7 +13,7 @@
 #include "bench/support/ShareBenchSession.h"
 #include "LUMPublishCommon/modelprep/KORLUMModelPreparation.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMSession.h"
 #include "host/system/KOREventLoop.h"

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
 #include <LUMPublishCommon/platform/KORCSO.h>
 #include <LUMPublishCommon/platform/KORFrmEditor.h>
 #include <LUMPublishCommon/platform/KORICAfrMenuEntryPoint.h>
@@ -13,16 +11,18 @@
 #include <LUMPublishCommon/platform/KORPathElement.h>
 
 #include "host/app/KorhostDeadline.h"
+#include "host/app/KorhostFrameJournal.h"
 #include "host/app/KorhostInterrupt.h"
 #include "host/app/KorhostNoticeWindows.h"
+#include "host/app/KorhostOutcome.h"
+#include "host/app/KorhostPagePlayer.h"
 #include "host/app/KorhostProgress.h"
 #include "host/app/KorhostVisibleLogon.h"
 #include "host/app/KorhostWebCalls.h"
 #include "host/app/KorhostWindowPlaces.h"
-#include "host/frame/KORFrmEditorControls.h"
-#include "host/frame/KORFrmJournal.h"
-#include "host/frame/KORFrmTestControls.h"
-#include "host/frame/chromium/KORChromiumUrlViewer.h"
+#include "host/frame/editor/KORFrmEditorControls.h"
+#include "host/frame/KORFrmHostControls.h"
+#include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
 #include "host/frame/headers/KORModuleLoader.h"
 #include "host/frame/menus/KORFrmMenu.h"
 #include "host/objectmodel/KORObjectDictionary.h"
@@ -32,64 +32,13 @@
 namespace {
 
 constexpr const char* kModule = "LUMPublishCommon";
-constexpr const char* kSharePanel = "LUMWebSharePanel";
 constexpr const char* kShareHeader = "KORLUMShareToCommunityHdr";
 constexpr const char* kPublishHeader = "KORLUMPublishOnQOLOERCmdHdr";
 // The late types whose menu entry points make up korhost's menu.
 constexpr const char* kMenuLateTypes[] = {"KORLUMShareToCommunityItem", "ShareToCummunity"};
 
-std::string JsLiteral(const std::string& text) { return nlohmann::json(text).dump(); }
-
-// The frame's journal printed as it happens, with what korhost needs to know of it: the notice
-// the flow ended with, and the media id of the page's completion call.
-class FrameJournalPrinter {
- public:
-  // Without an answerer every notice is answered as a person who read it would: OK.
-  explicit FrameJournalPrinter(KorhostJournal& journal, KORFrmTestControls::Answerer answerer = {}) : _Journal(journal) {
-    KORFrmJournal::SetSink([this](const KORFrmJournal::Entry& e) { OnEntry(e); });
-    if (!answerer) answerer = [](const KORFrmTestControls::DialogView&) { return std::string("OK"); };
-    KORFrmTestControls::SetDialogAnswerer(std::move(answerer));
-  }
-  ~FrameJournalPrinter() {
-    KORFrmJournal::SetSink({});
-    KORFrmTestControls::SetDialogAnswerer({});
-  }
-  FrameJournalPrinter(const FrameJournalPrinter&) = delete;
-  FrameJournalPrinter& operator=(const FrameJournalPrinter&) = delete;
-
-  std::vector<KORFrmJournal::Entry> dialogs;
-  std::string mediaId;
-  std::string communityId;
-  std::string panelAddress;
-  std::string pageFailure;  // the viewer's words when the page did not load
-
- private:
-  void OnEntry(const KORFrmJournal::Entry& e) {
-    if (e.kind == KORFrmJournal::Kind::Dialog) dialogs.push_back(e);
-    if (e.kind == KORFrmJournal::Kind::PanelAddress) panelAddress = e.text;
-    if (e.kind == KORFrmJournal::Kind::Viewer && e.text.find("could not be loaded") != std::string::npos)
-      pageFailure = e.text;
-    if (e.kind == KORFrmJournal::Kind::Script) ReadCompletion(e.text);
-    // The page's scripts are long and say nothing to a person; their effect is told below.
-    if (e.kind != KORFrmJournal::Kind::Script) _Journal.Note(KORFrmJournal::Describe(e));
-  }
-  // uploadDone("id","community","type"): the page's completion call with the created item.
-  void ReadCompletion(const std::string& script) {
-    const std::string call = "uploadDone(";
-    const size_t at = script.find(call);
-    if (at == std::string::npos) return;
-    const size_t end = script.rfind(')');
-    if (end == std::string::npos || end < at + call.size()) return;
-    const auto args = nlohmann::json::parse("[" + script.substr(at + call.size(), end - at - call.size()) + "]", nullptr, false);
-    if (args.is_discarded() || args.size() < 2 || !args[0].is_string() || !args[1].is_string()) return;
-    mediaId = args[0].get<std::string>();
-    communityId = args[1].get<std::string>();
-  }
-  KorhostJournal& _Journal;
-};
-
 bool NoCommandLeft() {
-  for (const auto& name : KORFrmTestControls::LiveCommands())
+  for (const auto& name : KORFrmHostControls::LiveCommands())
     if (name != "MainWindow") return false;
   return true;
 }
@@ -155,7 +104,7 @@ class HostSession {
   ~HostSession() {
     KOREventLoop::Main().RunUntil(NoCommandLeft, std::chrono::seconds(5));
     if (_Menu) _Menu->Release();
-    KORFrmTestControls::RemoveAllComponents();
+    KORFrmHostControls::RemoveAllComponents();
     KORFrmSetCurrentEditor(nullptr);
     if (_Opened) KORPLMSession::Close();
   }
@@ -165,93 +114,12 @@ class HostSession {
   bool _Opened = false;
 };
 
-KORChromiumBrowser* PanelBrowser() {
-  auto* viewer = dynamic_cast<KORChromiumUrlViewer*>(KORFrmTestControls::ViewerBackend(kSharePanel));
-  return viewer ? &viewer->Browser() : nullptr;
-}
-
-bool PageHolds(const std::string& expression) {
-  KORChromiumBrowser* browser = PanelBrowser();
-  std::string value;
-  const std::string probe = "(() => { try { return !!(" + expression + "); } catch (e) { return false; } })()";
-  return browser && browser->Evaluate(probe, value, std::chrono::seconds(5)) && value == "true";
-}
-
-std::string PageValue(const std::string& script) {
-  KORChromiumBrowser* browser = PanelBrowser();
-  std::string value;
-  if (!browser || !browser->Evaluate(script, value, std::chrono::seconds(10))) return "";
-  return value;
-}
-
-// A person's choice in one of the page's lists; empty keeps what the page proposes.
-bool Pick(KorhostJournal& journal, const char* list, const std::string& value, const char* what) {
-  if (value.empty()) {
-    journal.Note(std::string(what) + ": " + PageValue("document.getElementById(" + JsLiteral(list) + ").value") +
-                 " (the page's first)");
-    return true;
-  }
-  const std::string picked = PageValue("(() => { const l = document.getElementById(" + JsLiteral(list) + "); l.value = " +
-                                       JsLiteral(value) + "; l.dispatchEvent(new Event('change', {bubbles: true})); " +
-                                       "return l.value; })()");
-  if (picked != value) {
-    const std::string offered = PageValue("Array.from(document.getElementById(" + JsLiteral(list) +
-                                          ").options).map(o => o.value).join(', ')");
-    KorhostFail(std::string("the share page offers no ") + what + " \"" + value + "\" (it offers: " + offered + ")");
-    return false;
-  }
-  journal.Note(std::string(what) + ": " + value);
-  return true;
-}
-
 bool RunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& deadline) {
   while (!deadline.Passed()) {
     if (KOREventLoop::Main().RunUntil(done, std::min(deadline.Left(), std::chrono::milliseconds(200)))) return true;
     if (KorhostCancellableSection::CancelRequested()) return false;
   }
   return done();
-}
-
-// Whatever else happened, an item the server created is told with its address.
-void ReportCreated(KorhostJournal& journal, const FrameJournalPrinter& frame, const KorhostServers& servers) {
-  if (frame.mediaId.empty()) return;
-  const std::string address = servers.community + "media/" + frame.mediaId;
-  journal.Note("media " + frame.mediaId + " in community " + frame.communityId + ", at " + address);
-  std::printf("media id: %s\nmedia address: %s\n", frame.mediaId.c_str(), address.c_str());
-}
-
-void SaveScreenshot(KorhostJournal& journal, const std::string& file) {
-  if (file.empty()) return;
-  KORChromiumBrowser* browser = PanelBrowser();
-  std::string error;
-  if (browser && browser->Screenshot(file, error)) journal.Note("screenshot of the page saved to " + file);
-  else KorhostFail("no screenshot saved: " + (browser ? error : std::string("the panel shows no page")));
-}
-
-// The flow ends with the command; its last notice tells how it went.
-int Outcome(KorhostJournal& journal, const FrameJournalPrinter& frame, const KorhostServers& servers,
-            const std::string& successText, size_t exchangesBefore, const char* nothingDone) {
-  const bool succeeded = !successText.empty() && !frame.dialogs.empty() && frame.dialogs.back().text == successText;
-  ReportCreated(journal, frame, servers);
-  if (succeeded) return 0;
-  if (!frame.mediaId.empty()) {
-    KorhostFail("media " + frame.mediaId + " was created, but the share ended without its success notice" +
-                (frame.dialogs.empty() ? std::string() : " (the last notice: \"" + frame.dialogs.back().text + "\")"));
-    return 1;
-  }
-  std::string why = frame.dialogs.empty() ? std::string(nothingDone) : "the flow ended with the notice \"" + frame.dialogs.back().text + "\"";
-  if (!frame.pageFailure.empty()) {
-    why = "the share page " + frame.panelAddress + " was not shown (" + frame.pageFailure + ")";
-    if (const auto unreachable = KorhostExplainUnreachable(journal, servers)) why += ": " + *unreachable;
-    KorhostFail(why);
-    return 1;
-  }
-  if (const auto failed = journal.LastFailed(exchangesBefore)) why += ": " + KorhostExplainExchange(*failed, servers);
-  else if (const auto login = KorhostExplainLogin(journal, servers); journal.Exchanges().size() > exchangesBefore &&
-                                                                   login.find("refused") != std::string::npos)
-    why += ": " + login;
-  KorhostFail(why);
-  return 1;
 }
 
 }  // namespace
@@ -267,7 +135,7 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
   // seen by the host while the module's call is still on the stack.
   std::string shareEnded;
   auto shareGone = [&shareEnded]() -> std::string {
-    KORChromiumBrowser* panel = PanelBrowser();
+    KORChromiumBrowser* panel = KorhostPanelBrowser();
     std::string why;
     if (!panel || !panel->IsAlive()) why = "the share window was closed";
     else if (panel->HasWaitingNotification("CancelShare")) why = "Cancel was clicked in the share window";
@@ -275,12 +143,12 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
     return why;
   };
   std::optional<KorhostNoticeWindows> notices;
-  KORFrmTestControls::Answerer answerer;
+  KORFrmHostControls::Answerer answerer;
   if (choice.show) {
     notices.emplace(journal, deadline, shareGone);
-    answerer = [&notices](const KORFrmTestControls::DialogView& view) { return notices->Show(view); };
+    answerer = [&notices](const KORFrmHostControls::DialogView& view) { return notices->Show(view); };
   }
-  FrameJournalPrinter frame(journal, answerer);
+  KorhostFrameJournal frame(journal, answerer);
   HostSession session;
   if (!session.Open(journal, choice)) return 1;
   const size_t before = journal.Exchanges().size();
@@ -295,11 +163,11 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
   journal.Note("share command started");
   const auto endShare = [&] {
     // The flow's time is over: the share ends as Cancel ends it.
-    PageValue("document.getElementById('cancel').click(), 'cancelled'");
+    KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
     KOREventLoop::Main().RunUntil(NoCommandLeft, std::chrono::seconds(5));
   };
   const auto timedOut = [&]() -> int {
-    ReportCreated(journal, frame, servers);
+    KorhostReportCreated(journal, frame, servers);
     const bool inSignIn = visibleLogon && visibleLogon->TimedOut();
     const bool inNotice = notices && notices->TimedOut();
     endShare();
@@ -312,21 +180,21 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
 
   if (!choice.show) {
     const std::string ready = "document.readyState === 'complete' && !document.getElementById('share').disabled";
-    if (!RunLoopUntil([&] { return NoCommandLeft() || PageHolds(ready); }, deadline) || NoCommandLeft()) {
-      SaveScreenshot(journal, choice.screenshot);
+    if (!RunLoopUntil([&] { return NoCommandLeft() || KorhostPageHolds(ready); }, deadline) || NoCommandLeft()) {
+      KorhostSaveScreenshot(journal, choice.screenshot);
       if (!NoCommandLeft()) return timedOut();
-      return Outcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
+      return KorhostOutcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
                      "nothing was shared");
     }
     journal.Note("share page ready at " + frame.panelAddress);
-    if (!Pick(journal, "platform-instance", choice.server, "server") ||
-        !Pick(journal, "community", choice.community, "community") ||
-        !Pick(journal, "content-type", choice.contentType, "content type")) {
-      PageValue("document.getElementById('cancel').click(), 'cancelled'");
+    if (!KorhostPick(journal, "platform-instance", choice.server, "server") ||
+        !KorhostPick(journal, "community", choice.community, "community") ||
+        !KorhostPick(journal, "content-type", choice.contentType, "content type")) {
+      KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
       KOREventLoop::Main().RunUntil(NoCommandLeft, std::chrono::seconds(10));
       return 1;
     }
-    PageValue("document.getElementById('share').click(), 'clicked'");
+    KorhostPageValue("document.getElementById('share').click(), 'clicked'");
     journal.Note("Share clicked");
   } else {
     journal.Note("the share page is shown in its window: make your choices there and click Share");
@@ -336,26 +204,26 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
   RunLoopUntil([&] { return NoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
   if (frame.mediaId.empty() && !frame.dialogs.empty() && !NoCommandLeft()) {
     // A failure notice leaves the page open for another try; headless, the person gives up.
-    SaveScreenshot(journal, choice.screenshot);
-    if (!choice.show) PageValue("document.getElementById('cancel').click(), 'cancelled'");
+    KorhostSaveScreenshot(journal, choice.screenshot);
+    if (!choice.show) KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
   } else if (!frame.mediaId.empty()) {
-    RunLoopUntil([] { return PageHolds("document.getElementById('status').textContent.length > 0"); },
+    RunLoopUntil([] { return KorhostPageHolds("document.getElementById('status').textContent.length > 0"); },
                  KorhostDeadline(5));
-    SaveScreenshot(journal, choice.screenshot);
+    KorhostSaveScreenshot(journal, choice.screenshot);
   }
   if (!RunLoopUntil(NoCommandLeft, deadline)) return timedOut();
   if (frame.mediaId.empty() && !shareEnded.empty()) {
     KorhostFail(shareEnded + " during the sign-in; nothing was uploaded");
     return 1;
   }
-  return Outcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
+  return KorhostOutcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
                  "nothing was shared");
 }
 
 int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice) {
   // The classic command is offered while the new user interface is off.
   setenv("_QOLO_ACTIVATE_NEW_UI", "0", 1);
-  FrameJournalPrinter frame(journal);
+  KorhostFrameJournal frame(journal);
   HostSession session;
   if (!session.Open(journal, choice)) return 1;
   const size_t before = journal.Exchanges().size();
@@ -377,7 +245,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   const bool allPublished = notice.find(": not published") == std::string::npos &&
                             (notice.find(published) != std::string::npos ||
                              notice == CatalogText("KORLUMPublishOnQOLOERCmd", "PublicationSucceeded"));
-  if (!allPublished) return Outcome(journal, frame, servers, "", before, "nothing was published");
+  if (!allPublished) return KorhostOutcome(journal, frame, servers, "", before, "nothing was published");
   for (size_t at = notice.find(published); at != std::string::npos; at = notice.find(published, at + 1)) {
     const size_t start = at + published.size();
     const std::string id = notice.substr(start, notice.find_first_not_of("0123456789", start) - start);

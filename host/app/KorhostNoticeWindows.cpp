@@ -7,7 +7,7 @@
 #include "host/app/KorhostInterrupt.h"
 #include "host/app/KorhostWebCalls.h"
 #include "host/app/KorhostWindowPlaces.h"
-#include "host/frame/chromium/KORChromiumBrowser.h"
+#include "host/frame/viewers/chromium/KORChromiumBrowser.h"
 #include "host/system/KOREventLoop.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 constexpr unsigned kErrorStyle = 0x10000000;
 
 // Builds the notice in the window's blank page; every text goes in as text, never as markup.
-std::string NoticeScript(const KORFrmTestControls::DialogView& view) {
+std::string NoticeScript(const KORFrmHostControls::DialogView& view) {
   const bool error = (view.style & kErrorStyle) != 0;
   const std::string heading = view.title.empty() ? std::string(error ? "Error" : "Information") : view.title;
   return "(() => {\n"
@@ -72,7 +72,7 @@ KorhostNoticeWindows::KorhostNoticeWindows(KorhostJournal& journal, const Korhos
                                            std::function<std::string()> shareGone)
     : _Journal(journal), _Deadline(deadline), _ShareGone(std::move(shareGone)) {}
 
-std::string KorhostNoticeWindows::Show(const KORFrmTestControls::DialogView& view) {
+std::string KorhostNoticeWindows::Show(const KORFrmHostControls::DialogView& view) {
   if (const std::string gone = _ShareGone ? _ShareGone() : std::string(); !gone.empty()) {
     _Journal.Note("notice not shown (" + gone + "); answered OK");
     return "OK";

@@ -4,7 +4,7 @@
 
 #include "host/app/KorhostDeadline.h"
 #include "host/app/KorhostJournal.h"
-#include "host/frame/KORFrmTestControls.h"
+#include "host/frame/KORFrmHostControls.h"
 
 // korhost --show: every notice box the frame shows appears in a small window of korhost's own,
 // titled with the box's title, with its text and an OK button that has the keyboard. The box
@@ -19,7 +19,7 @@ class KorhostNoticeWindows {
   KorhostNoticeWindows& operator=(const KorhostNoticeWindows&) = delete;
 
   // The answer of the box, after the person gave it.
-  std::string Show(const KORFrmTestControls::DialogView& view);
+  std::string Show(const KORFrmHostControls::DialogView& view);
   // Whether a notice was left unanswered until the deadline.
   bool TimedOut() const { return _TimedOut; }
 

@@ -7,7 +7,7 @@
 #include "host/app/KorhostInterrupt.h"
 #include "host/app/KorhostWebCalls.h"
 #include "host/app/KorhostWindowPlaces.h"
-#include "host/frame/chromium/KORChromiumBrowser.h"
+#include "host/frame/viewers/chromium/KORChromiumBrowser.h"
 #include "host/system/KOREventLoop.h"
 #include "host/web/KORCookieStore.h"
 #include "host/web/KORHttpJournal.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "host/frame/chromium/KORChromiumBrowser.h"
+#include "host/frame/viewers/chromium/KORChromiumBrowser.h"
 
 // Where korhost --show opens its windows: each an application window of its own (no address bar,
 // no tabs), the sign-in window and the notices over the share window, never exactly on top of it.

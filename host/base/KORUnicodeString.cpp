@@ -1,4 +1,4 @@
-#include "KORUnicodeString.h"
+#include <LUMPublishCommon/platform/KORUnicodeString.h>
 
 #include <cstdio>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "host/frame/KORFrmState.h"
 
-#include "host/frame/KORFrmLayoutWindows.h"
+#include "host/frame/window/KORFrmLayoutWindows.h"
 
 #include <LUMPublishCommon/platform/KORApplicationFrame.h>
 #include <LUMPublishCommon/platform/KORFrmLayout.h>

@@ -7,7 +7,7 @@
 #include <LUMPublishCommon/platform/KORFrmWindow.h>
 #include <LUMPublishCommon/platform/KORSmartPtr.h>
 
-#include "host/frame/KORFrmTestControls.h"
+#include "host/frame/KORFrmHostControls.h"
 
 class KORApplicationFrame;
 class KORFrmLayout;
@@ -23,7 +23,7 @@ struct Settings {
   bool startWindowAllowed = true;
   bool busyCursor = false;
   std::vector<KORSmartPtr<KORFrmWindow>> windows;  // of the layout; the frame starts with one
-  KORFrmTestControls::Answerer answerer;
+  KORFrmHostControls::Answerer answerer;
 };
 Settings& TheSettings();
 

@@ -5,32 +5,19 @@
 #include <LUMPublishCommon/platform/KORAfrCommandHeaderArgs.h>
 #include <LUMPublishCommon/platform/KORCommand.h>
 
-#include "host/frame/KORCAfrComponentRegistry.h"
-#include "host/frame/KORCAfrUrlViewerComponent.h"
-#include "host/frame/KORFrmCommands.h"
-#include "host/frame/KORFrmJournal.h"
-#include "host/frame/KORFrmLayoutWindows.h"
+#include "host/frame/viewers/KORCAfrUrlViewerComponent.h"
+#include "host/frame/commands/KORFrmCommands.h"
+#include "host/frame/window/KORFrmJournal.h"
+#include "host/frame/window/KORFrmLayoutWindows.h"
 #include "host/frame/KORFrmState.h"
-#include "host/frame/KORScriptedUrlViewer.h"
-#include "host/system/KOREventLoop.h"
+#include "host/frame/viewers/KORScriptedUrlViewer.h"
+#include "host/frame/viewers/KORUrlViewerLookup.h"
 
 namespace KORFrmTestControls {
 namespace {
 
-KORCAfrUrlViewerComponent* FindViewer(KORCAfrFrameComponent* component) {
-  if (!component) return nullptr;
-  if (auto* viewer = dynamic_cast<KORCAfrUrlViewerComponent*>(component)) return viewer;
-  for (const auto& child : component->Children())
-    if (auto* viewer = FindViewer(child.get())) return viewer;
-  return nullptr;
-}
-
-KORCAfrUrlViewerComponent* Viewer(const std::string& instanceName) {
-  return FindViewer(KORCAfrComponentRegistry::Find(instanceName));
-}
-
 KORScriptedUrlViewer* Scripted(const std::string& instanceName) {
-  KORCAfrUrlViewerComponent* viewer = Viewer(instanceName);
+  KORCAfrUrlViewerComponent* viewer = KORFindUrlViewer(instanceName);
   return viewer ? dynamic_cast<KORScriptedUrlViewer*>(viewer->Backend()) : nullptr;
 }
 
@@ -49,8 +36,6 @@ KORCommand* StartCommand(const std::function<KORCommand*()>& create, KORAfrComma
   return create();
 }
 
-std::vector<std::string> LiveCommands() { return KORFrmCommands::LiveNames(); }
-
 void SetApplicationFramePresent(bool present) { KORFrmState::TheSettings().framePresent = present; }
 void SetLayoutPresent(bool present) { KORFrmState::TheSettings().layoutPresent = present; }
 void CloseAllWindows() {
@@ -64,38 +49,6 @@ int WindowCount() {
 }
 bool IsBusyCursorOn() { return KORFrmState::TheSettings().busyCursor; }
 
-void SetDialogAnswerer(Answerer answerer) { KORFrmState::TheSettings().answerer = std::move(answerer); }
-
-bool Answer(const std::string& button) {
-  auto& dialogs = KORFrmState::TheDialogs();
-  {
-    std::lock_guard lock(dialogs.mutex);
-    if (dialogs.open.empty() || button.empty()) return false;
-    dialogs.open.back()->answer = button;
-  }
-  KOREventLoop::Main().Wake();
-  return true;
-}
-
-int OpenDialogCount() {
-  auto& dialogs = KORFrmState::TheDialogs();
-  std::lock_guard lock(dialogs.mutex);
-  return static_cast<int>(dialogs.open.size());
-}
-
-std::vector<std::string> Components() {
-  std::vector<std::string> names;
-  for (const auto& [name, component] : KORCAfrComponentRegistry::All()) names.push_back(name);
-  return names;
-}
-
-void RemoveAllComponents() {
-  // Moved out first: a component's going may not find itself half-registered.
-  auto components = std::move(KORCAfrComponentRegistry::All());
-  KORCAfrComponentRegistry::All().clear();
-  components.clear();
-}
-
 std::vector<std::string> ViewerScripts(const std::string& instanceName) {
   KORScriptedUrlViewer* scripted = Scripted(instanceName);
   return scripted ? scripted->Scripts() : std::vector<std::string>{};
@@ -104,16 +57,6 @@ std::vector<std::string> ViewerScripts(const std::string& instanceName) {
 std::vector<std::string> ViewerAddresses(const std::string& instanceName) {
   KORScriptedUrlViewer* scripted = Scripted(instanceName);
   return scripted ? scripted->Addresses() : std::vector<std::string>{};
-}
-
-std::string ViewerKind(const std::string& instanceName) {
-  KORCAfrUrlViewerComponent* viewer = Viewer(instanceName);
-  return viewer ? viewer->ViewerKind() : std::string();
-}
-
-KORUrlViewerBackend* ViewerBackend(const std::string& instanceName) {
-  KORCAfrUrlViewerComponent* viewer = Viewer(instanceName);
-  return viewer ? viewer->Backend() : nullptr;
 }
 
 bool PostNotification(const std::string& instanceName, const std::string& bytes) {
@@ -130,7 +73,7 @@ bool PostPanelClosed(const std::string& instanceName) {
 
 std::vector<std::string> ControllerResults(const std::string& instanceName) {
   std::vector<std::string> results;
-  KORCAfrUrlViewerComponent* viewer = Viewer(instanceName);
+  KORCAfrUrlViewerComponent* viewer = KORFindUrlViewer(instanceName);
   if (!viewer) return results;
   for (HRESULT result : viewer->ControllerResults()) {
     if (result == S_OK) {

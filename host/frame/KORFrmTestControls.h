@@ -5,14 +5,27 @@
 
 #include <LUMPublishCommon/platform/KORPlatformExport.h>
 
+#include "host/frame/KORFrmHostControls.h"
+
 class KORAfrCommandHeaderArgs;
 class KORCommand;
-class KORUrlViewerBackend;
 
-// The host's testing API of the frame: starting commands as a header would, the presence of the
-// application frame and its windows, the answers of notification boxes, the registered
-// components and the scripted web viewer. Reset restores every switch.
+// The host's testing API of the frame: everything a host application controls
+// (KORFrmHostControls, named here too so a test spells one namespace) and the switches only a test
+// flips: starting commands as a header would, the presence of the application frame and its
+// windows, the scripted web viewer and the page events it fakes. Reset restores every switch.
 namespace KORFrmTestControls {
+
+using KORFrmHostControls::Answer;
+using KORFrmHostControls::Answerer;
+using KORFrmHostControls::Components;
+using KORFrmHostControls::DialogView;
+using KORFrmHostControls::LiveCommands;
+using KORFrmHostControls::OpenDialogCount;
+using KORFrmHostControls::RemoveAllComponents;
+using KORFrmHostControls::SetDialogAnswerer;
+using KORFrmHostControls::ViewerBackend;
+using KORFrmHostControls::ViewerKind;
 
 // --- Commands
 
@@ -22,8 +35,6 @@ namespace KORFrmTestControls {
 // (no reference for the caller), or null when `create` gave none.
 ExportedByKORPlatform KORCommand* StartCommand(const std::function<KORCommand*()>& create,
                                                KORAfrCommandHeaderArgs* arguments);
-// Identifiers of the commands (dialogs included) alive now, in creation order.
-ExportedByKORPlatform std::vector<std::string> LiveCommands();
 
 // --- Application frame, layout and windows
 
@@ -38,42 +49,11 @@ ExportedByKORPlatform void SetStartWindowAllowed(bool allowed);
 ExportedByKORPlatform int WindowCount();
 ExportedByKORPlatform bool IsBusyCursorOn();
 
-// --- Notification boxes
-
-struct DialogView {
-  std::string name;
-  std::string title;
-  std::string message;
-  unsigned style = 0;
-};
-// Decides how a box that is being shown is answered: a button name ("OK", "Close") closes it at
-// once; an empty text leaves it open until Answer is called. Without an answerer (the default)
-// every box closes at once with "Close".
-using Answerer = std::function<std::string(const DialogView&)>;
-ExportedByKORPlatform void SetDialogAnswerer(Answerer answerer);
-// Thread-safe. Closes the innermost box shown now with the button; false when none is open.
-ExportedByKORPlatform bool Answer(const std::string& button);
-ExportedByKORPlatform int OpenDialogCount();
-
-// --- Components
-
-// Instance names of the registered components, sorted.
-ExportedByKORPlatform std::vector<std::string> Components();
-// Unregisters every component; they go with their controllers and attached objects when the
-// last reference is released.
-ExportedByKORPlatform void RemoveAllComponents();
-
 // --- The scripted web viewer (the viewer kind "scripted")
 
-// The web viewer of the panel registered under `instanceName` is its first descendant that is a
-// web viewer. Each answers false or empty when there is no scripted viewer there.
+// Each answers false or empty when the panel has no scripted viewer.
 ExportedByKORPlatform std::vector<std::string> ViewerScripts(const std::string& instanceName);
 ExportedByKORPlatform std::vector<std::string> ViewerAddresses(const std::string& instanceName);
-// The kind of the viewer ("scripted", "chromium"); empty when the panel has none.
-ExportedByKORPlatform std::string ViewerKind(const std::string& instanceName);
-// The backend showing the panel's page, of any kind (a test reaches a browser's own controls
-// through it); null before the first address or when the panel has no web viewer.
-ExportedByKORPlatform KORUrlViewerBackend* ViewerBackend(const std::string& instanceName);
 // Page events, as a page would cause them. They reach the controller attached to the viewer
 // through the event loop at the base level: a "JavaScriptNotification" with the bytes, a
 // "NavigationError" with the reason, a "PanelClosed".

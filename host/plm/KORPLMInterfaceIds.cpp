@@ -11,10 +11,7 @@
 #include <LUMPublishCommon/platform/KORIReporter.h>
 #include <LUMPublishCommon/platform/KORIType.h>
 
-#define KOR_DEFINE_INTERFACE(Name, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7)   \
-  const IID IID_##Name = {d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}};          \
-  const IID& Name::ClassId() { return IID_##Name; }                               \
-  const char* Name::ClassName() { return #Name; }
+#include "host/objectmodel/KORDefineInterface.h"
 
 KOR_DEFINE_INTERFACE(KORIPLMComponent, 0xc8da7e0f, 0x330c, 0x47de, 0x8e, 0x05, 0xfd, 0xde, 0xfc, 0x48, 0xc4, 0x13)
 KOR_DEFINE_INTERFACE(KORIPLMNavReference, 0x12315227, 0x89f9, 0x4153, 0x90, 0xdc, 0x14, 0x49, 0x0e, 0x40, 0x43, 0xfb)

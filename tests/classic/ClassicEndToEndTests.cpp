@@ -10,7 +10,7 @@
 
 #include "devserver/DevServer.h"
 #include "devserver/RandomToken.h"
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/frame/headers/KORFrmHeaders.h"
 #include "host/frame/headers/KORModuleLoader.h"
@@ -19,7 +19,7 @@
 #include "host/plm/KORPLMSession.h"
 #include "host/web/KORCookieStore.h"
 #include "tests/classic/ClassicFixture.h"
-#include "tests/settings/ChildProcess.h"
+#include "tests/support/ChildBody.h"
 #include "tests/support/EditorSelection.h"
 #include "tests/support/EventLoopPump.h"
 #include "tests/support/ScopedEnv.h"

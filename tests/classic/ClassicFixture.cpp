@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMTestControls.h"
 #include "tests/support/EventLoopPump.h"

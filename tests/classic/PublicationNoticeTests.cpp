@@ -8,7 +8,7 @@
 #include "host/plm/KORPLMTestControls.h"
 #include "tests/classic/ClassicFixture.h"
 #include "tests/classic/TestPublishCmd.h"
-#include "tests/settings/ChildProcess.h"
+#include "tests/support/ChildBody.h"
 #include "tests/support/EventLoopPump.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <LUMPublishCommon/platform/KORStateCommand.h>
 #include <gtest/gtest.h>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMTestControls.h"
 #include "tests/classic/ClassicFixture.h"

@@ -11,12 +11,12 @@
 #include <sstream>
 #include <thread>
 
-#include "host/frame/chromium/KORChromiumBrowser.h"
+#include "host/frame/viewers/chromium/KORChromiumBrowser.h"
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/e2e/SharePageFixture.h"
-#include "tests/plm/SampleProduct.h"
+#include "tests/support/SampleProduct.h"
 #include "tests/support/EventLoopPump.h"
-#include "tests/web/TestServers.h"
+#include "tests/support/TestServers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <LUMPublishCommon/platform/KORMsgCatalog.h>
 
-#include "host/frame/chromium/KORChromiumUrlViewer.h"
+#include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
 #include "tests/support/EventLoopPump.h"
 
 std::string JsLiteral(const std::string& text) { return nlohmann::json(text).dump(); }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/frame/KORFrmTestControls.h"
-#include "tests/share/ShareFixture.h"
+#include "tests/support/ShareFixture.h"
 
 class KORChromiumBrowser;
 

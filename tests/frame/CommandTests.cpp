@@ -14,7 +14,7 @@
 #include "host/system/KOREventLoop.h"
 #include "tests/frame/FrameFixture.h"
 #include "tests/support/EventLoopPump.h"
-#include "tests/web/TestServers.h"
+#include "tests/support/TestServers.h"
 
 namespace {
 

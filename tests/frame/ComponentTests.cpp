@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/frame/KORFrmTestControls.h"
-#include "host/frame/KORUrlViewerBackend.h"
+#include "host/frame/viewers/KORUrlViewerBackend.h"
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/system/KOREventLoop.h"
 #include "tests/frame/FrameFixture.h"

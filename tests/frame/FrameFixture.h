@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "tests/support/ScopedEnv.h"
 
 // A frame in its first state for each test, with the scripted web viewer, and emptied again

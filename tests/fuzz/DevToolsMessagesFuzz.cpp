@@ -17,8 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzCheck.h"
-#include "host/frame/chromium/KORChromiumPageOrigin.h"
-#include "host/frame/chromium/KORDevToolsPipe.h"
+#include "host/frame/viewers/chromium/KORChromiumPageOrigin.h"
+#include "host/frame/viewers/chromium/KORDevToolsPipe.h"
 
 using nlohmann::json;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <KOROmxAny.h>
-#include <KOROmxJson.h>
-#include <KOROmxKeyString.h>
-#include <KOROmxUTF8String.h>
+#include <LUMPublishCommon/platform/KOROmxAny.h>
+#include <LUMPublishCommon/platform/KOROmxJson.h>
+#include <LUMPublishCommon/platform/KOROmxKeyString.h>
+#include <LUMPublishCommon/platform/KOROmxUTF8String.h>
 
 #include "FuzzCheck.h"
 #include "LUMPublishCommon/share/KORLUMPageNotification.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <KORBinary.h>
-#include <KORBoxingOfKORBinary.h>
-#include <KORCAfrComponentControllerArg.h>
-#include <KORListValKORBaseUnknown_var.h>
+#include <LUMPublishCommon/platform/KORBinary.h>
+#include <LUMPublishCommon/platform/KORBoxingOfKORBinary.h>
+#include <LUMPublishCommon/platform/KORCAfrComponentControllerArg.h>
+#include <LUMPublishCommon/platform/KORListValKORBaseUnknown_var.h>
 
 #include "FuzzCheck.h"
 #include "HostJsonOracle.h"

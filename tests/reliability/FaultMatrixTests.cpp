@@ -14,7 +14,7 @@
 #include <iostream>
 #include <optional>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/plm/KORPLMTestControls.h"

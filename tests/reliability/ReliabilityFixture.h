@@ -3,7 +3,7 @@
 #include <string>
 
 #include "host/web/KORHttpSettings.h"
-#include "tests/share/ShareFixture.h"
+#include "tests/support/ShareFixture.h"
 
 // The share flow with short transfer limits, so that a server that stalls costs a second, not
 // minutes, and helpers that read what a person and the file system are left with.

@@ -13,7 +13,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/web/KORCookieStore.h"
 #include "host/web/KORHttpJournal.h"
 #include "tests/reliability/ProcessUsage.h"

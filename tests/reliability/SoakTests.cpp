@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/web/KORHostSessionArgs.h"
 #include "tests/reliability/FlowTable.h"

@@ -12,7 +12,7 @@
 #include "host/frame/KORFrmTestControls.h"
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/plm/KORPLMTestControls.h"
-#include "tests/share/ShareFixture.h"
+#include "tests/support/ShareFixture.h"
 #include "tests/support/EventLoopPump.h"
 
 #include <chrono>

@@ -8,7 +8,7 @@
 #include "LUMPublishCommon/share/KORLUMPageNotification.h"
 #include "LUMPublishCommon/share/KORLUMUploadDoneScript.h"
 #include "host/frame/KORFrmTestControls.h"
-#include "tests/share/ShareFixture.h"
+#include "tests/support/ShareFixture.h"
 #include "tests/support/EventLoopPump.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMTestControls.h"
 #include "host/system/KOREventLoop.h"
-#include "tests/plm/SampleProduct.h"
-#include "tests/share/ShareFixture.h"
+#include "tests/support/SampleProduct.h"
+#include "tests/support/ShareFixture.h"
 #include "tests/support/EventLoopPump.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/webclient/ChildProcess.h"
+#include "tests/support/ChildTestRun.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
 
 namespace {

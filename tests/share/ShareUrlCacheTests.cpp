@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "host/frame/KORFrmTestControls.h"
-#include "tests/share/ShareFixture.h"
-#include "tests/webclient/ChildProcess.h"
+#include "tests/support/ShareFixture.h"
+#include "tests/support/ChildTestRun.h"
 
 namespace {
 

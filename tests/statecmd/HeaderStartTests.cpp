@@ -9,7 +9,7 @@
 #include <LUMPublishCommon/platform/KORCommandHeader.h>
 #include <LUMPublishCommon/platform/KORFillDictionary.h>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/frame/headers/KORFrmHeaders.h"
 #include "host/frame/headers/KORModuleLoader.h"

@@ -5,7 +5,7 @@
 #include <LUMPublishCommon/platform/KORAfrPropertyBundle.h>
 #include <LUMPublishCommon/platform/KORCAfrMenuEntryPointAdapter.h>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/frame/menus/KORFrmMenu.h"
 

@@ -10,7 +10,7 @@
 #include <LUMPublishCommon/platform/KORSO.h>
 #include <LUMPublishCommon/platform/KORStateCommand.h>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMSession.h"
 #include "tests/support/EditorSelection.h"

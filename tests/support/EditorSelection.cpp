@@ -4,7 +4,7 @@
 #include <LUMPublishCommon/platform/KORFrmEditor.h>
 #include <LUMPublishCommon/platform/KORPathElement.h>
 
-#include "host/frame/KORFrmEditorControls.h"
+#include "host/frame/editor/KORFrmEditorControls.h"
 #include "host/plm/KORPLMSession.h"
 
 EditorSelection::EditorSelection() {

@@ -19,7 +19,7 @@
 
 #include "LUMPublishCommon/webclient/KORLUMMultipartBody.h"
 #include "tests/support/TempDir.h"
-#include "tests/webclient/ChildProcess.h"
+#include "tests/support/ChildTestRun.h"
 #include "tests/webclient/ExpectedMultipart.h"
 #include "tests/webclient/MultipartReadBack.h"
 

@@ -11,7 +11,7 @@
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/system/KOREventLoop.h"
 #include "host/web/KORAsyncTasksControls.h"
-#include "tests/webclient/ChildProcess.h"
+#include "tests/support/ChildTestRun.h"
 #include "tests/webclient/WebClientFixture.h"
 
 namespace {

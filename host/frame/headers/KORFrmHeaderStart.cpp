@@ -6,8 +6,8 @@
 #include <LUMPublishCommon/platform/KORDlgNotify.h>
 #include <LUMPublishCommon/platform/KORMsgCatalog.h>
 
-#include "host/frame/KORFrmCommands.h"
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/commands/KORFrmCommands.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/headers/KORFrmHeaders.h"
 #include "host/frame/headers/KORModuleLoader.h"
 #include "host/objectmodel/KORObjectDictionary.h"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/headers/KORFrmHeaders.h"
 
 namespace {

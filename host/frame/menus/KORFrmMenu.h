@@ -4,7 +4,7 @@
 
 #include <LUMPublishCommon/platform/KORPlatformExport.h>
 
-#include "host/frame/KORCAfrFrameComponent.h"
+#include "host/frame/components/KORCAfrFrameComponent.h"
 
 class KORCommand;
 class KORICAfrMenuEntryPoint;

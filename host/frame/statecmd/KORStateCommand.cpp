@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/frame/KORFrmJournal.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/statecmd/KORDialogAgentImpl.h"
 #include "host/system/KOREventLoop.h"
 

@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "host/app/KorhostJournal.h"
+#include "host/frame/KORFrmHostControls.h"
+#include "host/frame/window/KORFrmJournal.h"
+
+// The frame's journal printed as it happens, with what korhost needs to know of it: the notice
+// the flow ended with, and the media id of the page's completion call.
+class KorhostFrameJournal {
+ public:
+  // Without an answerer every notice is answered as a person who read it would: OK.
+  explicit KorhostFrameJournal(KorhostJournal& journal, KORFrmHostControls::Answerer answerer = {});
+  ~KorhostFrameJournal();
+  KorhostFrameJournal(const KorhostFrameJournal&) = delete;
+  KorhostFrameJournal& operator=(const KorhostFrameJournal&) = delete;
+
+  std::vector<KORFrmJournal::Entry> dialogs;
+  std::string mediaId;
+  std::string communityId;
+  std::string panelAddress;
+  std::string pageFailure;  // the viewer's words when the page did not load
+
+ private:
+  void OnEntry(const KORFrmJournal::Entry& e);
+  // uploadDone("id","community","type"): the page's completion call with the created item.
+  void ReadCompletion(const std::string& script);
+  KorhostJournal& _Journal;
+};

@@ -1,0 +1,37 @@
+#include "host/app/KorhostOutcome.h"
+
+#include <cstdio>
+
+#include "host/app/KorhostWebCalls.h"
+
+void KorhostReportCreated(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers) {
+  if (frame.mediaId.empty()) return;
+  const std::string address = servers.community + "media/" + frame.mediaId;
+  journal.Note("media " + frame.mediaId + " in community " + frame.communityId + ", at " + address);
+  std::printf("media id: %s\nmedia address: %s\n", frame.mediaId.c_str(), address.c_str());
+}
+
+int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers,
+                   const std::string& successText, size_t exchangesBefore, const char* nothingDone) {
+  const bool succeeded = !successText.empty() && !frame.dialogs.empty() && frame.dialogs.back().text == successText;
+  KorhostReportCreated(journal, frame, servers);
+  if (succeeded) return 0;
+  if (!frame.mediaId.empty()) {
+    KorhostFail("media " + frame.mediaId + " was created, but the share ended without its success notice" +
+                (frame.dialogs.empty() ? std::string() : " (the last notice: \"" + frame.dialogs.back().text + "\")"));
+    return 1;
+  }
+  std::string why = frame.dialogs.empty() ? std::string(nothingDone) : "the flow ended with the notice \"" + frame.dialogs.back().text + "\"";
+  if (!frame.pageFailure.empty()) {
+    why = "the share page " + frame.panelAddress + " was not shown (" + frame.pageFailure + ")";
+    if (const auto unreachable = KorhostExplainUnreachable(journal, servers)) why += ": " + *unreachable;
+    KorhostFail(why);
+    return 1;
+  }
+  if (const auto failed = journal.LastFailed(exchangesBefore)) why += ": " + KorhostExplainExchange(*failed, servers);
+  else if (const auto login = KorhostExplainLogin(journal, servers); journal.Exchanges().size() > exchangesBefore &&
+                                                                   login.find("refused") != std::string::npos)
+    why += ": " + login;
+  KorhostFail(why);
+  return 1;
+}

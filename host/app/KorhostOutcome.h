@@ -1,0 +1,17 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "host/app/KorhostExplain.h"
+#include "host/app/KorhostFrameJournal.h"
+#include "host/app/KorhostJournal.h"
+
+// The flow ends with the command; its last notice tells how it went. Answers the exit status
+// (0 when the last notice is `successText`) after printing the created media, or after telling
+// in words what went wrong: the page not shown, the exchange that failed, the refused login, or
+// `nothingDone`.
+int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers,
+                   const std::string& successText, size_t exchangesBefore, const char* nothingDone);
+
+// Whatever else happened, an item the server created is told with its address.
+void KorhostReportCreated(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers);

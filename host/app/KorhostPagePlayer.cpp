@@ -1,0 +1,63 @@
+#include "host/app/KorhostPagePlayer.h"
+
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "host/app/KorhostWebCalls.h"
+#include "host/frame/KORFrmHostControls.h"
+#include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
+
+namespace {
+
+constexpr const char* kSharePanel = "LUMWebSharePanel";
+
+std::string JsLiteral(const std::string& text) { return nlohmann::json(text).dump(); }
+
+}  // namespace
+
+KORChromiumBrowser* KorhostPanelBrowser() {
+  auto* viewer = dynamic_cast<KORChromiumUrlViewer*>(KORFrmHostControls::ViewerBackend(kSharePanel));
+  return viewer ? &viewer->Browser() : nullptr;
+}
+
+bool KorhostPageHolds(const std::string& expression) {
+  KORChromiumBrowser* browser = KorhostPanelBrowser();
+  std::string value;
+  const std::string probe = "(() => { try { return !!(" + expression + "); } catch (e) { return false; } })()";
+  return browser && browser->Evaluate(probe, value, std::chrono::seconds(5)) && value == "true";
+}
+
+std::string KorhostPageValue(const std::string& script) {
+  KORChromiumBrowser* browser = KorhostPanelBrowser();
+  std::string value;
+  if (!browser || !browser->Evaluate(script, value, std::chrono::seconds(10))) return "";
+  return value;
+}
+
+bool KorhostPick(KorhostJournal& journal, const char* list, const std::string& value, const char* what) {
+  if (value.empty()) {
+    journal.Note(std::string(what) + ": " + KorhostPageValue("document.getElementById(" + JsLiteral(list) + ").value") +
+                 " (the page's first)");
+    return true;
+  }
+  const std::string picked = KorhostPageValue("(() => { const l = document.getElementById(" + JsLiteral(list) + "); l.value = " +
+                                       JsLiteral(value) + "; l.dispatchEvent(new Event('change', {bubbles: true})); " +
+                                       "return l.value; })()");
+  if (picked != value) {
+    const std::string offered = KorhostPageValue("Array.from(document.getElementById(" + JsLiteral(list) +
+                                          ").options).map(o => o.value).join(', ')");
+    KorhostFail(std::string("the share page offers no ") + what + " \"" + value + "\" (it offers: " + offered + ")");
+    return false;
+  }
+  journal.Note(std::string(what) + ": " + value);
+  return true;
+}
+
+void KorhostSaveScreenshot(KorhostJournal& journal, const std::string& file) {
+  if (file.empty()) return;
+  KORChromiumBrowser* browser = KorhostPanelBrowser();
+  std::string error;
+  if (browser && browser->Screenshot(file, error)) journal.Note("screenshot of the page saved to " + file);
+  else KorhostFail("no screenshot saved: " + (browser ? error : std::string("the panel shows no page")));
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+#include "host/app/KorhostJournal.h"
+
+class KORChromiumBrowser;
+
+// The person who plays the share page when korhost runs headless: reads the page, picks in its
+// lists and takes its screenshot, through the browser of the share panel.
+
+// The browser showing the share panel's page; null before the panel has one. Its state may be
+// read from a nested turn too (whether the page still runs, which notifications wait).
+KORChromiumBrowser* KorhostPanelBrowser();
+// Whether the expression holds in the page now; false when there is no page.
+bool KorhostPageHolds(const std::string& expression);
+// The value of the script in the page, as text; empty when there is no page or it failed.
+std::string KorhostPageValue(const std::string& script);
+// A person's choice in one of the page's lists; empty keeps what the page proposes. False (after
+// telling what the page offers) when the list has no such value.
+bool KorhostPick(KorhostJournal& journal, const char* list, const std::string& value, const char* what);
+// A PNG of the page into `file`; nothing when `file` is empty.
+void KorhostSaveScreenshot(KorhostJournal& journal, const std::string& file);

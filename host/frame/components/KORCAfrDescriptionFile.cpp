@@ -1,0 +1,65 @@
+#include "host/frame/components/KORCAfrDescriptionFile.h"
+
+#include <pugixml.hpp>
+
+#include <cstring>
+
+#include <LUMPublishCommon/platform/KORSysEnvironment.h>
+
+#include "host/frame/viewers/KORCAfrUrlViewerComponent.h"
+
+namespace KORCAfrDescriptionFile {
+namespace {
+
+std::string ViewerKind(const pugi::xml_node& node) {
+  if (const char* set = KORGetEnv("KOR_URL_VIEWER"); set && *set) return set;
+  const char* kind = node.attribute("viewer").as_string("chromium");
+  return *kind ? kind : "chromium";
+}
+
+KORSmartPtr<KORCAfrFrameComponent> BuildNode(const pugi::xml_node& node, std::string& error) {
+  const std::string name = node.attribute("name").as_string();
+  const std::string kind = node.attribute("kind").as_string("Panel");
+  if (name.empty()) {
+    error = "a component without a name";
+    return {};
+  }
+  KORSmartPtr<KORCAfrFrameComponent> component;
+  if (kind == "UrlViewer")
+    component.adopt(new KORCAfrUrlViewerComponent(name, ViewerKind(node)));
+  else
+    component.adopt(new KORCAfrFrameComponent(name, kind));
+  if (!component) {
+    error = "out of memory";
+    return {};
+  }
+  for (const pugi::xml_node& property : node.children("property")) {
+    const std::string propertyName = property.attribute("name").as_string();
+    if (propertyName.empty()) continue;
+    component->AddTextProperty(propertyName, KORUnicodeString(property.attribute("value").as_string()));
+  }
+  for (const pugi::xml_node& childNode : node.children("component")) {
+    auto child = BuildNode(childNode, error);
+    if (!child) return {};
+    component->AddChild(child.get());
+  }
+  return component;
+}
+
+}  // namespace
+
+KORSmartPtr<KORCAfrFrameComponent> Build(const std::string& path, const std::string& componentName, std::string& error) {
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed = document.load_file(path.c_str());
+  if (!parsed) {
+    error = "cannot read the description file " + path + ": " + parsed.description();
+    return {};
+  }
+  for (const pugi::xml_node& node : document.child("components").children("component")) {
+    if (componentName == node.attribute("name").as_string()) return BuildNode(node, error);
+  }
+  error = "no component " + componentName + " in " + path;
+  return {};
+}
+
+}  // namespace KORCAfrDescriptionFile

@@ -1,0 +1,108 @@
+#include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+namespace {
+
+struct ViewerSettings {
+  std::mutex mutex;
+  KORChromiumBrowser::Options options;
+};
+
+ViewerSettings& Settings() {
+  static auto* settings = new ViewerSettings;
+  return *settings;
+}
+
+// The viewers whose browsers are running. The frame keeps its panels for the whole process, so
+// their browsers would outlive it; they are closed, reaped and their profiles removed at exit.
+struct OpenViewers {
+  std::mutex mutex;
+  std::set<KORChromiumBrowser*> browsers;
+};
+
+OpenViewers& Open() {
+  static auto* open = [] {
+    auto* viewers = new OpenViewers;
+    std::atexit([] {
+      OpenViewers& all = Open();
+      std::set<KORChromiumBrowser*> browsers;
+      {
+        std::lock_guard lock(all.mutex);
+        browsers.swap(all.browsers);
+      }
+      for (KORChromiumBrowser* browser : browsers) browser->Close();
+    });
+    return viewers;
+  }();
+  return *open;
+}
+
+KORUrlViewerBackend::Event::Kind KindOf(KORChromiumBrowser::EventKind kind) {
+  switch (kind) {
+    case KORChromiumBrowser::EventKind::Notification: return KORUrlViewerBackend::Event::Kind::Notification;
+    case KORChromiumBrowser::EventKind::NavigationError: return KORUrlViewerBackend::Event::Kind::NavigationError;
+    case KORChromiumBrowser::EventKind::PanelClosed: break;
+  }
+  return KORUrlViewerBackend::Event::Kind::PanelClosed;
+}
+
+// The registry learns the kind when the host library is loaded.
+[[maybe_unused]] const bool registered = [] {
+  KORUrlViewerBackends::Register(
+      "chromium", [](KORUrlViewerBackend::EventSink events, KORUrlViewerBackend::JournalSink journal,
+                     std::string& error) -> std::unique_ptr<KORUrlViewerBackend> {
+        return KORChromiumUrlViewer::Start(std::move(events), std::move(journal), error);
+      });
+  return true;
+}();
+
+}  // namespace
+
+void KORChromiumUrlViewer::SetBrowserOptions(const KORChromiumBrowser::Options& options) {
+  std::lock_guard lock(Settings().mutex);
+  Settings().options = options;
+}
+
+KORChromiumBrowser::Options KORChromiumUrlViewer::BrowserOptions() {
+  std::lock_guard lock(Settings().mutex);
+  return Settings().options;
+}
+
+std::unique_ptr<KORChromiumUrlViewer> KORChromiumUrlViewer::Start(EventSink events, JournalSink journal,
+                                                                  std::string& error) {
+  std::unique_ptr<KORChromiumUrlViewer> viewer(new KORChromiumUrlViewer);
+  // The browser posts its events as module work, so they already arrive at the base level.
+  auto forward = [events = std::move(events)](const KORChromiumBrowser::Event& event) {
+    if (events) events({KindOf(event.kind), event.bytes, event.detail});
+  };
+  if (!viewer->_Browser.Start(BrowserOptions(), std::move(forward), std::move(journal), error)) return nullptr;
+  OpenViewers& open = Open();
+  std::lock_guard lock(open.mutex);
+  open.browsers.insert(&viewer->_Browser);
+  return viewer;
+}
+
+KORChromiumUrlViewer::~KORChromiumUrlViewer() {
+  {
+    OpenViewers& open = Open();
+    std::lock_guard lock(open.mutex);
+    open.browsers.erase(&_Browser);
+  }
+  _Browser.Close();
+}
+
+bool KORChromiumUrlViewer::Navigate(const std::string& address) {
+  // A browser whose page ended cannot show another: the component then starts a new viewer.
+  if (!_Browser.IsAlive()) return false;
+  // An address the browser refuses is told as NavigationError; the browser itself is fine.
+  return _Browser.Navigate(address) || _Browser.IsAlive();
+}
+
+bool KORChromiumUrlViewer::ExecuteJavaScript(const std::string& script) {
+  // The frame follows each script with an empty one; the page has nothing to run for it.
+  if (script.empty()) return _Browser.IsAlive();
+  return _Browser.ExecuteJavaScript(script);
+}

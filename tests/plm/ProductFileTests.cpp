@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <LUMPublishCommon/platform/KORIPLMComponent.h>
+
+#include "host/objectmodel/KORLiveObjects.h"
+#include "host/plm/KORPLMSession.h"
+#include "tests/support/SampleProduct.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+TEST(ProductFile, SampleOpensWithItsStructure) {
+  KORPLMSessionScope session(SampleProductPath());
+  ASSERT_EQ(session.Result(), S_OK) << session.Message();
+  // Parts, sub-assembly, instances, occurrences of both levels, documents, the analysis.
+  for (const char* id : {"prd-bicycle", "prd-drivetrain", "prt-wheel", "inst-front-wheel", "prd-bicycle/inst-rear-wheel",
+                         "prd-bicycle/inst-drivetrain/inst-pedal-left", "doc-manual", "doc-maintenance", "ana-frame-stress"})
+    EXPECT_NE(KORPLMSession::Find(id), nullptr) << id;
+  EXPECT_EQ(KORPLMSession::TriangleCount("prt-wheel"), 2 * 96 * 24);
+  EXPECT_EQ(KORPLMSession::TriangleCount("prt-saddle"), 2 * 48 * 23);
+  EXPECT_EQ(KORPLMSession::TriangleCount("prt-pedal"), 12 * 6 * 6);
+  EXPECT_EQ(KORPLMSession::FindByName("Front wheel").size(), 2u);  // the instance and its occurrence
+}
+
+// A small valid file; each bad case below changes one thing.
+const std::string Valid = R"({
+  "types": [{"name": "Part", "base": "NRXReference"}],
+  "references": [
+    {"id": "a", "type": "Part", "instances": [{"id": "i1", "reference": "b"}]},
+    {"id": "b", "type": "Part", "mesh": {"shape": "sphere", "radius": 1, "segments": 8, "rings": 4}}
+  ],
+  "documents": [{"id": "d", "type": "Document", "files": ["f.pdf"]}]
+})";
+
+struct BadFile {
+  const char* name;
+  std::string from, to;  // replace `from` by `to` in Valid
+  const char* message;   // part of the expected message
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class BadProductFile : public testing::TestWithParam<BadFile> {};
+
+TEST_P(BadProductFile, IsRefusedWithAMessageNamingTheProblem) {
+  TempDir dir;
+  dir.write("vault/f.pdf", "%PDF-1.4\n");
+  const BadFile& c = GetParam();
+  std::string message;
+  const std::size_t liveBefore = KORLiveObjects::Count();
+  const HRESULT hr = KORPLMSession::OpenText(Replace(Valid, c.from, c.to), dir.str(), message);
+  EXPECT_LT(hr, 0);
+  EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  EXPECT_FALSE(KORPLMSession::IsOpen());
+  // Whatever the loader built before it refused is gone again.
+  EXPECT_EQ(KORLiveObjects::Count(), liveBefore) << testing::PrintToString(KORLiveObjects::Describe());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadProductFile,
+    testing::Values(
+        BadFile{"NotJson", R"("types")", R"("types)", "not valid JSON"},
+        BadFile{"NumberBeyondDouble", R"("radius": 1)", R"("radius": 1e400)", "not valid JSON"},
+        BadFile{"MissingId", R"("id": "b", )", "", "references[1]: missing field 'id'"},
+        BadFile{"MissingType", R"("id": "a", "type": "Part", )", R"("id": "a", )", "references[0]: missing field 'type'"},
+        BadFile{"IdNotAString", R"("id": "d")", R"("id": 7)", "documents[0]: field 'id' must be a string"},
+        BadFile{"RadiusNotANumber", R"("radius": 1)", R"("radius": "big")", "field 'radius' must be a number"},
+        BadFile{"InstancesNotAnArray", R"("instances": [{"id": "i1", "reference": "b"}])", R"("instances": {})",
+                "field 'instances' must be an array"},
+        BadFile{"UnknownShape", R"("shape": "sphere")", R"("shape": "blob")", "unknown shape 'blob'"},
+        BadFile{"ShapeOutOfRange", R"("segments": 8)", R"("segments": 2)", "out of range"},
+        BadFile{"UnknownType", R"("type": "Part", "mesh")", R"("type": "Gear", "mesh")", "type 'Gear' is not known"},
+        BadFile{"UnknownTarget", R"("reference": "b")", R"("reference": "c")", "reference 'c' is not a reference"},
+        BadFile{"DuplicateId", R"("id": "d")", R"("id": "a")", "identifier 'a' is used twice"},
+        BadFile{"SelfCycle", R"("reference": "b")", R"("reference": "a")", "reference cycle: a -> a"},
+        BadFile{"LongCycle", R"("type": "Part", "mesh")",
+                R"("type": "Part", "instances": [{"id": "i2", "reference": "a"}], "mesh")", "reference cycle: a -> b -> a"},
+        BadFile{"MissingStoredFile", R"("f.pdf")", R"("g.pdf")", "stored file 'g.pdf' of document 'd' is missing"},
+        BadFile{"StoredFileOutsideVault", R"("f.pdf")", R"("../f.pdf")", "must be a plain file name"},
+        BadFile{"StoredFileInAFolder", R"("f.pdf")", R"("manuals/f.pdf")", "must be a plain file name"},
+        BadFile{"StoredFileAbsolute", R"("f.pdf")", R"("/tmp/f.pdf")", "must be a plain file name"},
+        BadFile{"StoredFileBackslash", R"("f.pdf")", R"("manuals\\f.pdf")", "must be a plain file name"},
+        BadFile{"InstanceAttributeNotText", R"("reference": "b"})", R"("reference": "b", "attributes": {"V_owner": 7}})",
+                "references[0].instances[0]: attribute 'V_owner' must be a string"},
+        BadFile{"ReferenceAttributeNotText", R"("type": "Part", "mesh")", R"("type": "Part", "attributes": {"x": []}, "mesh")",
+                "references[1]: attribute 'x' must be a string"},
+        BadFile{"MeshWithoutTriangles", R"({"shape": "sphere", "radius": 1, "segments": 8, "rings": 4})",
+                R"({"positions": [0, 0, 0, 1, 0, 0, 0, 1, 0], "triangles": []})", "at least one triangle"},
+        BadFile{"DocumentTypeForReference", R"("id": "b", "type": "Part")", R"("id": "b", "type": "Document")",
+                "is a document type"},
+        BadFile{"BaseTypeUnknown", R"("base": "NRXReference")", R"("base": "Thing")", "base type 'Thing'"}),
+    [](const testing::TestParamInfo<BadFile>& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(ProductFile, UnreadableFileIsNamed) {
+  std::string message;
+  EXPECT_LT(KORPLMSession::OpenFile("no-such-product.json", message), 0);
+  EXPECT_NE(message.find("no-such-product.json"), std::string::npos);
+}
+
+TEST(ProductFile, ProviderSettingsComeFromTheFile) {
+  TempDir dir;
+  std::string message;
+  ASSERT_EQ(KORPLMSession::OpenText(R"({"provider": {"name": null, "publishSupported": false, "accessRights": []}})",
+                                    dir.str(), message),
+            S_OK)
+      << message;
+  KORPLMSession::Close();
+  EXPECT_LT(KORPLMSession::OpenText(R"({"provider": {"publishSupported": "yes"}})", dir.str(), message), 0);
+  EXPECT_NE(message.find("publishSupported"), std::string::npos);
+}
+
+}  // namespace
