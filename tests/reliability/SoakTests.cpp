@@ -14,6 +14,7 @@
 #include "tests/reliability/FlowTable.h"
 #include "tests/reliability/ProcessUsage.h"
 #include "tests/reliability/ReliabilityFixture.h"
+#include "tests/support/AddressSanitizer.h"
 
 namespace {
 
@@ -27,17 +28,7 @@ int Flows() {
 
 // AddressSanitizer holds freed memory in quarantine (up to 256 MiB) and so grows resident
 // memory by design; there, LeakSanitizer's report at exit takes the place of the memory bound.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryBound = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMemoryBound = false;
-#else
-constexpr bool kMemoryBound = true;
-#endif
-#else
-constexpr bool kMemoryBound = true;
-#endif
+constexpr bool kMemoryBound = !kAddressSanitizerBuild;
 
 constexpr int kWarmUp = 10;
 constexpr std::size_t kDescriptorSlack = 2;        // a kept-alive connection more or less

@@ -18,8 +18,9 @@
 #include <gtest/gtest.h>
 
 #include "LUMPublishCommon/webclient/KORLUMMultipartBody.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/AddressSanitizer.h"
 #include "tests/support/ChildTestRun.h"
+#include "tests/support/TempDir.h"
 #include "tests/webclient/ExpectedMultipart.h"
 #include "tests/webclient/MultipartReadBack.h"
 
@@ -217,9 +218,7 @@ TEST(MultipartBodyChild, IsBuiltWhenNoThreadCanBeStarted) {
 }
 
 TEST(MultipartBody, IsBuiltWhenNoThreadCanBeStarted) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs an address space without a cap";
-#endif
+  if (kAddressSanitizerBuild) GTEST_SKIP() << "the address sanitizer needs an address space without a cap";
   const ChildResult child = RunTestInChild("MultipartBodyChild.IsBuiltWhenNoThreadCanBeStarted");
   EXPECT_EQ(child.exitStatus, 0) << child.output;
   EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
