@@ -3,6 +3,8 @@
 // sent to the page calls the binding, the event reaches the host's sink), small and 1 MiB.
 // Start and Close are shown apart as counters (Close is not in the start-up time).
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 #include <httplib.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 
 #include "host/frame/viewers/chromium/KORChromiumBrowser.h"
 #include "host/system/KOREventLoop.h"
+#include "bench/support/BenchMain.h"
 
 namespace {
 
@@ -108,4 +111,21 @@ BENCHMARK(NotificationRoundTrip)->Arg(16)->Arg(1 << 20)->UseRealTime()->Unit(ben
 
 }  // namespace
 
-BENCHMARK_MAIN();
+namespace {
+
+void PrintHelp() {
+  std::fputs(
+      "bench_chromium: the web panel's Chromium browser, from nothing to the first page shown (start,\n"
+      "navigate, the page's first notification at the host) and the round trip of one page notification,\n"
+      "16 bytes and 1 MiB. The page comes from a loopback server of the program's own.\n"
+      "\n"
+      "Environment:\n"
+      "  KOR_CHROMIUM  the chromium program (default: chromium on the PATH)\n"
+      "  PATH, TMPDIR  where chromium is found; where its temporary profile goes\n"
+      "\n",
+      stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintHelp); }

@@ -12,6 +12,8 @@
 // session is live, as after the first share of a day.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
 #include "host/system/KOREventLoop.h"
 #include "host/web/KORHttpJournal.h"
+#include "bench/support/BenchMain.h"
 
 namespace {
 
@@ -166,7 +169,27 @@ BENCHMARK(StartUploadToUploadDone)->Iterations(10)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
+namespace {
+
+void PrintHelp() {
+  std::fputs(
+      "bench_e2e: the share flow with the devserver's page in headless Chromium: from the command to the\n"
+      "page ready (a new panel and a hidden one found again) and from the click on Share to the page's\n"
+      "answer, phase by phase. The devserver runs in-process on loopback.\n"
+      "\n"
+      "Environment:\n"
+      "  KOR_CHROMIUM    the chromium program (default: chromium on the PATH)\n"
+      "  PATH, TMPDIR    where chromium is found; where its temporary profile goes\n"
+      "  KOR_URL_VIEWER, KORTemp, TQOLOER_URL, TQOLOER_CAS_URL, KOR_LOGON_USER, KOR_LOGON_PASSWORD\n"
+      "                  set by the program for itself (chromium, a fresh folder, its own devserver and user)\n"
+      "\n",
+      stdout);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (AnswerHelp(argc, argv, PrintHelp)) return 0;
   benchmark::Initialize(&argc, argv);
   ShareBenchSession session("chromium", "lum-bench-e2e-");
   if (!session.Ready()) return 1;

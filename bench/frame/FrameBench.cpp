@@ -4,6 +4,8 @@
 // the browser's own time is left out).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <LUMPublishCommon/platform/KORAdapterCAfrComponentController.h>
 #include <LUMPublishCommon/platform/KORBoxingOfKORUnicodeString.h>
 #include <LUMPublishCommon/platform/KORCAfrComponentServices.h>
@@ -17,6 +19,7 @@
 
 #include "host/frame/KORFrmTestControls.h"
 #include "host/system/KOREventLoop.h"
+#include "bench/support/BenchMain.h"
 
 namespace {
 
@@ -86,4 +89,21 @@ BENCHMARK(BM_NotificationToController);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+namespace {
+
+void PrintHelp() {
+  std::fputs(
+      "bench_frame: what the frame adds to the share flow on the interactive thread: the web panel built\n"
+      "from its description file, a catalog message with parameters, and one page notification from the\n"
+      "scripted viewer to the controller through the event loop.\n"
+      "\n"
+      "Environment:\n"
+      "  KOR_RESOURCES   folder of message catalogs and component description files (default: this tree's)\n"
+      "  KOR_URL_VIEWER  set by the program to scripted for the notification benchmark\n"
+      "\n",
+      stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintHelp); }

@@ -24,7 +24,7 @@ labels=(loaded command-started browser-started page-ready clicked logged-in uplo
 for run in $(seq "$runs"); do
   start=$(date +%s%N)
   TQOLOER_URL=$community_url TQOLOER_CAS_URL=$cas_url KOR_LOGON_USER=demo KOR_LOGON_PASSWORD=$password \
-    KOR_LOGON_PROMPT=0 KORTemp=$work "$bin/korhost" share resources/products/bicycle.json --select "City bicycle" \
+    KOR_LOGON_PROMPT=0 KORTemp=$work "$bin/korhost" -v share resources/products/bicycle.json --select "City bicycle" \
     --community 1001 --content-type 3d_model 2>&1 >/dev/null |
     while IFS= read -r line; do echo "$(( ($(date +%s%N) - start) / 1000000 )) $line"; done >"$work/journal"
   end=$(( ($(date +%s%N) - start) / 1000000 ))

@@ -3,6 +3,8 @@
 // The ratio is printed as the counter "ratio_to_walk" of the display lines.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <LUMPublishCommon/platform/KORFrmEditor.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "host/frame/menus/KORFrmMenu.h"
 #include "host/plm/KORPLMTestControls.h"
 #include "host/system/KOREventLoop.h"
+#include "bench/support/BenchMain.h"
 
 namespace {
 
@@ -64,4 +67,20 @@ BENCHMARK(BareWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 
 }  // namespace
 
-BENCHMARK_MAIN();
+namespace {
+
+void PrintHelp() {
+  std::fputs(
+      "bench_menus: the share entry point's menu display with 1,000 to 100,000 selected occurrences\n"
+      "against a bare walk of the same selection (counter ratio_to_walk, target at most 3).\n"
+      "\n"
+      "Environment:\n"
+      "  TQOLOER_URL, TQOLOER_CAS_URL, _QOLO_ACTIVATE_NEW_UI\n"
+      "                  set by the program for itself (unreachable loopback addresses, the new interface on)\n"
+      "\n",
+      stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintHelp); }

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "host/objectmodel/KORObjectDictionary.h"
+#include "bench/support/BenchMain.h"
 
 namespace {
 
@@ -41,7 +42,24 @@ BENCHMARK(LoadToRegistered)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+namespace {
+
+void PrintHelp() {
+  std::fputs(
+      "bench_registration: the module's load until it is registered: the first load of the process on\n"
+      "its own (printed before the benchmarks, target under 20 ms), then load, check and unload per\n"
+      "iteration.\n"
+      "\n"
+      "Environment:\n"
+      "  KOR_MODULE_PATH  folders the module is loaded from (default: the folder of the host library)\n"
+      "\n",
+      stdout);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (AnswerHelp(argc, argv, PrintHelp)) return 0;
   const auto start = std::chrono::steady_clock::now();
   void* handle = nullptr;
   const bool ok = FirstLoad(handle);

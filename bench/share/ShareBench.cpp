@@ -4,6 +4,8 @@
 // module code the command runs.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -17,6 +19,7 @@
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMSession.h"
 #include "host/system/KOREventLoop.h"
+#include "bench/support/BenchMain.h"
 
 namespace {
 
@@ -125,7 +128,27 @@ BENCHMARK(PhaseUpload)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTi
 
 }  // namespace
 
+namespace {
+
+void PrintHelp() {
+  std::fputs(
+      "bench_share: the share command with the scripted viewer: creation to the page shown, and\n"
+      "\"StartUpload\" to uploadDone for the sample bicycle against an in-process devserver, whole and\n"
+      "phase by phase (export, login, classification, upload).\n"
+      "\n"
+      "Environment:\n"
+      "  PUBLISH_TO_QOLO_COMPRESSION  simplification before the export, 0 to 3 (default 2)\n"
+      "  KOR_URL_VIEWER, KORTemp, TQOLOER_URL, TQOLOER_CAS_URL, KOR_LOGON_USER, KOR_LOGON_PASSWORD\n"
+      "                               set by the program for itself (scripted, a fresh folder, its own\n"
+      "                               devserver and user)\n"
+      "\n",
+      stdout);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (AnswerHelp(argc, argv, PrintHelp)) return 0;
   benchmark::Initialize(&argc, argv);
   ShareBenchSession shared("scripted", "lum-bench-share-");
   if (!shared.Ready()) return 1;

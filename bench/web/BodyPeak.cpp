@@ -76,7 +76,11 @@ int main(int argc, char** argv) {
     std::printf("usage: %s [LIMIT_MIB]\n"
                 "Peak memory of a GET of an endless body against the response limit (default 256 MiB),\n"
                 "the body kept and discarded, and the HTTP defaults that bound a transfer in time.\n"
-                "Reads the KOR_HTTP_* settings of the host (see the README).\n",
+                "\n"
+                "Environment:\n"
+                "  KOR_HTTP_CONNECT_TIMEOUT, KOR_HTTP_LOW_SPEED_LIMIT, KOR_HTTP_LOW_SPEED_TIME, KOR_HTTP_TIMEOUT,\n"
+                "  KOR_HTTP_MIN_UPLOAD_RATE, KOR_HTTP_MAX_REDIRECTS, KOR_HTTP_MAX_RESPONSE_BYTES\n"
+                "                  the host's HTTP limits, printed before the run (see the README)\n",
                 argv[0]);
     return 0;
   }

@@ -71,18 +71,26 @@ bool Set(const char* name) {
 
 }  // namespace
 
+const char* KorhostCommunitySetting() {
+  // The module's settings let the forced address win over the usual one; korhost follows them.
+  const char* forced = std::getenv("TQOLOER_FORCED_URL");
+  return forced && *forced ? "TQOLOER_FORCED_URL" : "TQOLOER_URL";
+}
+
 std::optional<KorhostServers> KorhostReadServers(std::string& problem) {
-  const char* community = std::getenv("TQOLOER_URL");
+  const char* setting = KorhostCommunitySetting();
+  const char* community = std::getenv(setting);
   const char* cas = std::getenv("TQOLOER_CAS_URL");
   if (!community || !*community) {
     problem = "TQOLOER_URL is not set: give the community server's address (or --server)";
     return std::nullopt;
   }
   if (!cas || !*cas) {
-    problem = "TQOLOER_CAS_URL is not set: give the CAS login server's address (or --cas)";
+    problem = "TQOLOER_CAS_URL is not set, and the community server did not send korhost to a CAS server: give "
+              "the CAS login server's address (or --cas)";
     return std::nullopt;
   }
-  for (const auto& [name, value] : {std::pair{"TQOLOER_URL", community}, std::pair{"TQOLOER_CAS_URL", cas}})
+  for (const auto& [name, value] : {std::pair{setting, community}, std::pair{"TQOLOER_CAS_URL", cas}})
     if (!KORParseUrl(value)) {
       problem = std::string(name) + " is not an http or https address: \"" + value + "\"";
       return std::nullopt;
@@ -108,6 +116,11 @@ std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServ
       std::string text = "the CAS server refused the user name or password";
       if (!refusal->user.empty()) text += " of " + refusal->user;
       if (!refusal->serverMessage.empty()) text += " (it says: \"" + refusal->serverMessage + "\")";
+      switch (refusal->origin) {
+        case KORLogonPasswordOrigin::Prompt: return text + "; check the user name and the password typed at the prompt";
+        case KORLogonPasswordOrigin::Given: return text + "; check KOR_LOGON_USER and the password given on standard input";
+        case KORLogonPasswordOrigin::Environment: break;
+      }
       return text + "; check KOR_LOGON_USER and KOR_LOGON_PASSWORD";
     }
 

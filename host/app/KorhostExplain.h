@@ -13,6 +13,9 @@ struct KorhostServers {
   std::string cas;        // TQOLOER_CAS_URL
 };
 
+// "TQOLOER_FORCED_URL" when it is set, else "TQOLOER_URL": the variable of the community address.
+const char* KorhostCommunitySetting();
+
 // The addresses, or the sentence saying which setting is missing or unusable.
 std::optional<KorhostServers> KorhostReadServers(std::string& problem);
 

@@ -2,117 +2,38 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
-#include <LUMPublishCommon/platform/KORCSO.h>
-#include <LUMPublishCommon/platform/KORFrmEditor.h>
-#include <LUMPublishCommon/platform/KORICAfrMenuEntryPoint.h>
+#include <nlohmann/json.hpp>
+
 #include <LUMPublishCommon/platform/KORMsgCatalog.h>
-#include <LUMPublishCommon/platform/KORPathElement.h>
 
 #include "host/app/KorhostDeadline.h"
 #include "host/app/KorhostFrameJournal.h"
+#include "host/app/KorhostHostSession.h"
 #include "host/app/KorhostInterrupt.h"
 #include "host/app/KorhostNoticeWindows.h"
 #include "host/app/KorhostOutcome.h"
 #include "host/app/KorhostPagePlayer.h"
 #include "host/app/KorhostProgress.h"
+#include "host/app/KorhostUploadWatch.h"
 #include "host/app/KorhostVisibleLogon.h"
 #include "host/app/KorhostWebCalls.h"
 #include "host/app/KorhostWindowPlaces.h"
-#include "host/frame/editor/KORFrmEditorControls.h"
-#include "host/frame/KORFrmHostControls.h"
-#include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
-#include "host/frame/headers/KORModuleLoader.h"
 #include "host/frame/menus/KORFrmMenu.h"
-#include "host/objectmodel/KORObjectDictionary.h"
-#include "host/plm/KORPLMSession.h"
+#include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
+#include "host/plm/KORPLMObjectSummary.h"
 #include "host/system/KOREventLoop.h"
 
 namespace {
 
-constexpr const char* kModule = "LUMPublishCommon";
 constexpr const char* kShareHeader = "KORLUMShareToCommunityHdr";
 constexpr const char* kPublishHeader = "KORLUMPublishOnQOLOERCmdHdr";
-// The late types whose menu entry points make up korhost's menu.
-constexpr const char* kMenuLateTypes[] = {"KORLUMShareToCommunityItem", "ShareToCummunity"};
-
-bool NoCommandLeft() {
-  for (const auto& name : KORFrmHostControls::LiveCommands())
-    if (name != "MainWindow") return false;
-  return true;
-}
 
 std::string CatalogText(const char* catalog, const char* key) {
   return KORMsgCatalog::BuildMessage(KORString(catalog), KORString(key)).Utf8();
 }
-
-// The product session, the current editor with the selection, and the menu of the module's
-// entry points. Answers false after explaining what is missing.
-class HostSession {
- public:
-  bool Open(KorhostJournal& journal, const KorhostFlowChoice& choice) {
-    std::string message;
-    if (KORModuleLoader::Load(kModule, message) < 0) {
-      KorhostFail("cannot load the module: " + message + " (KOR_MODULE_PATH names the folders searched)");
-      return false;
-    }
-    journal.Note("module " + std::string(kModule) + " loaded; the dictionary holds " +
-                 std::to_string(KORObjectDictionary::Entries().size()) + " entries");
-    if (KORPLMSession::OpenFile(choice.productFile, message) < 0) {
-      KorhostFail("cannot open the product file " + choice.productFile + ": " + message);
-      return false;
-    }
-    _Opened = true;
-    journal.Note("product file " + choice.productFile + " open");
-    auto* editor = new KORFrmEditor;
-    KORFrmSetCurrentEditor(editor);
-    editor->Release();
-    KORCSO* cso = KORFrmEditor::GetCurrentEditor()->GetCSO();
-    for (const std::string& name : choice.select) {
-      std::vector<std::string> ids = KORPLMSession::FindByName(name);
-      if (ids.empty() && KORPLMSession::Find(name)) ids.push_back(name);
-      if (ids.empty()) {
-        KorhostFail("the product file holds nothing named \"" + name + "\"");
-        return false;
-      }
-      KORListValKORBaseUnknown_var objects;
-      objects.Append(KORBaseUnknown_var(KORPLMSession::Find(ids.front())));
-      auto* path = new KORPathElement(objects);
-      cso->AddElement(path);
-      path->Release();
-      journal.Note("selected " + name + " (" + ids.front() + ")");
-    }
-
-    _Menu = new KORFrmMenu("Publish");
-    for (const char* lateType : kMenuLateTypes)
-      for (const auto& extension : KORObjectDictionary::FindExtensions(lateType, KORICAfrMenuEntryPoint::ClassName())) {
-        KORBaseUnknown* created = extension.creator(nullptr, nullptr);
-        KORICAfrMenuEntryPoint* entryPoint = nullptr;
-        if (created) created->QueryInterface(IID_KORICAfrMenuEntryPoint, reinterpret_cast<void**>(&entryPoint));
-        if (created) created->Release();
-        if (!entryPoint) continue;
-        _Menu->AttachEntryPoint(entryPoint);
-        entryPoint->Release();
-      }
-    _Menu->Display();
-    return true;
-  }
-
-  KORFrmMenu* Menu() const { return _Menu; }
-
-  ~HostSession() {
-    KOREventLoop::Main().RunUntil(NoCommandLeft, std::chrono::seconds(5));
-    if (_Menu) _Menu->Release();
-    KORFrmHostControls::RemoveAllComponents();
-    KORFrmSetCurrentEditor(nullptr);
-    if (_Opened) KORPLMSession::Close();
-  }
-
- private:
-  KORFrmMenu* _Menu = nullptr;
-  bool _Opened = false;
-};
 
 bool RunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& deadline) {
   while (!deadline.Passed()) {
@@ -122,9 +43,43 @@ bool RunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& dead
   return done();
 }
 
+// The file of an upload the module sent: its path in the export folder when it is still there.
+std::string UploadedFile(const KorhostUploadWatch::Upload& upload) {
+  const char* folder = std::getenv("KORTemp");
+  const std::filesystem::path path = std::filesystem::path(folder && *folder ? folder : ".") / upload.fileName;
+  std::error_code ec;
+  return std::filesystem::exists(path, ec) ? path.string() : upload.fileName;
+}
+
+// The dry run's result: what the module would have sent, and where.
+int DryRunOutcome(const std::vector<KorhostUploadWatch::Upload>& uploads, const KorhostFlowChoice& choice,
+                  const std::string& community, const std::string& contentType, double seconds,
+                  const KorhostResults& results) {
+  if (uploads.empty()) return -1;
+  for (const auto& upload : uploads) {
+    const std::string server = upload.address.substr(0, upload.address.find("api/media/"));
+    nlohmann::json fields = {{"dry_run", true},         {"file", upload.fileName},   {"bytes", upload.fileBytes},
+                             {"community", community}, {"server", server}};
+    if (!contentType.empty()) fields["content_type"] = contentType;
+    fields["phases"] = {{"total_s", seconds}};
+    std::string text = "dry run: would upload " + upload.fileName + " (" +
+                       KorhostSize(static_cast<double>(upload.fileBytes)) +
+                       (contentType.empty() ? "" : ", " + contentType) + ") to community " + community + " of " + server;
+    if (choice.naming.publish) {
+      const std::string title = choice.naming.title.empty() ? choice.select.front() : choice.naming.title;
+      fields["title"] = title;
+      fields["published"] = true;
+      text += ", then name it \"" + title + "\" and publish it";
+    }
+    results.Add(fields, text + "; nothing was sent\n");
+  }
+  return 0;
+}
+
 }  // namespace
 
-int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice) {
+int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice,
+                    const KorhostResults& results) {
   const KorhostDeadline deadline(choice.timeoutSeconds);
   setenv("KOR_URL_VIEWER", "chromium", 0);
   KORChromiumBrowser::Options browser = KORChromiumUrlViewer::BrowserOptions();
@@ -148,29 +103,31 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
     notices.emplace(journal, deadline, shareGone);
     answerer = [&notices](const KORFrmHostControls::DialogView& view) { return notices->Show(view); };
   }
+
+  const auto start = std::chrono::steady_clock::now();
+  journal.SetNoticesAsDetail(choice.dryRun);
   KorhostFrameJournal frame(journal, answerer);
-  HostSession session;
-  if (!session.Open(journal, choice)) return 1;
+  KorhostHostSession session;
+  if (!session.Open(journal, choice.productFile) || !session.Select(journal, choice.select)) return 1;
   const size_t before = journal.Exchanges().size();
   KorhostCancellableSection cancellable;
-  KorhostProgress progress(stderr, choice.quiet);
+  std::optional<KorhostUploadWatch> watching(std::in_place, choice.dryRun);
+  std::optional<KorhostProgress> progress(std::in_place, stderr, journal.Verbosity() != KorhostVerbosity::Quiet);
   std::optional<KorhostVisibleLogon> visibleLogon;
   if (choice.show) visibleLogon.emplace(journal, deadline, shareGone);
-  if (!session.Menu()->Click(kShareHeader)) {
-    KorhostFail("the menu offers no share command now: select exactly one publishable object (--select NAME)");
+  if (!session.Offers(kShareHeader) || !session.Menu()->Click(kShareHeader)) {
+    KorhostFail("the menu offers no share command now: select exactly one publishable object (--select NAME; "
+                "korhost objects FILE tells which can be shared)");
     return 1;
   }
-  journal.Note("share command started");
-  const auto endShare = [&] {
-    // The flow's time is over: the share ends as Cancel ends it.
-    KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
-    KOREventLoop::Main().RunUntil(NoCommandLeft, std::chrono::seconds(5));
-  };
+  journal.Detail("share command started");
   const auto timedOut = [&]() -> int {
     KorhostReportCreated(journal, frame, servers);
     const bool inSignIn = visibleLogon && visibleLogon->TimedOut();
     const bool inNotice = notices && notices->TimedOut();
-    endShare();
+    // The flow's time is over: the share ends as Cancel ends it.
+    KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
+    KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(5));
     KorhostFail(KorhostCancellableSection::CancelRequested() ? std::string("the share was cancelled (Ctrl-C)")
                 : inSignIn ? "nobody signed in within " + deadline.Text() + "; nothing was shared"
                 : inNotice ? "the notice was not answered within " + deadline.Text()
@@ -178,31 +135,41 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
     return 1;
   };
 
+  std::string community = choice.community;
+  std::string contentType = choice.contentType;
+  auto clicked = std::chrono::steady_clock::now();
   if (!choice.show) {
     const std::string ready = "document.readyState === 'complete' && !document.getElementById('share').disabled";
-    if (!RunLoopUntil([&] { return NoCommandLeft() || KorhostPageHolds(ready); }, deadline) || NoCommandLeft()) {
+    if (!RunLoopUntil([&] { return KorhostNoCommandLeft() || KorhostPageHolds(ready); }, deadline) ||
+        KorhostNoCommandLeft()) {
       KorhostSaveScreenshot(journal, choice.screenshot);
-      if (!NoCommandLeft()) return timedOut();
+      if (!KorhostNoCommandLeft()) return timedOut();
       return KorhostOutcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
                      "nothing was shared");
     }
     journal.Note("share page ready at " + frame.panelAddress);
-    if (!KorhostPick(journal, "platform-instance", choice.server, "server") ||
-        !KorhostPick(journal, "community", choice.community, "community") ||
-        !KorhostPick(journal, "content-type", choice.contentType, "content type")) {
+    const auto instance = KorhostPick(journal, "platform-instance", choice.platformInstance, "platform instance", "--platform-instance");
+    const auto pickedCommunity = instance ? KorhostPick(journal, "community", choice.community, "community", "--community") : std::nullopt;
+    const auto pickedType =
+        pickedCommunity ? KorhostPick(journal, "content-type", choice.contentType, "content type", "--content-type") : std::nullopt;
+    if (!pickedType) {
       KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
-      KOREventLoop::Main().RunUntil(NoCommandLeft, std::chrono::seconds(10));
+      KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(10));
       return 1;
     }
+    community = *pickedCommunity;
+    contentType = *pickedType;
+    clicked = std::chrono::steady_clock::now();
     KorhostPageValue("document.getElementById('share').click(), 'clicked'");
-    journal.Note("Share clicked");
+    journal.Detail("Share clicked");
   } else {
     journal.Note("the share page is shown in its window: make your choices there and click Share");
   }
+  const double pagePhase = KorhostSeconds(clicked - start);
   // The page shows the outcome until the panel closes; the screenshot is taken as soon as the
   // server's answer is in the page.
-  RunLoopUntil([&] { return NoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
-  if (frame.mediaId.empty() && !frame.dialogs.empty() && !NoCommandLeft()) {
+  RunLoopUntil([&] { return KorhostNoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
+  if (frame.mediaId.empty() && !frame.dialogs.empty() && !KorhostNoCommandLeft()) {
     // A failure notice leaves the page open for another try; headless, the person gives up.
     KorhostSaveScreenshot(journal, choice.screenshot);
     if (!choice.show) KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
@@ -211,32 +178,82 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
                  KorhostDeadline(5));
     KorhostSaveScreenshot(journal, choice.screenshot);
   }
-  if (!RunLoopUntil(NoCommandLeft, deadline)) return timedOut();
+  if (!RunLoopUntil(KorhostNoCommandLeft, deadline)) return timedOut();
   if (frame.mediaId.empty() && !shareEnded.empty()) {
     KorhostFail(shareEnded + " during the sign-in; nothing was uploaded");
     return 1;
   }
-  return KorhostOutcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
-                 "nothing was shared");
+  // The module's uploads are over: the naming edit is korhost's own, neither watched nor a bar.
+  const std::vector<KorhostUploadWatch::Upload> uploads = watching->Uploads();
+  watching.reset();
+  progress.reset();
+  if (choice.dryRun) {
+    if (DryRunOutcome(uploads, choice, community, contentType, KorhostSecondsSince(start), results) == 0) return 0;
+    return KorhostOutcome(journal, frame, servers, "", before, "nothing was shared");
+  }
+  const int status = KorhostOutcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"),
+                             before, "nothing was shared");
+  if (status != 0 || frame.mediaId.empty()) return status;
+
+  const std::string address = servers.community + "media/" + frame.mediaId;
+  journal.Detail("media " + frame.mediaId + " in community " + frame.communityId + ", at " + address);
+  nlohmann::json fields = {{"media_id", frame.mediaId},
+                           {"address", address},
+                           {"community", frame.communityId},
+                           {"content_type", frame.contentType.empty() ? contentType : frame.contentType},
+                           {"object", choice.select.front()}};
+  if (!uploads.empty()) {
+    fields["file"] = UploadedFile(uploads.back());
+    fields["bytes"] = uploads.back().fileBytes;
+  }
+  const auto signedIn = journal.SignedInAt();
+  const auto completed = frame.completedAt.value_or(std::chrono::steady_clock::now());
+  fields["phases"] = {{"page_s", pagePhase}, {"upload_s", KorhostSeconds(completed - clicked)}};
+  if (signedIn && *signedIn > clicked) {
+    fields["phases"]["export_and_sign_in_s"] = KorhostSeconds(*signedIn - clicked);
+  }
+  const bool named = KorhostNameMedia(journal, servers, choice.naming, choice.select.front(), frame.communityId,
+                                      frame.mediaId, fields["content_type"].get<std::string>(), fields);
+  fields["phases"]["total_s"] = KorhostSecondsSince(start);
+  if (!named) {
+    fields["error"] = KorhostLastFailure();
+    fields["exit_status"] = 1;
+  }
+  results.Add(fields, "media id: " + frame.mediaId + "\nmedia address: " + address + "\n");
+  return named ? 0 : 1;
 }
 
-int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice) {
+int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice,
+                      const KorhostResults& results) {
   // The classic command is offered while the new user interface is off.
   setenv("_QOLO_ACTIVATE_NEW_UI", "0", 1);
+  const auto start = std::chrono::steady_clock::now();
+  journal.SetNoticesAsDetail(choice.dryRun);
   KorhostFrameJournal frame(journal);
-  HostSession session;
-  if (!session.Open(journal, choice)) return 1;
+  KorhostHostSession session;
+  if (!session.Open(journal, choice.productFile) || !session.Select(journal, choice.select)) return 1;
   const size_t before = journal.Exchanges().size();
   KorhostCancellableSection cancellable;
-  KorhostProgress progress(stderr, choice.quiet);
-  if (!session.Menu()->Click(kPublishHeader)) {
-    KorhostFail("the menu offers no classic publish command now: select at least one publishable object (--select NAME)");
+  std::optional<KorhostUploadWatch> watching(std::in_place, choice.dryRun);
+  std::optional<KorhostProgress> progress(std::in_place, stderr, journal.Verbosity() != KorhostVerbosity::Quiet);
+  if (!session.Offers(kPublishHeader) || !session.Menu()->Click(kPublishHeader)) {
+    KorhostFail("the menu offers no classic publish command now: select at least one publishable object (--select "
+                "NAME; korhost objects FILE tells which can be published)");
     return 1;
   }
-  journal.Note("classic publish command started");
-  if (!RunLoopUntil(NoCommandLeft, KorhostDeadline(choice.timeoutSeconds))) {
+  journal.Detail("classic publish command started");
+  if (!RunLoopUntil(KorhostNoCommandLeft, KorhostDeadline(choice.timeoutSeconds))) {
     KorhostFail("the publication did not end in time (--timeout)");
     return 1;
+  }
+  const std::vector<KorhostUploadWatch::Upload> uploads = watching->Uploads();
+  watching.reset();
+  progress.reset();
+  const char* communitySetting = std::getenv("QOLOER_COMMUNITY_ID");
+  const std::string community = communitySetting ? communitySetting : "";
+  if (choice.dryRun) {
+    if (DryRunOutcome(uploads, choice, community, "", KorhostSecondsSince(start), results) == 0) return 0;
+    return KorhostOutcome(journal, frame, servers, "", before, "nothing was published");
   }
   // The consumer module writes a line per product into its notice ("NAME: published as media ID",
   // or "NAME: not published ..."); its catalog text when there was nothing to say per product.
@@ -246,13 +263,85 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
                             (notice.find(published) != std::string::npos ||
                              notice == CatalogText("KORLUMPublishOnQOLOERCmd", "PublicationSucceeded"));
   if (!allPublished) return KorhostOutcome(journal, frame, servers, "", before, "nothing was published");
+  int status = 0;
+  size_t uploadIndex = 0;
+  size_t publishedCount = 0;
+  size_t items = 0;
+  for (size_t at = notice.find(published); at != std::string::npos; at = notice.find(published, at + 1)) ++items;
+  const bool oneItemPerSelect = items == choice.select.size();
   for (size_t at = notice.find(published); at != std::string::npos; at = notice.find(published, at + 1)) {
-    const size_t start = at + published.size();
-    const std::string id = notice.substr(start, notice.find_first_not_of("0123456789", start) - start);
+    const size_t idStart = at + published.size();
+    const std::string id = notice.substr(idStart, notice.find_first_not_of("0123456789", idStart) - idStart);
     if (id.empty()) continue;
+    // The notice names each product as the command exported it ("City bicycle (simplified)");
+    // with one item per --select they come in the order selected, and each is named after it.
+    const size_t lineStart = notice.rfind('\n', at);
+    const size_t position = publishedCount++;
+    const std::string name = oneItemPerSelect
+                                 ? choice.select[position]
+                                 : notice.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
+                                                 at - (lineStart == std::string::npos ? 0 : lineStart + 1));
     const std::string address = servers.community + "media/" + id;
-    journal.Note("media " + id + ", at " + address);
-    std::printf("media id: %s\nmedia address: %s\n", id.c_str(), address.c_str());
+    journal.Detail("media " + id + ", at " + address);
+    nlohmann::json fields = {{"media_id", id}, {"address", address}, {"community", community}, {"object", name}};
+    if (uploadIndex < uploads.size()) {
+      const auto& upload = uploads[uploadIndex++];
+      fields["file"] = upload.fileName;
+      fields["bytes"] = upload.fileBytes;
+    }
+    fields["phases"] = {{"total_s", KorhostSecondsSince(start)}};
+    // The edit needs the item's type: the server's type of the exported file's extension.
+    const std::string extension = fields.contains("file") ? std::filesystem::path(fields["file"].get<std::string>()).extension().string() : "";
+    const bool named = KorhostNameMedia(journal, servers, choice.naming, name, community, id,
+                                        choice.naming.publish ? KorhostMediaTypeOf(servers, extension) : "", fields);
+    if (!named) {
+      fields["error"] = KorhostLastFailure();
+      fields["exit_status"] = 1;
+      status = 1;
+    }
+    results.Add(fields, "media id: " + id + "\nmedia address: " + address + "\n");
+  }
+  return status;
+}
+
+int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, const KorhostResults& results) {
+  KorhostHostSession session;
+  if (!session.Open(journal, productFile)) return 1;
+  const auto objects = KORPLMSummarizeObjects();
+  // The module offers its commands only while it knows its servers: without them it cannot tell.
+  std::string ignored;
+  const bool judged = KorhostReadServers(ignored).has_value();
+  if (!judged)
+    journal.Note("TQOLOER_URL and TQOLOER_CAS_URL are not both set: the module offers no command, so SHARE and "
+                 "PUBLISH show \"?\"");
+  if (!results.Json()) results.Add({}, "NAME                       TYPE             KIND        SHARE PUBLISH SIZE\n");
+  for (const auto& object : objects) {
+    // The module's own judgement: the menu offers its share command for this object alone. The
+    // classic command takes the same products, and no documents.
+    if (!session.Select(journal, {object.id})) return 1;
+    const bool share = judged && session.Offers(kShareHeader);
+    const bool publish = share && object.kind != "document";
+    nlohmann::json fields = {{"name", object.name}, {"id", object.id}, {"type", object.type}, {"kind", object.kind}};
+    fields["share"] = judged ? nlohmann::json(share) : nlohmann::json();
+    fields["publish"] = judged ? nlohmann::json(publish) : nlohmann::json();
+    std::string size;
+    if (object.triangles >= 0) {
+      fields["triangles"] = object.triangles;
+      size = std::to_string(object.triangles) + " triangles";
+    }
+    if (!object.files.empty()) {
+      nlohmann::json files = nlohmann::json::array();
+      for (const auto& [name, bytes] : object.files) {
+        files.push_back({{"name", name}, {"bytes", bytes < 0 ? nlohmann::json() : nlohmann::json(bytes)}});
+        size += (size.empty() ? "" : ", ") + name + " " + (bytes < 0 ? "(missing)" : KorhostSize(static_cast<double>(bytes)));
+      }
+      fields["files"] = files;
+    }
+    const std::string shareText = !judged ? "?" : share ? "yes" : "-";
+    const std::string publishText = !judged ? "?" : publish ? "yes" : "-";
+    results.Add(fields, KorhostPadded(object.name, 26) + " " + KorhostPadded(object.type, 16) + " " +
+                            KorhostPadded(object.kind, 11) + " " + KorhostPadded(shareText, 5) + " " +
+                            KorhostPadded(publishText, 7) + " " + size + "\n");
   }
   return 0;
 }

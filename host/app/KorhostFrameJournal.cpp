@@ -22,7 +22,8 @@ void KorhostFrameJournal::OnEntry(const KORFrmJournal::Entry& e) {
     pageFailure = e.text;
   if (e.kind == KORFrmJournal::Kind::Script) ReadCompletion(e.text);
   // The page's scripts are long and say nothing to a person; their effect is told below.
-  if (e.kind != KORFrmJournal::Kind::Script) _Journal.Note(KORFrmJournal::Describe(e));
+  if (e.kind == KORFrmJournal::Kind::Dialog && !_Journal.NoticesAsDetail()) _Journal.Note(KORFrmJournal::Describe(e));
+  else if (e.kind != KORFrmJournal::Kind::Script) _Journal.Detail(KORFrmJournal::Describe(e));
 }
 void KorhostFrameJournal::ReadCompletion(const std::string& script) {
   const std::string call = "uploadDone(";
@@ -34,4 +35,6 @@ void KorhostFrameJournal::ReadCompletion(const std::string& script) {
   if (args.is_discarded() || args.size() < 2 || !args[0].is_string() || !args[1].is_string()) return;
   mediaId = args[0].get<std::string>();
   communityId = args[1].get<std::string>();
+  if (args.size() > 2 && args[2].is_string()) contentType = args[2].get<std::string>();
+  completedAt = std::chrono::steady_clock::now();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,7 +9,8 @@
 #include "host/frame/window/KORFrmJournal.h"
 
 // The frame's journal printed as it happens, with what korhost needs to know of it: the notice
-// the flow ended with, and the media id of the page's completion call.
+// the flow ended with, and the media id of the page's completion call. A notice is what a person
+// reads; the rest (menus, panels, the busy cursor) only -v shows.
 class KorhostFrameJournal {
  public:
   // Without an answerer every notice is answered as a person who read it would: OK.
@@ -19,8 +22,10 @@ class KorhostFrameJournal {
   std::vector<KORFrmJournal::Entry> dialogs;
   std::string mediaId;
   std::string communityId;
+  std::string contentType;
   std::string panelAddress;
   std::string pageFailure;  // the viewer's words when the page did not load
+  std::optional<std::chrono::steady_clock::time_point> completedAt;  // when the completion call ran
 
  private:
   void OnEntry(const KORFrmJournal::Entry& e);

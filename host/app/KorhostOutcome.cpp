@@ -14,9 +14,10 @@ void KorhostReportCreated(KorhostJournal& journal, const KorhostFrameJournal& fr
 int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers,
                    const std::string& successText, size_t exchangesBefore, const char* nothingDone) {
   const bool succeeded = !successText.empty() && !frame.dialogs.empty() && frame.dialogs.back().text == successText;
-  KorhostReportCreated(journal, frame, servers);
   if (succeeded) return 0;
   if (!frame.mediaId.empty()) {
+    // The server holds the item whatever came after: it is told with its address.
+    KorhostReportCreated(journal, frame, servers);
     KorhostFail("media " + frame.mediaId + " was created, but the share ended without its success notice" +
                 (frame.dialogs.empty() ? std::string() : " (the last notice: \"" + frame.dialogs.back().text + "\")"));
     return 1;

@@ -6,10 +6,10 @@
 #include "host/app/KorhostFrameJournal.h"
 #include "host/app/KorhostJournal.h"
 
-// The flow ends with the command; its last notice tells how it went. Answers the exit status
-// (0 when the last notice is `successText`) after printing the created media, or after telling
-// in words what went wrong: the page not shown, the exchange that failed, the refused login, or
-// `nothingDone`.
+// The flow ends with the command; its last notice tells how it went. Answers the exit status:
+// 0 when the last notice is `successText` (the flow prints its result itself), otherwise 1 after
+// telling in words what went wrong: the page not shown, the exchange that failed, the refused
+// login, or `nothingDone`.
 int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers,
                    const std::string& successText, size_t exchangesBefore, const char* nothingDone);
 

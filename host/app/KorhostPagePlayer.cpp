@@ -35,29 +35,32 @@ std::string KorhostPageValue(const std::string& script) {
   return value;
 }
 
-bool KorhostPick(KorhostJournal& journal, const char* list, const std::string& value, const char* what) {
+std::optional<std::string> KorhostPick(KorhostJournal& journal, const char* list, const std::string& value,
+                                       const char* what, const char* option) {
   if (value.empty()) {
-    journal.Note(std::string(what) + ": " + KorhostPageValue("document.getElementById(" + JsLiteral(list) + ").value") +
-                 " (the page's first)");
-    return true;
+    const std::string first = KorhostPageValue("document.getElementById(" + JsLiteral(list) + ").value");
+    journal.Detail(std::string(what) + ": " + first + " (the page's first)");
+    return first;
   }
-  const std::string picked = KorhostPageValue("(() => { const l = document.getElementById(" + JsLiteral(list) + "); l.value = " +
-                                       JsLiteral(value) + "; l.dispatchEvent(new Event('change', {bubbles: true})); " +
-                                       "return l.value; })()");
+  const std::string picked = KorhostPageValue("(() => { const l = document.getElementById(" + JsLiteral(list) +
+                                              "); l.value = " + JsLiteral(value) +
+                                              "; l.dispatchEvent(new Event('change', {bubbles: true})); " +
+                                              "return l.value; })()");
   if (picked != value) {
     const std::string offered = KorhostPageValue("Array.from(document.getElementById(" + JsLiteral(list) +
-                                          ").options).map(o => o.value).join(', ')");
-    KorhostFail(std::string("the share page offers no ") + what + " \"" + value + "\" (it offers: " + offered + ")");
-    return false;
+                                                 ").options).map(o => o.value).join(', ')");
+    KorhostFail(std::string("the share page offers no ") + what + " \"" + value + "\" (it offers: " + offered + "; " +
+                option + " chooses one)");
+    return std::nullopt;
   }
-  journal.Note(std::string(what) + ": " + value);
-  return true;
+  journal.Detail(std::string(what) + ": " + value);
+  return value;
 }
 
 void KorhostSaveScreenshot(KorhostJournal& journal, const std::string& file) {
   if (file.empty()) return;
   KORChromiumBrowser* browser = KorhostPanelBrowser();
   std::string error;
-  if (browser && browser->Screenshot(file, error)) journal.Note("screenshot of the page saved to " + file);
+  if (browser && browser->Screenshot(file, error)) journal.Detail("screenshot of the page saved to " + file);
   else KorhostFail("no screenshot saved: " + (browser ? error : std::string("the panel shows no page")));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "host/app/KorhostJournal.h"
@@ -15,8 +16,10 @@ KORChromiumBrowser* KorhostPanelBrowser();
 bool KorhostPageHolds(const std::string& expression);
 // The value of the script in the page, as text; empty when there is no page or it failed.
 std::string KorhostPageValue(const std::string& script);
-// A person's choice in one of the page's lists; empty keeps what the page proposes. False (after
-// telling what the page offers) when the list has no such value.
-bool KorhostPick(KorhostJournal& journal, const char* list, const std::string& value, const char* what);
+// A person's choice in one of the page's lists; empty keeps what the page proposes. Answers the
+// value chosen, or nothing (after telling what the page offers and that `option` chooses) when
+// the list has no such value.
+std::optional<std::string> KorhostPick(KorhostJournal& journal, const char* list, const std::string& value,
+                                       const char* what, const char* option);
 // A PNG of the page into `file`; nothing when `file` is empty.
 void KorhostSaveScreenshot(KorhostJournal& journal, const std::string& file);

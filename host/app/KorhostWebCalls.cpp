@@ -27,31 +27,46 @@ std::string LimitText(int maxSize) {
 // Logs in through the CAS server (the host's logon panel takes the credentials from its
 // source); answers false after explaining why not.
 bool LogIn(KORLUMQoLoServices& client, KorhostJournal& journal, const KorhostServers& servers) {
-  journal.Note("logging in to " + servers.community + " through the CAS server " + servers.cas);
-  if (client.Login(1) >= 0) {
-    journal.Note("logged in");
-    return true;
-  }
+  journal.Detail("logging in to " + servers.community + " through the CAS server " + servers.cas);
+  if (client.Login(1) >= 0) return true;
   KorhostFail(KorhostExplainLogin(journal, servers));
   return false;
+}
+
+std::string& LastFailure() {
+  static std::string sentence;
+  return sentence;
 }
 
 }  // namespace
 
 void KorhostFail(const std::string& sentence) {
+  LastFailure() = sentence;
+  KorhostProgress::EndOpenLine(stderr);
   std::fprintf(stderr, "korhost: error: %s\n", sentence.c_str());
   std::fflush(stderr);
 }
 
-int KorhostRunLogin(KorhostJournal& journal, const KorhostServers& servers, std::FILE* results) {
+const std::string& KorhostLastFailure() { return LastFailure(); }
+
+double KorhostSeconds(std::chrono::steady_clock::duration span) {
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()) / 1000.0;
+}
+
+double KorhostSecondsSince(std::chrono::steady_clock::time_point start) {
+  return KorhostSeconds(std::chrono::steady_clock::now() - start);
+}
+
+int KorhostRunLogin(KorhostJournal& journal, const KorhostServers& servers, const KorhostResults& results) {
   KORLUMQoLoServices client(Text(servers.community), nullptr);
   if (!LogIn(client, journal, servers)) return 1;
-  std::fprintf(results, "logged in to %s\n", servers.community.c_str());
+  results.Add({{"signed_in", true}, {"community_server", servers.community}, {"cas_server", servers.cas}},
+              "logged in to " + servers.community + "\n");
   return 0;
 }
 
 int KorhostRunTypes(KorhostJournal& journal, const KorhostServers& servers, const std::vector<std::string>& extensions,
-                    std::FILE* results) {
+                    const KorhostResults& results) {
   KORLUMQoLoServices client(Text(servers.community), nullptr);
   if (!LogIn(client, journal, servers)) return 1;
   const size_t mark = journal.Exchanges().size();
@@ -68,9 +83,13 @@ int KorhostRunTypes(KorhostJournal& journal, const KorhostServers& servers, cons
         return 1;
       }
       if (hr == S_OK) {
-        std::fprintf(results, "%-6s %s, %s\n", extension.c_str(), mediaType.Utf8().c_str(), LimitText(maxSize).c_str());
+        const std::string line = KorhostPadded(extension, 6) + " " + mediaType.Utf8() + ", " + LimitText(maxSize) + "\n";
+        results.Add({{"extension", extension}, {"accepted", true}, {"type", mediaType.Utf8()},
+                     {"max_bytes", maxSize < 0 ? nlohmann::json() : nlohmann::json(maxSize)}},
+                    line);
       } else {
-        std::fprintf(results, "%-6s not accepted by this server\n", extension.c_str());
+        const std::string line = KorhostPadded(extension, 6) + " not accepted by this server\n";
+        results.Add({{"extension", extension}, {"accepted", false}}, line);
         ++refused;
       }
     }
@@ -97,14 +116,24 @@ int KorhostRunTypes(KorhostJournal& journal, const KorhostServers& servers, cons
     if (!row->second.extensions.empty()) row->second.extensions += ", ";
     row->second.extensions += extension.Utf8();
   }
-  if (rows.empty()) std::fprintf(results, "the server accepts no file types\n");
-  for (const auto& [type, row] : rows)
-    std::fprintf(results, "%-10s %s (%s)\n", type.c_str(), LimitText(row.maxSize).c_str(), row.extensions.c_str());
+  if (rows.empty() && !results.Json()) results.Add({}, "the server accepts no file types\n");
+  for (const auto& [type, row] : rows) {
+    nlohmann::json names = nlohmann::json::array();
+    for (size_t start = 0; start < row.extensions.size();) {
+      const size_t end = std::min(row.extensions.find(", ", start), row.extensions.size());
+      names.push_back(row.extensions.substr(start, end - start));
+      start = end + 2;
+    }
+    const std::string line = KorhostPadded(type, 10) + " " + LimitText(row.maxSize) + " (" + row.extensions + ")\n";
+    results.Add({{"type", type}, {"max_bytes", row.maxSize < 0 ? nlohmann::json() : nlohmann::json(row.maxSize)},
+                 {"extensions", names}},
+                line);
+  }
   return 0;
 }
 
 int KorhostRunUpload(KorhostJournal& journal, const KorhostServers& servers, const KorhostUploadChoice& choice,
-                     bool quiet, std::FILE* results) {
+                     const KorhostResults& results) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path file(choice.file);
@@ -123,10 +152,13 @@ int KorhostRunUpload(KorhostJournal& journal, const KorhostServers& servers, con
     return 1;
   }
 
+  const auto start = std::chrono::steady_clock::now();
   KORLUMQoLoServices client(Text(servers.community), nullptr);
   if (!LogIn(client, journal, servers)) return 1;
+  const double signIn = KorhostSecondsSince(start);
 
   // The server's own limits, checked before a byte of the file goes out.
+  const auto checkStart = std::chrono::steady_clock::now();
   size_t mark = journal.Exchanges().size();
   KORUnicodeString mediaType;
   int maxSize = -1;
@@ -145,17 +177,30 @@ int KorhostRunUpload(KorhostJournal& journal, const KorhostServers& servers, con
     return 1;
   }
 
+  const double check = KorhostSecondsSince(checkStart);
+
   const std::string title = choice.title.empty() ? file.filename().string() : choice.title;
-  journal.Note("uploading " + choice.file + " (" + KorhostSize(static_cast<double>(size)) + ", " + mediaType.Utf8() +
-               ") to community " + choice.community);
+  nlohmann::json fields = {{"community", choice.community}, {"content_type", mediaType.Utf8()},
+                           {"bytes", size}, {"file", choice.file}, {"title", title}};
+  const std::string what = choice.file + " (" + KorhostSize(static_cast<double>(size)) + ", " + mediaType.Utf8() +
+                           ") to community " + choice.community + " of " + servers.community;
+  if (choice.dryRun) {
+    fields["dry_run"] = true;
+    fields["server"] = servers.community;
+    fields["phases"] = {{"sign_in_s", signIn}, {"check_s", check}};
+    results.Add(fields, "dry run: would upload " + what + "; nothing was sent\n");
+    return 0;
+  }
+  journal.Note("uploading " + what);
   mark = journal.Exchanges().size();
   KORUnicodeString mediaId;
   KORUnicodeString answeredType;
   KORUnicodeString message;
   HRESULT uploaded = E_FAIL;
+  const auto uploadStart = std::chrono::steady_clock::now();
   {
     KorhostCancellableSection cancellable;
-    KorhostProgress progress(stderr, quiet);
+    KorhostProgress progress(stderr, journal.Verbosity() != KorhostVerbosity::Quiet);
     uploaded = client.AddMediaSync(Text(choice.community), Text(file.string()), Text(title), Text(choice.description),
                                    Text(choice.contentType), mediaId, answeredType, message);
   }
@@ -164,15 +209,20 @@ int KorhostRunUpload(KorhostJournal& journal, const KorhostServers& servers, con
     KorhostFail(KorhostExplainRequest(journal, mark, servers, "the upload", message.Utf8()));
     return failed && failed->error == "cancelled" ? 130 : 1;
   }
+  const double upload = KorhostSecondsSince(uploadStart);
   const std::string address = servers.community + "media/" + mediaId.Utf8();
-  journal.Note("media " + mediaId.Utf8() + " created" + (answeredType.IsEmpty() ? "" : " as " + answeredType.Utf8()) +
-               ", at " + address);
-  std::fprintf(results, "media id: %s\nmedia address: %s\n", mediaId.Utf8().c_str(), address.c_str());
+  journal.Detail("media " + mediaId.Utf8() + " created" + (answeredType.IsEmpty() ? "" : " as " + answeredType.Utf8()) +
+                 ", at " + address);
+  fields["media_id"] = mediaId.Utf8();
+  fields["address"] = address;
+  if (!answeredType.IsEmpty()) fields["content_type"] = answeredType.Utf8();
+  fields["phases"] = {{"sign_in_s", signIn}, {"check_s", check}, {"upload_s", upload}};
+  results.Add(fields, "media id: " + mediaId.Utf8() + "\nmedia address: " + address + "\n");
   return 0;
 }
 
 int KorhostRunEdit(KorhostJournal& journal, const KorhostServers& servers, const KorhostEditChoice& choice,
-                   std::FILE* results) {
+                   const KorhostResults& results) {
   KORLUMQoLoServices client(Text(servers.community), nullptr);
   if (!LogIn(client, journal, servers)) return 1;
   const size_t mark = journal.Exchanges().size();
@@ -182,7 +232,9 @@ int KorhostRunEdit(KorhostJournal& journal, const KorhostServers& servers, const
     KorhostFail(KorhostExplainRequest(journal, mark, servers, "the edit of media " + choice.mediaId, ""));
     return 1;
   }
-  std::fprintf(results, "media %s edited and published: %smedia/%s\n", choice.mediaId.c_str(), servers.community.c_str(),
-               choice.mediaId.c_str());
+  const std::string address = servers.community + "media/" + choice.mediaId;
+  results.Add({{"media_id", choice.mediaId}, {"address", address}, {"community", choice.community},
+               {"content_type", choice.mediaType}, {"title", choice.title}, {"published", true}},
+              "media " + choice.mediaId + " edited and published: " + address + "\n");
   return 0;
 }

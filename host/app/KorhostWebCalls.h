@@ -1,9 +1,11 @@
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "host/app/KorhostExplain.h"
 #include "host/app/KorhostJournal.h"
+#include "host/app/KorhostResults.h"
 
 // The single web-service calls, for people who script against a community. korhost is here a
 // consumer of the module's exported client, as any other module would be; the share and publish
@@ -18,6 +20,7 @@ struct KorhostUploadChoice {
   std::string title;        // empty: the file's name
   std::string description;
   std::string contentType = "media";  // "media": the file is the item; anything else: an illustration
+  bool dryRun = false;                // everything up to the upload, which is not sent
 };
 
 struct KorhostEditChoice {
@@ -28,14 +31,20 @@ struct KorhostEditChoice {
   std::string description;
 };
 
-int KorhostRunLogin(KorhostJournal& journal, const KorhostServers& servers, std::FILE* results);
+int KorhostRunLogin(KorhostJournal& journal, const KorhostServers& servers, const KorhostResults& results);
 // Every accepted type with its extensions and size limit, or only the named extensions.
 int KorhostRunTypes(KorhostJournal& journal, const KorhostServers& servers, const std::vector<std::string>& extensions,
-                    std::FILE* results);
+                    const KorhostResults& results);
 int KorhostRunUpload(KorhostJournal& journal, const KorhostServers& servers, const KorhostUploadChoice& choice,
-                     bool quiet, std::FILE* results);
+                     const KorhostResults& results);
 int KorhostRunEdit(KorhostJournal& journal, const KorhostServers& servers, const KorhostEditChoice& choice,
-                   std::FILE* results);
+                   const KorhostResults& results);
 
 // The failure sentence on stderr, as every korhost command writes it.
 void KorhostFail(const std::string& sentence);
+// The latest sentence KorhostFail wrote (the --json failure result repeats it).
+const std::string& KorhostLastFailure();
+
+// Seconds, rounded to milliseconds, for the results' phase times.
+double KorhostSeconds(std::chrono::steady_clock::duration span);
+double KorhostSecondsSince(std::chrono::steady_clock::time_point start);

@@ -3,45 +3,98 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/app/KorhostCasDiscovery.h"
+#include "host/app/KorhostClosest.h"
 #include "host/app/KorhostExplain.h"
 #include "host/app/KorhostFlows.h"
+#include "host/app/KorhostHelpFormatter.h"
 #include "host/app/KorhostJournal.h"
+#include "host/app/KorhostResults.h"
 #include "host/app/KorhostWebCalls.h"
+#include "host/web/KORLogonCredentials.h"
+
+#ifndef KORHOST_VERSION
+#define KORHOST_VERSION "0"
+#endif
 
 namespace {
 
-constexpr const char* kEnvironment =
-    "Environment:\n"
-    "  TQOLOER_URL                 community server address (--server sets it)\n"
-    "  TQOLOER_CAS_URL             CAS login server address (--cas sets it)\n"
-    "  KOR_LOGON_USER, KOR_LOGON_PASSWORD\n"
-    "                              user name and password of the CAS logon; without them korhost asks on\n"
-    "                              the terminal (the password without echo)\n"
-    "  KOR_LOGON_PROMPT            0: never ask on the terminal\n"
-    "  KOR_HTTP_CONNECT_TIMEOUT, KOR_HTTP_LOW_SPEED_LIMIT, KOR_HTTP_LOW_SPEED_TIME, KOR_HTTP_TIMEOUT,\n"
-    "  KOR_HTTP_MAX_REDIRECTS, KOR_HTTP_MAX_RESPONSE_BYTES, KOR_HTTP_CA_FILE\n"
-    "                              HTTP limits and trusted CA certificates (see the README)\n"
-    "  http_proxy, https_proxy, no_proxy\n"
-    "                              proxies\n"
-    "  KOR_MODULE_PATH             folders the modules are loaded from, separated by ':' (default: the\n"
-    "                              folder of the host library)\n"
-    "  KOR_CHROMIUM                the chromium program of the share panel (default: chromium on the PATH)\n"
-    "  KOR_RESOURCES               folder of message catalogs and component description files\n"
-    "  KORTemp                     folder of the exported and downloaded files (default: the working folder)\n"
-    "  PUBLISH_TO_QOLO_COMPRESSION simplification before an export, 0 to 3 (default 2)\n"
-    "  QOLOER_COMMUNITY_ID         community of the classic publication (publish --community sets it)\n"
-    "  KOR_TRACE                   trace channels to write, by name separated by commas, or all\n"
-    "\n"
-    "Output: results on standard output; the journal (requests with secrets masked, the upload's\n"
-    "progress, steps) and failures, each told in a sentence, on standard error.\n"
-    "Exit status: 0 when the command reached its result, 1 when it failed, 2 for a missing or wrong\n"
-    "setting or option, 130 when Ctrl-C cancelled an upload.";
+struct GlobalChoice {
+  std::string server;
+  std::string cas;
+  bool quiet = false;
+  bool verbose = false;
+  bool json = false;
+  bool passwordStdin = false;
+};
 
 void SetFromOption(const char* name, const std::string& value) {
   if (!value.empty()) setenv(name, value.c_str(), 1);
+}
+
+std::vector<std::string> NamesOf(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+  }
+  return names;
+}
+
+// The sentence for a command line korhost cannot read: CLI11's words, and for a word it does not
+// know the names nearest to it.
+std::string ExplainParseError(const CLI::ParseError& e, CLI::App& app) {
+  std::string sentence = e.what();
+  const CLI::App* command = nullptr;
+  for (const CLI::App* sub : app.get_subcommands()) if (sub->parsed()) command = sub;
+  std::vector<std::string> extras = app.remaining();
+  if (command) {
+    const auto more = command->remaining();
+    extras.insert(extras.begin(), more.begin(), more.end());
+  }
+  if (extras.empty()) return sentence;
+  std::string word = extras.front();
+  if (word.starts_with("-")) {
+    word = word.substr(0, word.find('='));
+    std::vector<std::string> names = NamesOf(app);
+    if (command) {
+      const auto own = NamesOf(*command);
+      names.insert(names.begin(), own.begin(), own.end());
+    }
+    sentence = "korhost" + (command ? " " + command->get_name() : std::string()) + " has no option " + word;
+    if (const std::string near = KorhostDidYouMean(word, names); !near.empty()) sentence += "; " + near;
+    return sentence;
+  }
+  if (!command) {
+    std::vector<std::string> names;
+    for (const CLI::App* sub : app.get_subcommands({})) names.push_back(sub->get_name());
+    sentence = "korhost has no command \"" + word + "\"";
+    if (const std::string near = KorhostDidYouMean(word, names); !near.empty()) sentence += "; " + near;
+    return sentence;
+  }
+  return sentence;
+}
+
+// `korhost` alone: what it does and its commands.
+std::string CommandList(CLI::App& app) {
+  std::string text = app.get_description() + "\nUsage: korhost COMMAND [OPTIONS]\n\nCommands:\n";
+  for (const CLI::App* sub : app.get_subcommands({})) {
+    std::string name = "  " + sub->get_name();
+    name.resize(12, ' ');
+    text += name + sub->get_description() + "\n";
+  }
+  return text + "\nkorhost COMMAND --help tells a command's options and variables; korhost --help all of them.\n";
+}
+
+bool ReadPasswordFromStdin(std::string& password) {
+  if (!std::getline(std::cin, password)) return false;
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return !password.empty();
 }
 
 }  // namespace
@@ -49,30 +102,46 @@ void SetFromOption(const char* name, const std::string& value) {
 int main(int argc, char** argv) {
   CLI::App app{"korhost: the host application of the LUMPublishCommon module. share and publish load the\n"
                "module, open a product file, select objects by name, show the menu the module fills and run\n"
-               "its command as a person does; login, types, upload and edit make one web-service call each."};
+               "its command as a person does; login, types, upload and edit make one web-service call each.\n"};
+  app.name("korhost");
+  app.formatter(std::make_shared<KorhostHelpFormatter>());
+  // Global options may follow the command too: what a command does not know goes to korhost.
+  app.fallthrough();
   app.require_subcommand(1);
-  app.footer(kEnvironment);
-  std::string server;
-  std::string cas;
-  bool quiet = false;
-  app.add_option("--server", server, "community server address (default: TQOLOER_URL)");
-  app.add_option("--cas", cas, "CAS login server address (default: TQOLOER_CAS_URL)");
-  app.add_flag("-q,--quiet", quiet, "print no journal, only results and failures");
+  app.set_version_flag("--version", std::string("korhost ") + KORHOST_VERSION);
+  GlobalChoice global;
+  app.add_option("--server", global.server, "community server address (default: TQOLOER_URL)")
+      ->group(KorhostHelpFormatter::kGlobalGroup);
+  app.add_option("--cas", global.cas, "CAS login server address (default: TQOLOER_CAS_URL, else found from the "
+                                      "community server's redirect)")
+      ->group(KorhostHelpFormatter::kGlobalGroup);
+  app.add_flag("--password-stdin", global.passwordStdin,
+               "read the CAS password from the first line of standard input (in place of KOR_LOGON_PASSWORD)")
+      ->group(KorhostHelpFormatter::kGlobalGroup);
+  app.add_flag("--json", global.json, "results as JSON, one object per line on standard output")
+      ->group(KorhostHelpFormatter::kGlobalGroup);
+  app.add_flag("-q,--quiet", global.quiet, "print no journal, only results and failures (wins over -v)")
+      ->group(KorhostHelpFormatter::kGlobalGroup);
+  app.add_flag("-v,--verbose", global.verbose, "print the whole journal: requests, menus, host internals")
+      ->group(KorhostHelpFormatter::kGlobalGroup);
+  app.get_option("--version")->group(KorhostHelpFormatter::kGlobalGroup);
 
   CLI::App* login = app.add_subcommand("login", "log in through the CAS server and open a community session");
 
   std::vector<std::string> extensions;
-  CLI::App* types = app.add_subcommand("types", "list the file types the server accepts, with their size limits in MB");
+  CLI::App* types = app.add_subcommand("types", "list the file types the server accepts, with their size limits");
   types->add_option("EXTENSION", extensions, "only these extensions (e.g. kvmd pdf); exit 1 when one is not accepted");
 
   KorhostUploadChoice upload;
-  CLI::App* uploadCmd = app.add_subcommand("upload", "upload a file into a community as a new media item");
+  CLI::App* uploadCmd = app.add_subcommand("upload", "upload a plain file into a community as a new media item");
   uploadCmd->add_option("FILE", upload.file, "the file to upload")->required();
   uploadCmd->add_option("--community", upload.community, "community id")->required();
   uploadCmd->add_option("--title", upload.title, "title of the item (default: the file's name)");
   uploadCmd->add_option("--description", upload.description, "description of the item");
   uploadCmd->add_option("--content-type", upload.contentType,
                         "\"media\" (default): the file is the item; any other value: an illustration");
+  uploadCmd->add_flag("--dry-run", upload.dryRun,
+                      "sign in and check type and size, tell what would be sent where, send nothing");
   uploadCmd->footer("The file's extension and size are checked against the server's limits before it is sent.\n"
                     "Ctrl-C during the transfer cancels it; the server then creates nothing.");
 
@@ -84,6 +153,14 @@ int main(int argc, char** argv) {
   editCmd->add_option("--title", edit.title, "new title");
   editCmd->add_option("--description", edit.description, "new description");
 
+  std::string objectsFile;
+  CLI::App* objects = app.add_subcommand("objects", "list what a product file holds: names, types, sizes, and what "
+                                                    "share and publish take");
+  objects->add_option("PRODUCT_FILE", objectsFile, "the product file to read")->required()->check(CLI::ExistingFile);
+  objects->footer("SHARE: the module's share command is offered for the object alone; PUBLISH: the classic command\n"
+                  "takes it (the same products, no documents). SIZE: triangles of the whole structure, or the\n"
+                  "document's stored files.");
+
   KorhostFlowChoice flow;
   CLI::App* share = app.add_subcommand("share", "share the selected model or document through the share page in Chromium");
   CLI::App* publish = app.add_subcommand("publish", "publish the selected products with the classic command of the consumer module");
@@ -91,43 +168,94 @@ int main(int argc, char** argv) {
     command->add_option("PRODUCT_FILE", flow.productFile, "the product file to open")->required()->check(CLI::ExistingFile);
     command->add_option("--select", flow.select, "display name (or identifier) of an object to select; repeatable")
         ->required();
+    command->add_option("--title", flow.naming.title, "title of the item (default: the selected object's name); needs --publish");
+    command->add_option("--description", flow.naming.description, "description of the item; needs --publish");
+    command->add_flag("--publish", flow.naming.publish,
+                      "after the upload, name the item (--title) and publish it, in one media edit");
+    command->add_flag("--dry-run", flow.dryRun,
+                      "export, sign in and check type and size, tell what would be sent where, send nothing");
     command->add_option("--timeout", flow.timeoutSeconds, "seconds the whole flow may take (default 120)");
   }
-  share->add_option("--server", flow.server, "platform instance to share to, as the page lists it (default: the first)");
+  share->add_option("--platform-instance", flow.platformInstance,
+                    "the page's platform instance (server) to share to, as the page lists it (default: the first)");
   share->add_option("--community", flow.community, "community id (default: the page's first)");
   share->add_option("--content-type", flow.contentType, "content type, e.g. 3d_model (default: the page's first)");
   share->add_flag("--show", flow.show,
                   "korhost's own windows: the share page where you choose and click, the sign-in window when the "
                   "server asks, and every notice, which waits for OK");
   share->add_option("--screenshot", flow.screenshot, "PNG of the share page after the server answered");
-  share->footer("Headless, korhost plays your choices from --server, --community and --content-type and clicks Share.\n"
+  share->footer("Headless, korhost plays your choices from --platform-instance, --community and --content-type and\n"
+                "clicks Share. The module uploads the item untitled and unpublished; --publish then names it.\n"
                 "Exit status 0 only when the flow reached its success notice.");
   publish->add_option("--community", flow.community, "community id (default: QOLOER_COMMUNITY_ID)");
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
-  }
-
-  // --server of share names the page's platform instance; the global one the community server.
-  SetFromOption("TQOLOER_URL", server);
-  if (publish->parsed()) SetFromOption("QOLOER_COMMUNITY_ID", flow.community);
-  SetFromOption("TQOLOER_CAS_URL", cas);
-  std::string problem;
-  const auto servers = KorhostReadServers(problem);
-  if (!servers) {
-    KorhostFail(problem);
+  if (argc == 1) {
+    std::fputs(CommandList(app).c_str(), stdout);
     return 2;
   }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    const std::string sentence = ExplainParseError(e, app);
+    std::fprintf(stderr, "korhost: error: %s\n", sentence.c_str());
+    if (app.get_subcommands().empty() && dynamic_cast<const CLI::RequiredError*>(&e))
+      std::fputs(("\n" + CommandList(app)).c_str(), stderr);
+    KorhostResults(stdout, global.json).Failure(sentence, 2);
+    return 2;
+  }
+  const KorhostResults results(stdout, global.json);
+  const auto fail = [&](const std::string& sentence, int status) {
+    KorhostFail(sentence);
+    results.Failure(sentence, status);
+    return status;
+  };
+  if ((share->parsed() || publish->parsed()) && !flow.naming.publish &&
+      (!flow.naming.title.empty() || !flow.naming.description.empty()))
+    return fail("--title and --description need --publish: the server's media edit that names the item also "
+                "publishes it (without them the item stays untitled and unpublished)", 2);
 
-  KorhostJournal journal(stderr, quiet);
-  if (login->parsed()) return KorhostRunLogin(journal, *servers, stdout);
-  if (types->parsed()) return KorhostRunTypes(journal, *servers, extensions, stdout);
-  if (uploadCmd->parsed()) return KorhostRunUpload(journal, *servers, upload, quiet, stdout);
-  if (editCmd->parsed()) return KorhostRunEdit(journal, *servers, edit, stdout);
-  flow.quiet = quiet;
-  if (share->parsed()) return KorhostRunShare(journal, *servers, flow);
-  if (publish->parsed()) return KorhostRunPublish(journal, *servers, flow);
-  return 2;
+  SetFromOption("TQOLOER_URL", global.server);
+  if (publish->parsed()) SetFromOption("QOLOER_COMMUNITY_ID", flow.community);
+  SetFromOption("TQOLOER_CAS_URL", global.cas);
+  if (global.passwordStdin) {
+    std::string password;
+    if (!ReadPasswordFromStdin(password)) return fail("--password-stdin: standard input held no password line", 2);
+    KORLogonCredentialSource::SetGivenPassword(std::move(password));
+  }
+
+  const KorhostVerbosity verbosity = global.quiet     ? KorhostVerbosity::Quiet
+                                     : global.verbose ? KorhostVerbosity::Verbose
+                                                      : KorhostVerbosity::Normal;
+  KorhostJournal journal(stderr, verbosity);
+  int status = 2;
+  const char* community = std::getenv(KorhostCommunitySetting());
+  const char* cas = std::getenv("TQOLOER_CAS_URL");
+  if (community && *community && (!cas || !*cas))
+    if (const auto found = KorhostFindCas(journal, community)) {
+      setenv("TQOLOER_CAS_URL", found->c_str(), 1);
+      journal.Note("TQOLOER_CAS_URL is not set: using the CAS server " + *found +
+                   " that the community server sends its logins to");
+    }
+  if (objects->parsed()) {
+    status = KorhostRunObjects(journal, objectsFile, results);
+  } else {
+    std::string problem;
+    const auto servers = KorhostReadServers(problem);
+    if (!servers) return fail(problem, 2);
+    if (std::string(KorhostCommunitySetting()) == "TQOLOER_FORCED_URL")
+      journal.Note("TQOLOER_FORCED_URL is set: the community server is " + servers->community);
+    if (login->parsed()) status = KorhostRunLogin(journal, *servers, results);
+    else if (types->parsed()) status = KorhostRunTypes(journal, *servers, extensions, results);
+    else if (uploadCmd->parsed()) status = KorhostRunUpload(journal, *servers, upload, results);
+    else if (editCmd->parsed()) status = KorhostRunEdit(journal, *servers, edit, results);
+    else if (share->parsed()) status = KorhostRunShare(journal, *servers, flow, results);
+    else if (publish->parsed()) status = KorhostRunPublish(journal, *servers, flow, results);
+  }
+  // A failure that produced no result of its own still gives scripts its sentence.
+  if (status != 0 && !KorhostLastFailure().empty() && !results.FailureGiven()) results.Failure(KorhostLastFailure(), status);
+  return status;
 }

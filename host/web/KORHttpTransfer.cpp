@@ -15,6 +15,7 @@
 #include "host/web/KORHttpSettings.h"
 #include "host/web/KORHttpShare.h"
 #include "host/web/KORHttpTransferProgress.h"
+#include "host/web/KORHttpUploadGate.h"
 
 namespace {
 
@@ -345,6 +346,10 @@ KORHttpResponse KORHttpPerform(const KORHttpRequest& request, bool journal) {
   const auto asked = KORParseUrl(request.address);
   if (!asked) return finish("not an http or https address");
   if (request.bodyLength > 0 && !request.body) return finish("no body bytes");
+  if (request.reportUploadProgress && request.bodyLength > 0 &&
+      !KORHttpUploadGate::Allows(response.exchange.address,
+                                 std::string_view(request.body, static_cast<size_t>(request.bodyLength))))
+    return finish(KORHttpUploadGate::kRefusedText);
   const auto deadline = Deadline(request, settings);
 
   KORHttpHop hop;

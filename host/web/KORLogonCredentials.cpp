@@ -18,6 +18,19 @@ namespace {
 // -1: from the environment; 0: off; 1: on.
 std::atomic<int> promptSetting{-1};
 
+struct GivenPasswordStore {
+  std::mutex mutex;
+  std::string value;
+  std::atomic<bool> set{false};
+} givenPassword;
+
+bool GivenPassword(std::string& password) {
+  std::lock_guard lock(givenPassword.mutex);
+  if (!givenPassword.set) return false;
+  password = givenPassword.value;
+  return true;
+}
+
 bool PromptAllowed() {
   const int setting = promptSetting.load();
   if (setting >= 0) return setting == 1;
@@ -147,10 +160,17 @@ KORLogonCredentials::~KORLogonCredentials() { KORWipeSecret(password); }
 
 void KORLogonCredentialSource::SetPromptAllowed(bool allowed) { promptSetting = allowed ? 1 : 0; }
 
+void KORLogonCredentialSource::SetGivenPassword(std::string password) {
+  std::lock_guard lock(givenPassword.mutex);
+  KORWipeSecret(givenPassword.value);
+  givenPassword.value = std::move(password);
+  givenPassword.set = !givenPassword.value.empty();
+}
+
 void KORLogonCredentialSource::NoteRefused(const std::string& server, const KORLogonCredentials& credentials,
                                            const std::string& serverMessage) {
   Refusals& r = TheRefusals();
-  Refusals::Entry entry{PairHash(credentials), {credentials.user, serverMessage}};
+  Refusals::Entry entry{PairHash(credentials), {credentials.user, serverMessage, credentials.origin}};
   std::lock_guard lock(r.mutex);
   r.byServer[server].push_back(std::move(entry));
 }
@@ -168,13 +188,16 @@ void KORLogonCredentialSource::ForgetRefusals() {
 std::optional<KORLogonCredentials> KORLogonCredentialSource::Obtain(const std::string& server, const std::string& site) {
   KORLogonCredentials c;
   if (const char* u = KORGetEnv("KOR_LOGON_USER")) c.user = u;
-  if (const char* p = KORGetEnv("KOR_LOGON_PASSWORD")) c.password = p;
+  if (!GivenPassword(c.password))
+    if (const char* p = KORGetEnv("KOR_LOGON_PASSWORD")) c.password = p;
+  if (!c.password.empty() && givenPassword.set) c.origin = KORLogonPasswordOrigin::Given;
   if (!c.user.empty() && !c.password.empty()) {
     // The same pair again would only be refused again, and count twice against the account.
     if (WasRefused(server, c)) return std::nullopt;
     return c;
   }
   if (!PromptAllowed()) return std::nullopt;
+  c.origin = KORLogonPasswordOrigin::Prompt;
   Terminal terminal;
   if (!terminal.IsOpen()) return std::nullopt;
   const std::optional<KORLogonRefusal> refusal = LastRefusal(server);

@@ -4,10 +4,14 @@
 
 #include <LUMPublishCommon/platform/KORPlatformExport.h>
 
+// Where the password of a logon came from, so that a refusal can say what to check.
+enum class KORLogonPasswordOrigin { Environment, Prompt, Given };
+
 // User name and password of a CAS logon. The password is wiped when the object goes.
 struct ExportedByKORPlatform KORLogonCredentials {
   std::string user;
   std::string password;
+  KORLogonPasswordOrigin origin = KORLogonPasswordOrigin::Environment;
   KORLogonCredentials() = default;
   KORLogonCredentials(const KORLogonCredentials&) = delete;
   KORLogonCredentials& operator=(const KORLogonCredentials&) = delete;
@@ -20,6 +24,7 @@ struct ExportedByKORPlatform KORLogonCredentials {
 struct ExportedByKORPlatform KORLogonRefusal {
   std::string user;
   std::string serverMessage;  // the error text of the server's page, cleaned for a terminal
+  KORLogonPasswordOrigin origin = KORLogonPasswordOrigin::Environment;
 };
 
 // The host's credential source for the logon panel: KOR_LOGON_USER and KOR_LOGON_PASSWORD
@@ -40,6 +45,10 @@ class ExportedByKORPlatform KORLogonCredentialSource {
   // The latest refusal by that server in this process (korhost explains a failed logon with it).
   static std::optional<KORLogonRefusal> LatestRefusal(const std::string& server);
   static void SetPromptAllowed(bool allowed);
+  // A password the host application was given (korhost reads it from its standard input): it
+  // takes the place of KOR_LOGON_PASSWORD and never goes into the environment of a child
+  // process. An empty one forgets it.
+  static void SetGivenPassword(std::string password);
   // Forgets every refusal (tests).
   static void ForgetRefusals();
 };

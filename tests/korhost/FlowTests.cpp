@@ -30,7 +30,7 @@ class KorhostFlowTest : public KorhostTest {
 TEST_F(KorhostFlowTest, ShareOfTheSampleAssemblyHeadless) {
   const std::string shot = dir().str() + "/share.png";
   const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--community", "1002", "--content-type",
-                               "3d_model", "--screenshot", shot});
+                               "3d_model", "--screenshot", shot, "-v"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const auto media = server().media();
   ASSERT_EQ(media.size(), 1u);
@@ -53,7 +53,10 @@ TEST_F(KorhostFlowTest, ShareOfTheSampleAssemblyHeadless) {
 }
 
 TEST_F(KorhostFlowTest, ShareOfADocument) {
-  const KorhostRun run = Flow({"-q", "share", kBicycle, "--select", "Owner's manual", "--content-type", "document"});
+  // The community server given after the command, as a person adds it at the end of the line.
+  const KorhostRun run = Flow({"-q", "share", kBicycle, "--select", "Owner's manual", "--content-type", "document",
+                               "--server", server().communityUrl()},
+                              {{"TQOLOER_URL", std::nullopt}});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const auto media = server().media();
   ASSERT_EQ(media.size(), 1u);
@@ -63,7 +66,7 @@ TEST_F(KorhostFlowTest, ShareOfADocument) {
 }
 
 TEST_F(KorhostFlowTest, ClassicPublishThroughTheConsumerModule) {
-  const KorhostRun run = Flow({"publish", kBicycle, "--select", "City bicycle", "--community", "1002"});
+  const KorhostRun run = Flow({"publish", kBicycle, "--select", "City bicycle", "--community", "1002", "-v"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const auto media = server().media();
   ASSERT_EQ(media.size(), 1u);
@@ -91,10 +94,19 @@ TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
        {{"TQOLOER_URL", "http://127.0.0.2:1/"}},
        "cannot connect to http://127.0.0.2:1/ (connection refused)"},
       {"nothing of that name", {"share", kBicycle, "--select", "Tandem"}, {}, "the product file holds nothing named \"Tandem\""},
+      {"a name nearly right",
+       {"share", kBicycle, "--select", "City bicyle"},
+       {},
+       "the product file holds nothing named \"City bicyle\"; did you mean \"City bicycle\"?"},
+      {"no product file",
+       {"share", std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle-vault/owners-manual.pdf", "--select", "x"},
+       {},
+       "owners-manual.pdf is not a product file: share, publish and objects open a product file (a JSON description "
+       "of products and documents); korhost upload sends a plain file as it is"},
       {"a choice the page does not offer",
        {"share", kBicycle, "--select", "City bicycle", "--community", "4711"},
        {},
-       "the share page offers no community \"4711\" (it offers: 1001, 1002)"},
+       "the share page offers no community \"4711\" (it offers: 1001, 1002; --community chooses one)"},
       {"classic publish, wrong password",
        {"publish", kBicycle, "--select", "City bicycle", "--community", "1001"},
        {{"KOR_LOGON_PASSWORD", "not-the-password"}},

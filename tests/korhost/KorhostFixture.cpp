@@ -33,10 +33,11 @@ KorhostEnv KorhostTest::Env() const {
 }
 
 KorhostRun KorhostTest::Run(const std::vector<std::string>& arguments, KorhostEnv changes,
-                            const std::function<void(const std::string&, int)>& onError, bool terminal) {
+                            const std::function<void(const std::string&, int)>& onError, bool terminal,
+                            const std::optional<std::string>& input) {
   KorhostEnv env = Env();
   for (auto& [name, value] : changes) env[name] = value;
-  KorhostRun run = RunKorhost(arguments, env, onError, terminal);
+  KorhostRun run = RunKorhost(arguments, env, onError, terminal, input);
   _Outputs.push_back(run.out + run.err);
   return run;
 }

@@ -25,7 +25,8 @@ class KorhostTest : public testing::Test {
   // The environment of a run: server addresses, credentials, no prompt.
   KorhostEnv Env() const;
   KorhostRun Run(const std::vector<std::string>& arguments, KorhostEnv changes = {},
-                 const std::function<void(const std::string&, int)>& onError = {}, bool terminal = false);
+                 const std::function<void(const std::string&, int)>& onError = {}, bool terminal = false,
+                 const std::optional<std::string>& input = std::nullopt);
 
  private:
   TempDir _Dir;

@@ -10,7 +10,10 @@
 #include <cstring>
 
 KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEnv& env,
-                      const std::function<void(const std::string&, int)>& onError, bool terminal) {
+                      const std::function<void(const std::string&, int)>& onError, bool terminal,
+                      const std::optional<std::string>& input) {
+  int inPipe[2] = {-1, -1};
+  if (input && pipe2(inPipe, O_CLOEXEC) != 0) return {};
   int outPipe[2];
   int errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0) return {};
@@ -24,6 +27,7 @@ KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEn
 
   const pid_t pid = fork();
   if (pid == 0) {
+    if (input) dup2(inPipe[0], 0);
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     if (terminal) {
@@ -35,6 +39,12 @@ KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEn
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  if (input) {
+    // Small texts only: the pipe takes them whole before the child reads.
+    close(inPipe[0]);
+    if (!input->empty() && write(inPipe[1], input->data(), input->size()) < 0) {}
+    close(inPipe[1]);
+  }
   KorhostRun run;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ struct KorhostRun {
 
 using KorhostEnv = ChildEnvChanges;
 
-// With `terminal`, standard error is a pseudo-terminal, as when a person runs korhost.
+// With `terminal`, standard error is a pseudo-terminal, as when a person runs korhost. With
+// `input`, standard input is a pipe holding that text; otherwise it is the test's own.
 KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEnv& env,
                       const std::function<void(const std::string& err, int pid)>& onError = {},
-                      bool terminal = false);
+                      bool terminal = false, const std::optional<std::string>& input = std::nullopt);

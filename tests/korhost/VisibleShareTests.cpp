@@ -37,7 +37,8 @@ class VisibleShareTest : public KorhostTest {
                       {"KOR_LOGON_USER", std::nullopt},
                       {"KOR_LOGON_PASSWORD", std::nullopt}};
     _Run = std::async(std::launch::async, [this, env, timeoutSeconds] {
-      return Run({"share", kBicycle, "--select", "City bicycle", "--show", "--timeout", std::to_string(timeoutSeconds)},
+      // -v: the journal tells how each notice was answered.
+      return Run({"-v", "share", kBicycle, "--select", "City bicycle", "--show", "--timeout", std::to_string(timeoutSeconds)},
                  env);
     });
   }

@@ -28,12 +28,12 @@ std::vector<std::string> UploadOf(KorhostTest& t, const std::string& name) {
   return {"upload", t.dir().write(name, "solid"), "--community", "1001"};
 }
 
-// The kvmd limit of 20 MB is set by the configuration of the oversized case's fixture.
+// The kvmd limit of 20 MB (10^6 bytes each) is set by the configuration of the oversized case's fixture.
 class KorhostFailureTest : public KorhostTest {
  public:
   void Configure(devserver::Options& options) override {
     options.configFile = dir().write("config.json", R"({"mediaTypes":[
-      {"type":"3d_model","extensions":["kvmd"],"maxsize":20971520},
+      {"type":"3d_model","extensions":["kvmd"],"maxsize":20000000},
       {"type":"document","extensions":["pdf"],"maxsize":104857600}]})");
   }
 };
@@ -57,14 +57,15 @@ TEST_F(KorhostFailureTest, EachFailureIsASentenceAndLeavesNothingBehind) {
       {"no credentials", upload, [](KorhostTest&) { return KorhostEnv{{"KOR_LOGON_USER", std::nullopt}}; }, noFault,
        [](KorhostTest&) { return "no user name and password for the CAS logon: set KOR_LOGON_USER and KOR_LOGON_PASSWORD"; },
        1},
-      {"no CAS address", upload, [](KorhostTest&) { return KorhostEnv{{"TQOLOER_CAS_URL", std::nullopt}}; }, noFault,
-       [](KorhostTest&) { return "TQOLOER_CAS_URL is not set"; }, 2},
+      {"no CAS address and a community that sends nowhere", upload,
+       [](KorhostTest&) { return KorhostEnv{{"TQOLOER_CAS_URL", std::nullopt}, {"TQOLOER_URL", "http://127.0.0.2:1/"}}; },
+       noFault, [](KorhostTest&) { return "TQOLOER_CAS_URL is not set, and the community server did not send"; }, 2},
       {"no community address", upload, [](KorhostTest&) { return KorhostEnv{{"TQOLOER_URL", ""}}; }, noFault,
        [](KorhostTest&) { return "TQOLOER_URL is not set"; }, 2},
       {"oversized file",
        [](KorhostTest& t) {
          const std::string path = t.dir().write("assembly.kvmd", "");
-         std::filesystem::resize_file(path, 32925287);  // 31.4 MB
+         std::filesystem::resize_file(path, 31400000);
          return std::vector<std::string>{"upload", path, "--community", "1001"};
        },
        none, noFault,

@@ -1,5 +1,7 @@
 // The single web-service calls as a person scripts them: results on standard output, the journal
 // on standard error, exit status 0 only when the call reached its result.
+#include <signal.h>
+
 #include <gmock/gmock.h>
 
 #include "tests/korhost/KorhostFixture.h"
@@ -10,14 +12,18 @@ using testing::Not;
 namespace {
 
 TEST_F(KorhostTest, LoginPrintsTheJournalWithSecretsMasked) {
-  const KorhostRun run = Run({"login"});
+  const KorhostRun run = Run({"login", "-v"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.out, "logged in to " + server().communityUrl() + "\n");
   EXPECT_THAT(run.err, HasSubstr("request GET " + server().casUrl() + "cas/login?service="));
   EXPECT_THAT(run.err, HasSubstr("api/passport/login?ticket=***"));
   EXPECT_THAT(run.err, HasSubstr("request GET " + server().communityUrl() + "api/index/tk: 200"));
-  EXPECT_THAT(run.err, HasSubstr("korhost: logged in\n"));
+  EXPECT_THAT(run.err, HasSubstr("korhost: signed in to " + server().communityUrl() + "\n"));
 
+  // By default the steps a person follows, without the requests; -q nothing at all.
+  const KorhostRun normal = Run({"login"});
+  EXPECT_EQ(normal.exitStatus, 0);
+  EXPECT_EQ(normal.err, "korhost: signed in to " + server().communityUrl() + "\n");
   const KorhostRun quiet = Run({"--quiet", "login"});
   EXPECT_EQ(quiet.exitStatus, 0);
   EXPECT_EQ(quiet.err, "");
@@ -26,18 +32,19 @@ TEST_F(KorhostTest, LoginPrintsTheJournalWithSecretsMasked) {
 TEST_F(KorhostTest, TypesListsEveryTypeOrTheNamedExtensions) {
   const KorhostRun all = Run({"-q", "types"});
   ASSERT_EQ(all.exitStatus, 0) << all.err;
-  // The devserver's defaults, in its order, limits in MB.
+  // The devserver's defaults (set in bytes of 2^20), in its order, limits in the notices' units
+  // of 10^6 bytes.
   EXPECT_EQ(all.out,
-            "picture    up to 20 MB (jpg, jpeg, png, gif, bmp, tif, tiff)\n"
-            "video      up to 1024 MB (mp4, avi, mov, wmv, mkv)\n"
-            "sound      up to 50 MB (mp3, wav, ogg)\n"
-            "3d_model   up to 2048 MB (kvmd, stl, obj, step, stp, igs, iges)\n"
-            "document   up to 100 MB (pdf, doc, docx, xls, xlsx, ppt, pptx, txt, odt)\n"
+            "picture    up to 21 MB (jpg, jpeg, png, gif, bmp, tif, tiff)\n"
+            "video      up to 1.07 GB (mp4, avi, mov, wmv, mkv)\n"
+            "sound      up to 52.4 MB (mp3, wav, ogg)\n"
+            "3d_model   up to 2.15 GB (kvmd, stl, obj, step, stp, igs, iges)\n"
+            "document   up to 105 MB (pdf, doc, docx, xls, xlsx, ppt, pptx, txt, odt)\n"
             "drawing    no size limit (dwg, dxf, svg)\n");
 
   const KorhostRun named = Run({"-q", "types", "kvmd", ".PDF"});
   EXPECT_EQ(named.exitStatus, 0) << named.err;
-  EXPECT_EQ(named.out, "kvmd   3d_model, up to 2048 MB\npdf    document, up to 100 MB\n");
+  EXPECT_EQ(named.out, "kvmd   3d_model, up to 2.15 GB\npdf    document, up to 105 MB\n");
 
   const KorhostRun unknown = Run({"-q", "types", "kvmd", "xyz"});
   EXPECT_EQ(unknown.exitStatus, 1);
@@ -45,7 +52,7 @@ TEST_F(KorhostTest, TypesListsEveryTypeOrTheNamedExtensions) {
 }
 
 TEST_F(KorhostTest, UploadCreatesTheItemAndEditChangesIt) {
-  const std::string bytes(3u << 20, 'k');
+  const std::string bytes(3000000, 'k');
   const std::string file = dir().write("bracket.kvmd", bytes);
   const KorhostRun upload =
       Run({"upload", file, "--community", "1001", "--title", "Bracket", "--description", "first cut"});
@@ -62,10 +69,10 @@ TEST_F(KorhostTest, UploadCreatesTheItemAndEditChangesIt) {
   const std::string address = server().communityUrl() + "media/" + item.id;
   EXPECT_EQ(upload.out, "media id: " + item.id + "\nmedia address: " + address + "\n");
   // Not a terminal: plain progress lines with bytes, percent and rate, ending at the whole file.
-  EXPECT_THAT(upload.err, HasSubstr("korhost: uploading " + file + " (3 MB, 3d_model) to community 1001\n"));
+  EXPECT_THAT(upload.err, HasSubstr("korhost: uploading " + file + " (3 MB, 3d_model) to community 1001 of " +
+                                    server().communityUrl() + "\n"));
   EXPECT_THAT(upload.err, HasSubstr("korhost: upload 3 MB of 3 MB, 100%, "));
   EXPECT_THAT(upload.err, Not(HasSubstr("\r")));
-  EXPECT_THAT(upload.err, HasSubstr("korhost: media " + item.id + " created as 3d_model, at " + address + "\n"));
 
   const KorhostRun edit = Run({"-q", "edit", item.id, "--community", "1001", "--type", "3d_model", "--title",
                                "Bracket, second cut", "--description", "thinner"});
@@ -77,32 +84,41 @@ TEST_F(KorhostTest, UploadCreatesTheItemAndEditChangesIt) {
   EXPECT_TRUE(edited.published);
 }
 
-TEST_F(KorhostTest, OnATerminalTheUploadIsABarRedrawnInPlace) {
-  const std::string file = dir().write("bracket.kvmd", std::string(8u << 20, 'k'));
+TEST_F(KorhostTest, OnATerminalTheUploadIsABarDrawnInPlaceThatEndsOnce) {
+  const std::string file = dir().write("bracket.kvmd", std::string(24000000, 'k'));
   const KorhostRun upload = Run({"upload", file, "--community", "1001"}, {}, {}, /*terminal=*/true);
   ASSERT_EQ(upload.exitStatus, 0) << upload.err;
-  // Redrawn with a carriage return and a line erase, ending full with the whole size and a rate.
-  EXPECT_THAT(upload.err, HasSubstr("\rkorhost: upload [##############################] 8 MB of 8 MB, 100%, "));
-  EXPECT_THAT(upload.err, testing::ContainsRegex("100%, [0-9.]+ (MB|kB)/s"));
-  EXPECT_THAT(upload.err, HasSubstr("\x1b[K"));
-  EXPECT_THAT(upload.err, Not(HasSubstr("korhost: upload 8 MB of 8 MB")));
+  // Redrawn with a carriage return and a line erase, ending full with the whole size, the rate
+  // and the time it took, drawn once however often the client reports the whole.
+  const std::string full = "\rkorhost: upload [##############################] 24 MB of 24 MB, 100%, ";
+  const size_t at = upload.err.find(full);
+  ASSERT_NE(at, std::string::npos) << upload.err;
+  EXPECT_EQ(upload.err.find(full, at + 1), std::string::npos) << "100% drawn twice:\n" << upload.err;
+  EXPECT_THAT(upload.err.substr(at), testing::ContainsRegex("^\r[^\n]*100%, [0-9.]+ (MB|kB|GB)/s, in [0-9.]+ s\x1b\\[K\r?\n"));
+  EXPECT_THAT(upload.err, Not(HasSubstr("korhost: upload 24 MB of 24 MB")));
 }
 
-TEST_F(KorhostTest, HelpDocumentsEveryCommandOptionAndVariable) {
-  const KorhostRun help = RunKorhost({"--help"}, {});
-  ASSERT_EQ(help.exitStatus, 0);
-  for (const char* word : {"share", "publish", "login", "types", "upload", "edit", "--server", "--cas", "--quiet",
-                           "TQOLOER_URL", "KOR_MODULE_PATH", "KOR_CHROMIUM", "KORTemp",
-                           "TQOLOER_CAS_URL", "KOR_LOGON_USER", "KOR_LOGON_PASSWORD", "KOR_LOGON_PROMPT",
-                           "KOR_HTTP_TIMEOUT", "Exit status"})
-    EXPECT_THAT(help.out, HasSubstr(word));
-  const KorhostRun uploadHelp = RunKorhost({"upload", "--help"}, {});
-  for (const char* word : {"--community", "--title", "--description", "--content-type", "Ctrl-C"})
-    EXPECT_THAT(uploadHelp.out, HasSubstr(word));
-  const KorhostRun shareHelp = RunKorhost({"share", "--help"}, {});
-  for (const char* word : {"PRODUCT_FILE", "--select", "--server", "--community", "--content-type", "--show",
-                           "--screenshot", "--timeout"})
-    EXPECT_THAT(shareHelp.out, HasSubstr(word));
+// The server takes none of the body: the bar stays open, telling the time left at the rate the
+// socket took its first bytes, until Ctrl-C.
+TEST_F(KorhostTest, TheBarTellsTheTimeLeftAndALineDuringItStartsOnItsOwn) {
+  devserver::Fault stall;
+  stall.neverAnswer = true;
+  server().setFault("/api/media/addmedia/include_documents/true", stall);
+  const std::string file = dir().write("big.kvmd", std::string(64000000, 'b'));
+  bool interrupted = false;
+  const KorhostRun run = Run(
+      {"upload", file, "--community", "1001"}, {{"KOR_HTTP_LOW_SPEED_TIME", "10"}},
+      [&](const std::string& err, int pid) {
+        if (!interrupted && err.find(" left\x1b[K") != std::string::npos) {
+          interrupted = true;
+          kill(pid, SIGINT);
+        }
+      },
+      /*terminal=*/true);
+  ASSERT_TRUE(interrupted) << run.err;
+  EXPECT_EQ(run.exitStatus, 130);
+  // The bar's line is ended before the sentence, which begins a line of its own.
+  EXPECT_THAT(run.err, testing::ContainsRegex("\x1b\\[K(\\^C)?\r?\nkorhost: error: the upload was cancelled"));
 }
 
 }  // namespace

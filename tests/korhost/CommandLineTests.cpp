@@ -1,0 +1,168 @@
+// korhost's command line as a person types it: options before or after the command, one meaning
+// per word, help that is the same everywhere and lists every variable the code reads, and "did
+// you mean" for a word it does not know.
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <gmock/gmock.h>
+
+#include "tests/korhost/KorhostFixture.h"
+
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+const std::vector<std::string> kCommands = {"login", "types", "upload", "edit", "objects", "share", "publish"};
+
+// The names of the help's Environment section: "  NAME, NAME   meaning" lines.
+std::set<std::string> EnvironmentNames(const std::string& help) {
+  std::set<std::string> names;
+  const size_t start = help.find("\nEnvironment:\n");
+  if (start == std::string::npos) return names;
+  std::istringstream lines(help.substr(start + 14));
+  std::string line;
+  while (std::getline(lines, line) && !line.empty()) {
+    if (!line.starts_with("  ") || line.starts_with("   ")) continue;  // a continued meaning
+    const std::string head = line.substr(2, line.find("  ", 2) - 2);
+    std::istringstream list(head);
+    std::string name;
+    while (std::getline(list, name, ',')) names.insert(name.substr(name.find_first_not_of(' ')));
+  }
+  return names;
+}
+
+// Every variable the host, the module and the consumer module read by name.
+std::set<std::string> VariablesReadByTheCode() {
+  std::set<std::string> names;
+  for (const char* folder : {"LUMPublishCommon", "host", "examples/LUMPublishOnQOLOERCom", "platform"}) {
+    const std::filesystem::path root = std::filesystem::path(LUM_SOURCE_DIR) / folder;
+    if (!std::filesystem::exists(root)) continue;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      const auto extension = entry.path().extension();
+      if (extension != ".cpp" && extension != ".h") continue;
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      // getenv("NAME"), KORGetEnv("NAME") and the HTTP settings' ReadNumber("NAME", ...).
+      for (const std::string call : {"getenv(\"", "KORGetEnv(\"", "ReadNumber(\""})
+        for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+          const size_t start = at + call.size();
+          const size_t end = text.find_first_not_of(
+              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_", start);
+          if (end != std::string::npos && end > start && text[end] == '"') names.insert(text.substr(start, end - start));
+        }
+    }
+  }
+  return names;
+}
+
+TEST(KorhostHelp, TheEnvironmentSectionsListEveryVariableTheCodeReads) {
+  const KorhostRun help = RunKorhost({"--help"}, {});
+  ASSERT_EQ(help.exitStatus, 0);
+  const std::set<std::string> listed = EnvironmentNames(help.out);
+  const std::set<std::string> read = VariablesReadByTheCode();
+  ASSERT_GT(read.size(), 20u) << "the sources were not found";
+  for (const std::string& name : read) EXPECT_TRUE(listed.count(name)) << name << " is read but not in korhost --help";
+
+  // Each command lists what changes it, from the same list: together they are the whole list.
+  std::set<std::string> together;
+  for (const std::string& command : kCommands) {
+    SCOPED_TRACE(command);
+    const KorhostRun sub = RunKorhost({command, "--help"}, {});
+    ASSERT_EQ(sub.exitStatus, 0);
+    const std::set<std::string> names = EnvironmentNames(sub.out);
+    EXPECT_FALSE(names.empty());
+    for (const std::string& name : names) EXPECT_TRUE(listed.count(name)) << name;
+    together.insert(names.begin(), names.end());
+    // The global options it inherits, and the output and exit status rules.
+    for (const char* word : {"Global options (before or after the command)", "--server", "--cas", "--json", "--quiet",
+                             "--verbose", "--password-stdin", "Exit status"})
+      EXPECT_THAT(sub.out, HasSubstr(word));
+  }
+  EXPECT_EQ(together, listed);
+
+  const auto namesOf = [](const std::string& command) { return EnvironmentNames(RunKorhost({command, "--help"}, {}).out); };
+  const auto shareNames = namesOf("share");
+  for (const char* name : {"TQOLOER_FORCED_URL", "KOR_HTTP_MIN_UPLOAD_RATE", "_QOLO_ACTIVATE_NEW_UI", "QOLO_INTERNAL_SHARE_URL",
+                           "KOR_URL_VIEWER", "ODT_DONT_OPEN_URL", "KOR_TRACE", "KOR_CHROMIUM"})
+    EXPECT_TRUE(shareNames.count(name)) << name;
+  const auto uploadNames = namesOf("upload");
+  EXPECT_TRUE(uploadNames.count("KOR_HTTP_MIN_UPLOAD_RATE"));
+  for (const char* name : {"KOR_CHROMIUM", "KOR_MODULE_PATH", "QOLOER_COMMUNITY_ID"}) EXPECT_FALSE(uploadNames.count(name)) << name;
+  EXPECT_TRUE(namesOf("publish").count("QOLOER_COMMUNITY_ID"));
+}
+
+TEST(KorhostHelp, VersionCommandListAndDidYouMean) {
+  const KorhostRun version = RunKorhost({"--version"}, {});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_THAT(version.out, testing::MatchesRegex("korhost [0-9]+[.][0-9]+[.][0-9]+\n"));
+
+  const KorhostRun alone = RunKorhost({}, {});
+  EXPECT_EQ(alone.exitStatus, 2);
+  for (const std::string& command : kCommands) EXPECT_THAT(alone.out, HasSubstr("\n  " + command + " "));
+  EXPECT_THAT(alone.out, Not(HasSubstr("A subcommand is required")));
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string sentence;
+  };
+  const std::vector<Case> cases = {
+      {{"shre", "bicycle.json"}, "korhost has no command \"shre\"; did you mean \"share\"?"},
+      {{"upload", "f.kvmd", "--comunity", "1001"}, "korhost upload has no option --comunity; did you mean \"--community\"?"},
+      {{"share", "--selct=x"}, "korhost share has no option --selct; did you mean \"--select\"?"},
+      {{"login", "--jsn"}, "korhost login has no option --jsn; did you mean \"--json\"?"},
+  };
+  for (const Case& c : cases) {
+    const KorhostRun run = RunKorhost(c.arguments, {});
+    EXPECT_EQ(run.exitStatus, 2) << c.sentence;
+    EXPECT_THAT(run.err, HasSubstr("korhost: error: " + c.sentence));
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(KorhostTest, GlobalOptionsWorkAfterTheCommandAndServerMeansTheCommunity) {
+  // --server after the command is the community server, whatever TQOLOER_URL says.
+  const KorhostRun after =
+      Run({"login", "--server", server().communityUrl(), "-q"}, {{"TQOLOER_URL", "http://127.0.0.2:1/"}});
+  EXPECT_EQ(after.exitStatus, 0) << after.err;
+  EXPECT_EQ(after.out, "logged in to " + server().communityUrl() + "\n");
+  EXPECT_EQ(after.err, "");
+
+  const std::string file = dir().write("bracket.kvmd", "solid");
+  const KorhostRun upload = Run({"upload", file, "--community", "1001", "--server", server().communityUrl(), "--json"},
+                                {{"TQOLOER_URL", std::nullopt}});
+  EXPECT_EQ(upload.exitStatus, 0) << upload.err;
+  EXPECT_EQ(server().media().size(), 1u);
+
+  // The page's choice of server has its own name; the old meaning of --server after share is gone.
+  const KorhostRun shareHelp = RunKorhost({"share", "--help"}, {});
+  EXPECT_THAT(shareHelp.out, HasSubstr("--platform-instance TEXT"));
+  EXPECT_THAT(shareHelp.out, HasSubstr("--server TEXT               community server address"));
+}
+
+TEST_F(KorhostTest, WithoutTheCasAddressKorhostFollowsTheCommunitysRedirect) {
+  const KorhostRun run = Run({"login"}, {{"TQOLOER_CAS_URL", std::nullopt}});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("korhost: TQOLOER_CAS_URL is not set: using the CAS server " + server().casUrl() +
+                                 " that the community server sends its logins to\n"));
+}
+
+TEST_F(KorhostTest, PasswordFromStandardInputAndTheHintNamesWhereItCameFrom) {
+  const KorhostEnv noPassword = {{"KOR_LOGON_PASSWORD", std::nullopt}};
+  const KorhostRun given = Run({"login", "--password-stdin"}, noPassword, {}, false, password() + "\n");
+  EXPECT_EQ(given.exitStatus, 0) << given.err;
+  EXPECT_EQ(given.out, "logged in to " + server().communityUrl() + "\n");
+
+  const KorhostRun wrong = Run({"login", "--password-stdin"}, noPassword, {}, false, std::string("not-the-password\n"));
+  EXPECT_EQ(wrong.exitStatus, 1);
+  EXPECT_THAT(wrong.err, HasSubstr("refused the user name or password of demo (it says: \"Invalid credentials.\"); "
+                                   "check KOR_LOGON_USER and the password given on standard input"));
+
+  const KorhostRun empty = Run({"login", "--password-stdin"}, noPassword, {}, false, std::string());
+  EXPECT_EQ(empty.exitStatus, 2);
+  EXPECT_THAT(empty.err, HasSubstr("--password-stdin: standard input held no password line"));
+}
+
+}  // namespace

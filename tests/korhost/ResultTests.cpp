@@ -1,0 +1,207 @@
+// What korhost reports: the objects of a product file, named and published shares checked on the
+// server's item, dry runs that create nothing, and --json results a script parses.
+#include <nlohmann/json.hpp>
+
+#include <gmock/gmock.h>
+
+#include "tests/korhost/KorhostFixture.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+const std::string kBicycle = std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json";
+
+// Every line of standard output is one JSON object; nothing else is there.
+std::vector<nlohmann::json> JsonLines(const std::string& out) {
+  std::vector<nlohmann::json> objects;
+  size_t start = 0;
+  while (start < out.size()) {
+    const size_t end = out.find('\n', start);
+    EXPECT_NE(end, std::string::npos) << "unterminated line in:\n" << out;
+    if (end == std::string::npos) break;
+    const auto object = nlohmann::json::parse(out.substr(start, end - start), nullptr, false);
+    EXPECT_TRUE(object.is_object()) << out.substr(start, end - start);
+    objects.push_back(object);
+    start = end + 1;
+  }
+  return objects;
+}
+
+class KorhostResultTest : public KorhostTest {
+ public:
+  KorhostRun Flow(std::vector<std::string> arguments, KorhostEnv changes = {}) {
+    changes.emplace("KORTemp", dir().str());
+    return Run(arguments, changes);
+  }
+};
+
+TEST_F(KorhostResultTest, ObjectsListsNamesTypesSizesAndWhatTheCommandsTake) {
+  const KorhostRun text = Run({"objects", kBicycle});
+  ASSERT_EQ(text.exitStatus, 0) << text.err;
+  EXPECT_THAT(text.out, testing::StartsWith("NAME "));
+  EXPECT_THAT(text.out, testing::ContainsRegex("\nCity bicycle +Bike Product +reference +yes +yes +15200 triangles\n"));
+  EXPECT_THAT(text.out, testing::ContainsRegex("\nFrame stress analysis +Analysis +reference +- +- +\n"));
+  EXPECT_THAT(text.out, testing::ContainsRegex("\nOwner's manual +Generic Document +document +yes +- +owners-manual.pdf 690 bytes\n"));
+
+  const KorhostRun json = Run({"objects", kBicycle, "--json"});
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  const auto objects = JsonLines(json.out);
+  ASSERT_FALSE(objects.empty());
+  const auto find = [&](const std::string& name) {
+    for (const auto& o : objects)
+      if (o["name"] == name) return o;
+    return nlohmann::json();
+  };
+  EXPECT_EQ(find("City bicycle")["id"], "prd-bicycle");
+  EXPECT_EQ(find("City bicycle")["triangles"], 15200);
+  EXPECT_EQ(find("City bicycle")["share"], true);
+  EXPECT_EQ(find("Frame stress analysis")["share"], false);
+  EXPECT_EQ(find("Owner's manual")["publish"], false);
+  EXPECT_EQ(find("Owner's manual")["files"][0]["bytes"], 690);
+
+  // Without the servers the module offers nothing, and korhost says it cannot tell.
+  const KorhostRun unknown = Run({"objects", kBicycle, "--json"}, {{"TQOLOER_URL", std::nullopt}});
+  ASSERT_EQ(unknown.exitStatus, 0) << unknown.err;
+  EXPECT_TRUE(JsonLines(unknown.out).front()["share"].is_null());
+}
+
+TEST_F(KorhostResultTest, ShareWithTitleAndPublishNamesTheItemOnTheServerInJson) {
+  const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--community", "1002", "--content-type",
+                               "3d_model", "--title", "City bicycle, blue", "--description", "for the fair", "--publish",
+                               "--json"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(media[0].title, "City bicycle, blue");
+  EXPECT_EQ(media[0].description, "for the fair");
+  EXPECT_TRUE(media[0].published);
+  const auto results = JsonLines(run.out);
+  ASSERT_EQ(results.size(), 1u);
+  const auto& r = results[0];
+  EXPECT_EQ(r["media_id"], media[0].id);
+  EXPECT_EQ(r["address"], server().communityUrl() + "media/" + media[0].id);
+  EXPECT_EQ(r["community"], "1002");
+  EXPECT_EQ(r["content_type"], "3d_model");
+  EXPECT_EQ(r["title"], "City bicycle, blue");
+  EXPECT_EQ(r["description"], "for the fair");
+  EXPECT_EQ(r["published"], true);
+  EXPECT_EQ(r["bytes"], media[0].size);
+  EXPECT_THAT(r["file"].get<std::string>(), testing::EndsWith("Product.kvmd"));
+  for (const char* phase : {"page_s", "upload_s", "edit_s", "total_s"}) EXPECT_TRUE(r["phases"][phase].is_number()) << phase;
+  // The quiet default: what a person follows, not the host's internals.
+  EXPECT_THAT(run.err, HasSubstr("korhost: share page ready at "));
+  EXPECT_THAT(run.err, HasSubstr("korhost: signed in to "));
+  EXPECT_THAT(run.err, HasSubstr("korhost: media " + media[0].id + " named \"City bicycle, blue\" and published\n"));
+  for (const char* internal : {"busy cursor", "menu Publish", "request "}) EXPECT_THAT(run.err, testing::Not(HasSubstr(internal)));
+}
+
+TEST_F(KorhostResultTest, PublishWithoutTitleNamesTheItemAfterTheObject) {
+  const KorhostRun run = Flow({"-q", "share", kBicycle, "--select", "Owner's manual", "--content-type", "document", "--publish"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(media[0].title, "Owner's manual");
+  EXPECT_TRUE(media[0].published);
+
+  // Without --publish the module's item stays as it arrived: untitled and unpublished.
+  const KorhostRun plain = Flow({"-q", "share", kBicycle, "--select", "Owner's manual", "--content-type", "document"});
+  ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+  ASSERT_EQ(server().media().size(), 2u);
+  EXPECT_EQ(server().media()[1].title, "");
+  EXPECT_FALSE(server().media()[1].published);
+
+  // A title alone would be published by the edit that sets it: refused before anything is done.
+  const KorhostRun titleAlone = Flow({"share", kBicycle, "--select", "City bicycle", "--title", "x"});
+  EXPECT_EQ(titleAlone.exitStatus, 2);
+  EXPECT_THAT(titleAlone.err, HasSubstr("--title and --description need --publish"));
+  EXPECT_EQ(server().media().size(), 2u);
+}
+
+TEST_F(KorhostResultTest, ClassicPublishNamesEachItemTooAndTakesTheServerAfterTheCommand) {
+  const KorhostRun run = Flow({"publish", kBicycle, "--select", "City bicycle", "--community", "1002", "--publish",
+                               "--title", "Bike of the week", "--server", server().communityUrl(), "--json"},
+                              {{"TQOLOER_URL", std::nullopt}});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(media[0].title, "Bike of the week");
+  EXPECT_EQ(media[0].mediaType, "3d_model");
+  EXPECT_TRUE(media[0].published);
+  const auto results = JsonLines(run.out);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0]["media_id"], media[0].id);
+  EXPECT_EQ(results[0]["object"], "City bicycle");
+  EXPECT_EQ(results[0]["community"], "1002");
+}
+
+TEST_F(KorhostResultTest, AFailedEditIsToldAndTheItemStays) {
+  devserver::Fault refused;
+  refused.dropConnection = true;
+  server().setFault("/api/media/editmedia", refused);
+  const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--content-type", "3d_model", "--publish", "--json"});
+  EXPECT_EQ(run.exitStatus, 1);
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_FALSE(media[0].published);
+  EXPECT_THAT(run.err, HasSubstr("korhost: error: media " + media[0].id + " was created at " + server().communityUrl() +
+                                 "media/" + media[0].id + " but is not named nor published: the edit of media " +
+                                 media[0].id + " failed"));
+  const auto results = JsonLines(run.out);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0]["media_id"], media[0].id);
+  EXPECT_EQ(results[0]["published"], false);
+  EXPECT_EQ(results[0]["exit_status"], 1);
+  EXPECT_THAT(results[0]["error"].get<std::string>(), HasSubstr("is not named nor published"));
+}
+
+TEST_F(KorhostResultTest, DryRunsTellWhatWouldBeSentAndCreateNothing) {
+  const std::string file = dir().write("bracket.kvmd", std::string(1500000, 'k'));
+  const KorhostRun upload = Run({"upload", file, "--community", "1001", "--dry-run"});
+  EXPECT_EQ(upload.exitStatus, 0) << upload.err;
+  EXPECT_EQ(upload.out, "dry run: would upload " + file + " (1.5 MB, 3d_model) to community 1001 of " +
+                            server().communityUrl() + "; nothing was sent\n");
+
+  const KorhostRun share = Flow({"share", kBicycle, "--select", "City bicycle", "--community", "1002", "--content-type",
+                                 "3d_model", "--publish", "--dry-run", "--json"});
+  EXPECT_EQ(share.exitStatus, 0) << share.err;
+  const auto results = JsonLines(share.out);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0]["dry_run"], true);
+  EXPECT_EQ(results[0]["file"], "Product.kvmd");
+  EXPECT_GT(results[0]["bytes"].get<long long>(), 100000);
+  EXPECT_EQ(results[0]["community"], "1002");
+  EXPECT_EQ(results[0]["content_type"], "3d_model");
+  EXPECT_EQ(results[0]["server"], server().communityUrl());
+  EXPECT_EQ(results[0]["title"], "City bicycle");
+  // Signed in and checked on the way; the module's notice of the stopped upload is no news.
+  EXPECT_THAT(share.err, HasSubstr("korhost: signed in to "));
+  EXPECT_THAT(share.err, testing::Not(HasSubstr("dialog")));
+
+  const KorhostRun publish = Flow({"publish", kBicycle, "--select", "City bicycle", "--community", "1001", "--dry-run"});
+  EXPECT_EQ(publish.exitStatus, 0) << publish.err;
+  EXPECT_THAT(publish.out, testing::MatchesRegex("dry run: would upload Product[.]kvmd [(][0-9.]+ kB[)] to community 1001 of "
+                                                 "http://127[.]0[.]0[.]2:[0-9]+/; nothing was sent\n"));
+
+  EXPECT_TRUE(server().media().empty());
+  EXPECT_EQ(server().countRequests("/api/media/addmedia/include_documents/true"), 0);
+}
+
+TEST_F(KorhostResultTest, AFailureInJsonIsItsSentenceAndExitStatus) {
+  const KorhostRun run = Run({"upload", dir().str() + "/gone.kvmd", "--community", "1001", "--json"});
+  EXPECT_EQ(run.exitStatus, 1);
+  const auto results = JsonLines(run.out);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0]["exit_status"], 1);
+  EXPECT_EQ(results[0]["error"], "cannot read " + dir().str() + "/gone.kvmd: no such file");
+  EXPECT_THAT(run.err, HasSubstr("korhost: error: cannot read "));
+
+  const KorhostRun types = Run({"types", "kvmd", "--json", "-q"});
+  ASSERT_EQ(types.exitStatus, 0) << types.err;
+  const auto rows = JsonLines(types.out);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["type"], "3d_model");
+  EXPECT_EQ(rows[0]["max_bytes"], 2147483647);
+}
+
+}  // namespace
