@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 #include <set>
 
 #include "devserver/HtmlEscape.h"
@@ -56,7 +57,7 @@ std::string thumbnail(const MediaItem& m) {
   if (!pictureType(m).empty())
     return "<img class=\"thumb\" loading=\"lazy\" alt=\"\" src=\"" + itemPath(m) + "/picture\">";
   if (isProductFile(m))
-    return "<img class=\"thumb model-thumb\" alt=\"\" data-structure=\"" + itemPath(m) + "/structure\">";
+    return "<img class=\"thumb model-thumb\" alt=\"\" data-structure=\"" + itemPath(m) + "/summary\">";
   return "";
 }
 
@@ -69,6 +70,36 @@ std::string preview(const MediaItem& m, const ViewerScripts& viewer) {
          "/structure\">\n<div class=\"tree\"><h2>Structure</h2></div>\n<div>" + view +
          "<p class=\"preview-status\"></p></div>\n</section>\n";
 }
+// The upload's form fields a person reads, with labels; a field's value "1" or "true" reads "yes".
+struct FieldLabel {
+  const char* name;
+  const char* label;
+  bool yesNo;
+};
+constexpr FieldLabel kFieldLabels[] = {
+    {"category_id", "Category", false},
+    {"download_original_file", "Original file offered for download", true},
+    {"is_illustration", "Shown as an illustration", true},
+    {"id_media_panel", "Media panel", false},
+};
+
+bool hasLabel(const std::string& field) {
+  return std::any_of(std::begin(kFieldLabels), std::end(kFieldLabels), [&](const FieldLabel& f) { return field == f.name; });
+}
+
+std::string readableValue(const std::string& value, bool yesNo) {
+  if (!yesNo) return value;
+  if (value == "1" || value == "true") return "yes";
+  if (value == "0" || value == "false" || value.empty()) return "no";
+  return value;
+}
+
+std::string typeCell(const std::string& type, const ServerConfig& config) {
+  const std::string label = config.typeLabel(type);
+  if (label == type) return cell(type);
+  return "<td title=\"" + htmlEscape(type) + "\">" + htmlEscape(label) + "</td>";
+}
+
 }  // namespace
 
 std::string megabytes(size_t bytes) {
@@ -96,7 +127,7 @@ std::string renderMediaList(const std::vector<MediaItem>& items, const ServerCon
   std::string rows;
   for (const auto& m : items) {
     rows += "<tr><td><a href=\"" + itemPath(m) + "\">" + htmlEscape(m.id) + "</a></td><td>" + thumbnail(m) + "</td>" +
-            cell(communityName(m.communityId, config)) + cell(m.mediaType) + cell(m.fileName) + sizeCell(m.size) +
+            cell(communityName(m.communityId, config)) + typeCell(m.mediaType, config) + cell(m.fileName) + sizeCell(m.size) +
             cell(m.title) + cell(m.published ? "yes" : "no") + cell(m.uploader) + timeCell(m.uploadedAt) + "</tr>\n";
   }
   if (items.empty()) rows = "<tr><td colspan=\"10\">Nothing has arrived yet.</td></tr>\n";
@@ -108,17 +139,27 @@ std::string renderMediaList(const std::vector<MediaItem>& items, const ServerCon
 }
 
 std::string renderMediaItem(const MediaItem& m, const ServerConfig& config, const ViewerScripts& viewer) {
-  std::string rows = row("Community", cell(communityName(m.communityId, config))) + row("Type", cell(m.mediaType)) +
+  std::string rows = row("Community", cell(communityName(m.communityId, config))) + row("Type", typeCell(m.mediaType, config)) +
                      row("File", "<td><a href=\"" + itemPath(m) + "/file\">" + htmlEscape(m.fileName) + "</a></td>") +
                      row("Size", sizeCell(m.size)) + row("Title", cell(m.title)) +
                      row("Description", cell(m.description)) + row("Published", cell(m.published ? "yes" : "no")) +
                      row("Uploader", cell(m.uploader)) + row("Arrived", timeCell(m.uploadedAt));
-  // The upload's other fields; those shown above are not repeated.
+  for (const FieldLabel& f : kFieldLabels) {
+    auto it = m.fields.find(f.name);
+    if (it != m.fields.end()) rows += row(f.label, cell(readableValue(it->second, f.yesNo)));
+  }
+  // Fields without a label, as they arrived, folded away for whoever checks what a client sent.
   static const std::set<std::string> shown = {"community_id", "title", "description", "published"};
+  std::string other;
   for (const auto& [name, value] : m.fields)
-    if (!shown.count(name)) rows += row(name, cell(value));
+    if (!shown.count(name) && !hasLabel(name))
+      other += "<tr><th><code>" + htmlEscape(name) + "</code></th>" + cell(value) + "</tr>\n";
+  const std::string details = other.empty() ? ""
+                                            : "<details class=\"fields\"><summary>Details: other fields of the upload</summary>\n"
+                                              "<table>\n" + other + "</table>\n</details>\n";
   return mediaPage("Media " + m.id,
-              "<p><a href=\"/media\">All media</a></p>\n" + preview(m, viewer) + "<table>\n" + rows + "</table>\n",
+              "<p><a href=\"/media\">All media</a></p>\n" + preview(m, viewer) + "<table>\n" + rows + "</table>\n" +
+                  details,
               viewer);
 }
 

@@ -100,7 +100,9 @@ MediaRole::MediaRole(RoleServer& server, SessionStore& sessions, const ServerCon
   server.onGet(R"(/media/(\d+))", [this](const auto& req, auto& res) { itemPage(req, res); });
   server.onGet(R"(/media/(\d+)/file)", [this](const auto& req, auto& res) { itemFile(req, res); });
   server.onGet(R"(/media/(\d+)/picture)", [this](const auto& req, auto& res) { itemPicture(req, res); });
-  server.onGet(R"(/media/(\d+)/structure)", [this](const auto& req, auto& res) { itemStructure(req, res); });
+  server.onGet(R"(/media/(\d+)/structure)", [this](const auto& req, auto& res) { itemStructure(req, res, false); });
+  // The listing's thumbnails: the structure made small.
+  server.onGet(R"(/media/(\d+)/summary)", [this](const auto& req, auto& res) { itemStructure(req, res, true); });
 }
 
 void MediaRole::addMedia(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
@@ -200,12 +202,12 @@ void MediaRole::itemPicture(const httplib::Request& req, httplib::Response& res)
   if (type.empty() || !sendStoredFile(*item, type, res)) return notFound(res);
 }
 
-void MediaRole::itemStructure(const httplib::Request& req, httplib::Response& res) {
+void MediaRole::itemStructure(const httplib::Request& req, httplib::Response& res, bool summary) {
   auto item = _Store.find(req.matches[1]);
   if (!item || !isProductFile(*item)) return answerJson(res, 404, {{"error", "This media item is no product file."}});
   if (item->size > kPreviewLimit)
     return answerJson(res, 413, {{"error", "The file is too large to preview (" + megabytes(item->size) + ")."}});
-  KvmdStructure structure = readKvmdStructure(item->storedPath);
+  KvmdStructure structure = summary ? readKvmdSummary(item->storedPath) : readKvmdStructure(item->storedPath);
   if (structure.json.empty()) return answerJson(res, 422, {{"error", structure.error}});
   res.set_content(std::move(structure.json), kJson);
 }

@@ -24,7 +24,8 @@ class MediaRole {
   void itemPage(const httplib::Request& req, httplib::Response& res);
   void itemFile(const httplib::Request& req, httplib::Response& res);
   void itemPicture(const httplib::Request& req, httplib::Response& res);
-  void itemStructure(const httplib::Request& req, httplib::Response& res);
+  // The whole structure for the item page's preview, or with `summary` a small one for a thumbnail.
+  void itemStructure(const httplib::Request& req, httplib::Response& res, bool summary);
 
   SessionStore& _Sessions;
   const ServerConfig& _Config;

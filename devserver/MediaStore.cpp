@@ -3,10 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "devserver/RandomToken.h"
 
@@ -61,20 +65,30 @@ MediaStore::MediaStore(fs::path root) : _Root(std::move(root)) {
 }
 
 void MediaStore::load() {
+  std::vector<std::pair<std::uint64_t, MediaItem>> found;
   for (const auto& entry : fs::directory_iterator(_Root)) {
     std::string name = entry.path().filename().string();
     if (!entry.is_directory() || !numeric(name)) continue;
+    // A folder number too large to count on from is no item of this store.
+    std::uint64_t number = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), number);
+    if (ec != std::errc() || end != name.data() + name.size() || number == UINT64_MAX) continue;
+    // New items go past every numbered folder, read or not, so none lands in a damaged one.
+    _NextId = std::max<uint64_t>(_NextId, number + 1);
     std::ifstream in(entry.path() / "meta.json");
     json j = json::parse(in, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("id_media")) continue;
     try {
-      _Items.push_back(fromJson(j, entry.path()));
-      _NextId = std::max<uint64_t>(_NextId, std::stoull(name) + 1);
+      MediaItem item = fromJson(j, entry.path());
+      // Its id names the folder it is saved in again: one that differs is not this folder's item.
+      if (item.id != name) continue;
+      found.emplace_back(number, std::move(item));
     } catch (const std::exception&) {
       // An unreadable item is left alone on disk and not offered.
     }
   }
-  std::sort(_Items.begin(), _Items.end(), [](const auto& a, const auto& b) { return std::stoull(a.id) < std::stoull(b.id); });
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [number, item] : found) _Items.push_back(std::move(item));
 }
 
 fs::path MediaStore::incomingPath() { return _Root / ".incoming" / randomToken("upload-"); }

@@ -2,7 +2,8 @@
 
 #include <strings.h>
 
-#include <cstdlib>
+#include <charconv>
+#include <string_view>
 
 namespace devserver {
 
@@ -14,9 +15,10 @@ std::string trimmedOws(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-std::string headerValue(const RecordedRequest& head, const char* name) {
+// The whole name is compared: one with a NUL byte in it is another name, not its first part.
+std::string headerValue(const RecordedRequest& head, std::string_view name) {
   for (const auto& [key, value] : head.headers)
-    if (strcasecmp(key.c_str(), name) == 0) return value;
+    if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0) return value;
   return {};
 }
 }  // namespace
@@ -58,10 +60,12 @@ std::optional<uint64_t> announcedBodyLength(const RecordedRequest& head) {
   if (!headerValue(head, "Transfer-Encoding").empty()) return std::nullopt;
   std::string length = headerValue(head, "Content-Length");
   if (length.empty()) return uint64_t{0};
-  char* end = nullptr;
-  unsigned long long n = std::strtoull(length.c_str(), &end, 10);
-  if (end == length.c_str() || *end != '\0') return std::nullopt;
-  return static_cast<uint64_t>(n);
+  // Digits only: strtoull would take a sign, leading space or a value past 64 bits (as the
+  // largest one) and announce a body that never comes.
+  uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), n);
+  if (ec != std::errc() || end != length.data() + length.size()) return std::nullopt;
+  return n;
 }
 
 }  // namespace devserver

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <stdexcept>
 
@@ -114,8 +115,25 @@ bool RoleServer::process_and_close_socket(socket_t sock) {
   return ok;
 }
 
+bool RoleServer::namesThisServer(const std::string& hostHeader) const {
+  std::string host = hostHeader;
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string self = _Host + ":" + std::to_string(_Port);
+  const int defaultPort = _Tls ? 443 : 80;
+  return host == self || (_Port == defaultPort && host == _Host);
+}
+
 httplib::Server::HandlerResponse RoleServer::beforeRouting(const httplib::Request& req,
                                                            httplib::Response& res) {
+  // A page of another site that a browser reaches through a name rebound to loopback sends that
+  // name: only requests for this server's own address are answered (DNS rebinding).
+  if (!namesThisServer(req.get_header_value("Host"))) {
+    res.status = 421;
+    res.set_content("This server answers only requests for " + _Host + ":" + std::to_string(_Port) +
+                        "; open it by that address.\n",
+                    "text/plain; charset=utf-8");
+    return HandlerResponse::Handled;
+  }
   ConnectionStream* connection = ConnectionStream::current();
   if (!connection) return HandlerResponse::Unhandled;
   connection->activeFault = _Faults.take(req.path);

@@ -44,6 +44,8 @@ class RoleServer : public httplib::Server {
   HandlerResponse beforeRouting(const httplib::Request& req, httplib::Response& res);
   void afterHandler(httplib::Response& res) const;
   bool stopping() const;
+  // True for a Host header value that names the bound address and port.
+  bool namesThisServer(const std::string& hostHeader) const;
 
   std::string _Role;
   Recorder& _Recorder;

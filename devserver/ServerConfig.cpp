@@ -18,19 +18,19 @@ std::string lowered(std::string s) {
   return s;
 }
 
-MediaTypeConfig mediaType(std::string type, std::vector<std::string> extensions, std::optional<std::string> maxsize,
-                          bool asText) {
-  return {std::move(type), std::move(extensions), std::move(maxsize), asText};
+MediaTypeConfig mediaType(std::string type, std::string label, std::vector<std::string> extensions,
+                          std::optional<std::string> maxsize, bool asText) {
+  return {std::move(type), std::move(label), std::move(extensions), std::move(maxsize), asText};
 }
 
 std::vector<MediaTypeConfig> defaultMediaTypes() {
   return {
-      mediaType("picture", {"jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff"}, "20971520", false),
-      mediaType("video", {"mp4", "avi", "mov", "wmv", "mkv"}, "1073741824", false),
-      mediaType("sound", {"mp3", "wav", "ogg"}, "52428800", true),
-      mediaType("3d_model", {"kvmd", "stl", "obj", "step", "stp", "igs", "iges"}, "2147483647", true),
-      mediaType("document", {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "txt", "odt"}, "104857600", false),
-      mediaType("drawing", {"dwg", "dxf", "svg"}, std::nullopt, false),
+      mediaType("picture", "Picture", {"jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff"}, "20971520", false),
+      mediaType("video", "Video", {"mp4", "avi", "mov", "wmv", "mkv"}, "1073741824", false),
+      mediaType("sound", "Sound", {"mp3", "wav", "ogg"}, "52428800", true),
+      mediaType("3d_model", "3D model", {"kvmd", "stl", "obj", "step", "stp", "igs", "iges"}, "2147483647", true),
+      mediaType("document", "Document", {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "txt", "odt"}, "104857600", false),
+      mediaType("drawing", "Drawing", {"dwg", "dxf", "svg"}, std::nullopt, false),
   };
 }
 
@@ -52,6 +52,7 @@ MediaTypeConfig parseMediaType(const json& entry) {
   if (!entry.is_object()) throw std::runtime_error("each entry of \"mediaTypes\" must be an object");
   MediaTypeConfig t;
   t.type = requireText(entry.value("type", json()), "\"type\"");
+  if (entry.contains("label")) t.label = requireText(entry["label"], "\"label\" of " + t.type);
   if (entry.contains("extensions")) {
     if (!entry["extensions"].is_array()) throw std::runtime_error("\"extensions\" of " + t.type + " must be an array");
     for (const auto& e : entry["extensions"]) t.extensions.push_back(requireText(e, "an extension of " + t.type));
@@ -70,6 +71,12 @@ MediaTypeConfig parseMediaType(const json& entry) {
   return t;
 }
 }  // namespace
+
+std::string ServerConfig::typeLabel(const std::string& type) const {
+  for (const auto& t : _MediaTypes)
+    if (t.type == type && !t.label.empty()) return t.label;
+  return type;
+}
 
 std::optional<uint64_t> MediaTypeConfig::limitBytes() const {
   if (!maxsize || maxsize->empty() ||

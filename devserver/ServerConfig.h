@@ -8,6 +8,7 @@ namespace devserver {
 
 struct MediaTypeConfig {
   std::string type;                     // "picture", "3d_model", ...
+  std::string label;                    // what a person reads ("3D model"); may be empty
   std::vector<std::string> extensions;  // as the server writes them: no dot, lower case
   // The size limit as configured: a JSON integer, or a text (written as text in the answer).
   std::optional<std::string> maxsize;
@@ -29,6 +30,8 @@ class ServerConfig {
   static ServerConfig fromJsonText(const std::string& text);
 
   const std::vector<MediaTypeConfig>& mediaTypes() const { return _MediaTypes; }
+  // The type's label, or the type itself when it has none or is not configured.
+  std::string typeLabel(const std::string& type) const;
   const std::vector<Community>& communities() const { return _Communities; }
   // The names of the community instances to serve, at least one.
   const std::vector<std::string>& instanceNames() const { return _InstanceNames; }

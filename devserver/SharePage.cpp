@@ -16,7 +16,11 @@ std::string renderSharePage(const ServerConfig& config, const std::vector<Instan
   data["communities"] = nlohmann::ordered_json::array();
   for (const auto& c : config.communities()) data["communities"].push_back({{"id", c.id}, {"name", c.name}});
   data["contentTypes"] = nlohmann::ordered_json::array();
-  for (const auto& t : config.mediaTypes()) data["contentTypes"].push_back(t.type);
+  data["contentTypeLabels"] = nlohmann::ordered_json::object();
+  for (const auto& t : config.mediaTypes()) {
+    data["contentTypes"].push_back(t.type);
+    if (!t.label.empty()) data["contentTypeLabels"][t.type] = t.label;
+  }
 
   std::string name = current < instances.size() ? instances[current].name : std::string();
   return fillTemplate(page::kShareHtml, {{"INSTANCE_NAME", htmlEscape(name)}, {"SHARE_DATA", scriptJson(data)}});

@@ -24,7 +24,7 @@ KORLUMPublishCmd::~KORLUMPublishCmd() {
   ReleaseList();
   if (_SelectionAgent) std::exchange(_SelectionAgent, nullptr)->RequestDelayedDestruction();
   if (_LoginCommand) KORCommandDeletion(std::exchange(_LoginCommand, nullptr));
-  // _Preparation releases the simplification services and deletes the distiller references.
+  _Preparation.ReleaseServicesAndTemporaryObjects();
 }
 
 const char* KORLUMPublishCmd::GetResourceFilename(int level) const {

@@ -3,26 +3,18 @@
 #include <LUMPublishCommon/platform/KORAfrCommandHeaderArgs.h>
 #include <LUMPublishCommon/platform/KORBoxingOfKORUnicodeString.h>
 #include <LUMPublishCommon/platform/KORCommandHeader.h>
-#include <LUMPublishCommon/platform/KORFrmEditor.h>
 #include <LUMPublishCommon/platform/KORICAfrComponent.h>
 
-#include "LUMPublishCommon/menus/KORLUMShareToCommunityMenuEntryPoints.h"
 #include "LUMPublishCommon/settings/KORLUMPublishServices.h"
 
 namespace {
 
 constexpr const char* HeaderId = "KORLUMPublishOnQOLOERCmdHdr";
-constexpr int EditorAvailability = 4;
 
 }  // namespace
 
 KORLUMPublishMenuEntryPoints::KORLUMPublishMenuEntryPoints() = default;
 KORLUMPublishMenuEntryPoints::~KORLUMPublishMenuEntryPoints() = default;
-
-HRESULT KORLUMPublishMenuEntryPoints::OnMenuCreated(KORICAfrComponent* menu) {
-  if (!menu) return E_FAIL;
-  return KORCAfrMenuEntryPointAdapter::OnMenuCreated(menu);
-}
 
 HRESULT KORLUMPublishMenuEntryPoints::OnMenuDisplayed(KORICAfrComponent* menu) {
   if (!menu) return E_FAIL;
@@ -34,10 +26,10 @@ HRESULT KORLUMPublishMenuEntryPoints::OnMenuDisplayed(KORICAfrComponent* menu) {
   KORCommandHeader* header = KORCommandHeader::GetHeaderFromList(headerId, 0);
   if (!header)
     header = CreateCmdHdrArgs(headerId, "LUMPublishOnQOLOERCom", "KORLUMPublishOnQOLOERCmd", nullptr,
-                              "KORLUMPublishHeader", "LUMPublishOnLUMCom", 1);
+                              "KORLUMPublishHeader", HeaderResourceModule, InitialHeaderState);
   if (header) {
     header->SetVisibility(1);
-    if (header->GetAvailability(EditorAvailability) != 1) header->SetAvailability(EditorAvailability, 1);
+    MakeAvailableForTheEditor(*header);
     if (HasSupportedSelection())
       header->MakeAvailable();
     else
@@ -48,15 +40,14 @@ HRESULT KORLUMPublishMenuEntryPoints::OnMenuDisplayed(KORICAfrComponent* menu) {
       args->Release();
     }
   }
-  KORLUMShareToCommunityMenuEntryPoints::InsertCommandStarter(component, headerId, headerId);
+  InsertCommandStarter(component, headerId, headerId);
   if (component) component->RefreshComponent();
   return S_OK;
 }
 
 bool KORLUMPublishMenuEntryPoints::HasSupportedSelection() {
   KORListPtrKORIPLMComponent components;
-  if (KORFrmEditor* editor = KORFrmEditor::GetCurrentEditor())
-    if (KORCSO* selection = editor->GetCSO()) KORLUMPublishServices::GetSupportedComponentsInCSO(selection, components);
+  AppendSupportedSelection(components);
   const int count = components.Size();
   KORReleaseAll(components);
   return count >= 1;

@@ -1,11 +1,9 @@
 #include "LUMPublishCommon/menus/KORLUMShareToCommunityMenuEntryPoints.h"
 
 #include <LUMPublishCommon/platform/KORAfrCommandHeaderArgs.h>
-#include <LUMPublishCommon/platform/KORAfrPropertyBundle.h>
 #include <LUMPublishCommon/platform/KORApplicationFrame.h>
 #include <LUMPublishCommon/platform/KORBoxingOfKORListValKORBaseUnknown_var.h>
 #include <LUMPublishCommon/platform/KORCommandHeader.h>
-#include <LUMPublishCommon/platform/KORFrmEditor.h>
 #include <LUMPublishCommon/platform/KORICAfrComponent.h>
 
 #include "LUMPublishCommon/settings/KORLUMPublishServices.h"
@@ -13,18 +11,12 @@
 namespace {
 
 constexpr const char* HeaderId = "KORLUMShareToCommunityHdr";
-constexpr int EditorAvailability = 4;
 
 }  // namespace
 
 KORLUMShareToCommunityMenuEntryPoints::KORLUMShareToCommunityMenuEntryPoints() = default;
 
 KORLUMShareToCommunityMenuEntryPoints::~KORLUMShareToCommunityMenuEntryPoints() { ReleaseSelectionList(); }
-
-HRESULT KORLUMShareToCommunityMenuEntryPoints::OnMenuCreated(KORICAfrComponent* menu) {
-  if (!menu) return E_FAIL;
-  return KORCAfrMenuEntryPointAdapter::OnMenuCreated(menu);
-}
 
 HRESULT KORLUMShareToCommunityMenuEntryPoints::OnMenuDisplayed(KORICAfrComponent* menu) {
   if (!menu) return E_FAIL;
@@ -38,7 +30,7 @@ HRESULT KORLUMShareToCommunityMenuEntryPoints::OnMenuDisplayed(KORICAfrComponent
   KORCommandHeader* header = KORCommandHeader::GetHeaderFromList(headerId, 0);
   if (!header) {
     header = CreateCmdHdrArgs(headerId, "LUMPublishCommon", "KORLUMShareToCommunityCmd", nullptr,
-                              "KORLUMPublishOnLUMCmd", "LUMPublishOnLUMCom", 1);
+                              "KORLUMPublishOnLUMCmd", HeaderResourceModule, InitialHeaderState);
     if (header) {
       // Only the display that made the header inserts its items.
       InsertCommandStarter(menu, headerId, headerId);
@@ -52,7 +44,7 @@ HRESULT KORLUMShareToCommunityMenuEntryPoints::OnMenuDisplayed(KORICAfrComponent
   }
 
   if (header) {
-    if (header->GetAvailability(EditorAvailability) != 1) header->SetAvailability(EditorAvailability, 1);
+    MakeAvailableForTheEditor(*header);
     if (ComputeSelectionList()) {
       header->MakeAvailable();
       KORListValKORBaseUnknown_var selection;
@@ -76,24 +68,10 @@ HRESULT KORLUMShareToCommunityMenuEntryPoints::OnMenuDisplayed(KORICAfrComponent
 
 bool KORLUMShareToCommunityMenuEntryPoints::ComputeSelectionList() {
   ReleaseSelectionList();
-  if (KORFrmEditor* editor = KORFrmEditor::GetCurrentEditor())
-    if (KORCSO* selection = editor->GetCSO())
-      KORLUMPublishServices::GetSupportedComponentsInCSO(selection, _SelectionList);
+  AppendSupportedSelection(_SelectionList);
   if (_SelectionList.Size() == 1) return true;
   ReleaseSelectionList();
   return false;
 }
 
 void KORLUMShareToCommunityMenuEntryPoints::ReleaseSelectionList() { KORReleaseAll(_SelectionList); }
-
-HRESULT KORLUMShareToCommunityMenuEntryPoints::InsertCommandStarter(KORICAfrComponent* menu, const KORString& itemName,
-                                                                    const KORString& headerId) {
-  if (!menu) return E_FAIL;
-  KORAfrPropertyBundle properties;
-  properties.PutKORString("Command", headerId);
-  KORICAfrComponent* starter = nullptr;
-  unsigned char flag = 0;
-  menu->CreateChildComponent(starter, "KORCmdStarter", itemName, KORString(), flag, &properties);
-  if (starter) starter->Release();
-  return S_OK;
-}

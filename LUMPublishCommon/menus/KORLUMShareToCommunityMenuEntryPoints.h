@@ -1,20 +1,19 @@
 #pragma once
 #include <LUMPublishCommon/LUMPublishCommonExport.h>
-#include <LUMPublishCommon/platform/KORCAfrMenuEntryPointAdapter.h>
 #include <LUMPublishCommon/platform/KORListPtrKORIPLMComponent.h>
-#include <LUMPublishCommon/platform/KORString.h>
+
+#include "LUMPublishCommon/menus/KORLUMPublishMenuEntryPointBase.h"
 
 // Puts the share-to-community command into the menus while the new user interface is on: the
 // header is created once with its starter and separator, enabled when exactly one publishable
 // component is selected, and that component goes to the command as "SelectionList".
-class ExportedByLUMPublishCommon KORLUMShareToCommunityMenuEntryPoints : public KORCAfrMenuEntryPointAdapter {
+class ExportedByLUMPublishCommon KORLUMShareToCommunityMenuEntryPoints : public KORLUMPublishMenuEntryPointBase {
  public:
   KORLUMShareToCommunityMenuEntryPoints();
   ~KORLUMShareToCommunityMenuEntryPoints() override;
   KORLUMShareToCommunityMenuEntryPoints(const KORLUMShareToCommunityMenuEntryPoints&) = delete;
   KORLUMShareToCommunityMenuEntryPoints& operator=(const KORLUMShareToCommunityMenuEntryPoints&) = delete;
 
-  HRESULT OnMenuCreated(KORICAfrComponent* menu) override;
   HRESULT OnMenuDisplayed(KORICAfrComponent* menu) override;
 
   // The object model's questions, answered from the class description (made on first need and
@@ -23,10 +22,6 @@ class ExportedByLUMPublishCommon KORLUMShareToCommunityMenuEntryPoints : public 
   KORMetaClass* GetMetaObject() const;
   const char* IsA() const;
   bool IsAKindOf(const char* className) const;
-
-  // Inserts into the menu a command starter named `itemName` that starts `headerId`. E_FAIL for
-  // a null menu, S_OK otherwise. Shared by both publish entry points.
-  static HRESULT InsertCommandStarter(KORICAfrComponent* menu, const KORString& itemName, const KORString& headerId);
 
  private:
   // Refills the selection list from the current selection; true when it holds exactly one

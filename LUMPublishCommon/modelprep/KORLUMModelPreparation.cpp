@@ -12,7 +12,9 @@
 
 KORLUMModelPreparation::KORLUMModelPreparation(KORLUMPreparationVariant variant) : _Variant(variant) {}
 
-KORLUMModelPreparation::~KORLUMModelPreparation() {
+KORLUMModelPreparation::~KORLUMModelPreparation() { ReleaseServicesAndTemporaryObjects(); }
+
+void KORLUMModelPreparation::ReleaseServicesAndTemporaryObjects() {
   ReleaseServices();
   DeleteTemporaryObjects();
 }

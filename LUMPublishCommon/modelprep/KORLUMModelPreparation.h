@@ -24,6 +24,11 @@ class ExportedByLUMPublishCommon KORLUMModelPreparation {
   KORLUMModelPreparation(const KORLUMModelPreparation&) = delete;
   KORLUMModelPreparation& operator=(const KORLUMModelPreparation&) = delete;
 
+  // Releases the simplification services, then deletes the temporary objects from the product
+  // data and releases them. The owner calls it where its own ending puts these steps; the
+  // destructor does it for whatever is left.
+  void ReleaseServicesAndTemporaryObjects();
+
   // Whether the connected provider allows simplification: "PLM1", or "TST" while
   // "ODT_DONT_OPEN_URL" is set.
   static bool IsSimplificationProvider();

@@ -18,13 +18,11 @@ namespace {
 
 constexpr int kEntryFlag = 1;
 
-KORBaseUnknown* CreateShareCommand() { return fctCreateKORLUMShareToCommunityCmd(); }
-
 bool RegisterModule() {
   KORFillDictionary(IID_KORILUMQoLoServicesCB, CLSID_KORMetaClass, KORILUMQoLoServicesCB::MetaObject(), nullptr);
   KORFillDictionary(KORLUMPublishMenuEntryPoints::MetaObject(), KORICAfrMenuEntryPoint::MetaObject(),
                     &CreateBOAKORICAfrMenuEntryPointKORLUMPublishMenuEntryPoints, nullptr, kEntryFlag);
-  KORFillDictionary("KORLUMShareToCommunityCmd", &CreateShareCommand);
+  KORFillDictionary("KORLUMShareToCommunityCmd", &fctCreateKORLUMShareToCommunityCmd);
   KORFillDictionary(KORLUMShareToCommunityController::MetaObject(), KORICAfrComponentController::MetaObject(),
                     &CreateTIEKORICAfrComponentControllerKORLUMShareToCommunityController, nullptr, kEntryFlag);
   KORFillDictionary(KORLUMShareToCommunityMenuEntryPoints::MetaObject(), KORICAfrMenuEntryPoint::MetaObject(),

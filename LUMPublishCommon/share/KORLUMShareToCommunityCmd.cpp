@@ -53,7 +53,8 @@ KORLUMShareToCommunityCmd::KORLUMShareToCommunityCmd()
 KORLUMShareToCommunityCmd::~KORLUMShareToCommunityCmd() {
   _Alive.reset();
   ReleaseLists();
-  // _Preparation then releases the simplification services and deletes the temporary objects.
+  // Before the other members go: the selection list still holds the selected objects.
+  _Preparation.ReleaseServicesAndTemporaryObjects();
 }
 
 KORStatusChangeRC KORLUMShareToCommunityCmd::Activate(KORCommand*, KORNotification*) {
@@ -134,7 +135,7 @@ int KORLUMShareToCommunityCmd::ShowError(const KORString& titleKey, const KORStr
   if (!frame) return 1;
   auto* dialog = new KORDlgNotify(frame->GetMainWindow(), KORString("PublishOnQoLoCmdInvalidSelectionError"),
                                   KORDlgNfyError);
-  if (!dialog) return 1;
+  if (!dialog) return 1;  // the host's object heap answers null when it has no memory
   const KORUnicodeString title = KORMsgCatalog::BuildMessage(KORString(kCatalog), titleKey);
   const KORUnicodeString message =
       KORMsgCatalog::BuildMessage(KORString(kCatalog), messageKey, parameters, parameterCount);

@@ -90,8 +90,7 @@ HRESULT KORLUMShareToCommunityController::DispatchNotification(KORUnicodeString 
     const KORUnicodeString platform = StringMember(map, "platform_instance");
     if (KORLUMShareToCommunityCmd* command = LiveCommand()) command->ChangePlatform(platform);
   } else if (name == KORUnicodeString("ContentCreated")) {
-    // A result for a command that has ended is not shown again.
-    if (!LiveCommand()) return S_OK;
+    // The page's result is shown even when the command has ended; only the call on it is skipped.
     const KOROmxAny map = ParsePayload(payload);
     KORUnicodeString message;
     KOROmxAny success;
@@ -115,7 +114,7 @@ void KORLUMShareToCommunityController::ShowResult(const KORUnicodeString& text) 
   KORApplicationFrame* frame = text.IsEmpty() ? nullptr : KORApplicationFrame::GetFrame();
   if (!frame) return;
   auto* dialog = new KORDlgNotify(frame->GetMainWindow(), KORString("Notif"), KORDlgNfyInformation | KORDlgNfyOK);
-  if (!dialog) return;
+  if (!dialog) return;  // the host's object heap answers null when it has no memory
   dialog->DisplayBlocked(text, KORUnicodeString("Information"));
   dialog->RequestDelayedDestruction();
 }

@@ -16,6 +16,7 @@
 #include "LUMPublishCommon/settings/KORLUMPublishServices.h"
 #include "LUMPublishCommon/share/KORLUMShareToCommunityCmd.h"
 #include "LUMPublishCommon/share/KORLUMShareToCommunityController.h"
+#include "LUMPublishCommon/share/KORLUMPlatformInstance.h"
 #include "LUMPublishCommon/share/KORLUMSharePageAddress.h"
 
 namespace {
@@ -72,6 +73,12 @@ int KORLUMShareToCommunityCmd::OpenPanel() {
 }
 
 HRESULT KORLUMShareToCommunityCmd::ChangePlatform(const KORUnicodeString& address) {
+  // The page may move only to a server the host is configured for; it stays where it is, and the
+  // person reads the login error, as for an upload to such a server.
+  if (!address.IsEmpty() && !KORLUMIsConfiguredPlatformInstance(address)) {
+    ShowError(KORString("ErrorLoginTitle"), KORString("ErrorLoginMessage"), nullptr, 0);
+    return S_OK;
+  }
   const KORUnicodeString page = KORLUMSharePageAddress(address);
   KORICAfrComponent* panel = nullptr;
   if (KORCAfrComponentServices::KORCAfrGetComponent(_PanelName, panel) >= 0 && panel) {

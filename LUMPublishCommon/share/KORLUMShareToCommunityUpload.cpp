@@ -12,6 +12,7 @@
 #include <LUMPublishCommon/platform/PLMDocImplServices.h>
 
 #include "LUMPublishCommon/share/KORLUMDocumentFileName.h"
+#include "LUMPublishCommon/share/KORLUMPlatformInstance.h"
 #include "LUMPublishCommon/share/KORLUMShareToCommunityCmd.h"
 #include "LUMPublishCommon/share/KORLUMUploadDoneScript.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
@@ -22,6 +23,12 @@ HRESULT KORLUMShareToCommunityCmd::StartUpload(const KORUnicodeString& platformI
   if ((platformInstance.IsEmpty() || communityId.IsEmpty()) && !KORGetEnv("QOLO_INTERNAL_SHARE_URL")) {
     RunScript(KORUnicodeString("uploadDone(\"\",\"\",\"\");"));
     return E_FAIL;
+  }
+  // The page chooses the server, but the model goes only to one the host is configured for;
+  // any other is told as a login that failed, before anything is prepared or sent.
+  if (!platformInstance.IsEmpty() && !KORLUMIsConfiguredPlatformInstance(platformInstance)) {
+    ShowError(KORString("ErrorLoginTitle"), KORString("ErrorLoginMessage"), nullptr, 0);
+    return S_OK;
   }
 
   if (_PreparedFile.IsEmpty()) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,7 +57,7 @@ std::string BenchServer::WriteCookieJar() {
   return written ? path : "";
 }
 
-int RunProgram(const std::vector<std::string>& argv, std::string* output, double* seconds) {
+int RunProgram(const std::vector<std::string>& argv, std::string* output, double* seconds, long* peakKiB) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
   std::vector<char*> args;
@@ -77,8 +78,10 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output, double
   ::close(pipeEnds[0]);
   if (spawned != 0) return -1;
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  if (peakKiB) *peakKiB = usage.ru_maxrss;
   if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (output) *output = std::move(text);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

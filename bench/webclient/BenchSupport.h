@@ -28,8 +28,9 @@ class BenchServer {
 };
 
 // Runs a program (argv[0] a path) with stdout captured; answers its exit status (-1 when it did
-// not exit normally) and sets the wall time in seconds.
-int RunProgram(const std::vector<std::string>& argv, std::string* output, double* seconds);
+// not exit normally) and sets the wall time in seconds and, when asked, the program's peak
+// resident memory in KiB as the kernel counted it.
+int RunProgram(const std::vector<std::string>& argv, std::string* output, double* seconds, long* peakKiB = nullptr);
 
 // The directory of the running program.
 std::string ProgramDirectory();

@@ -1,8 +1,11 @@
 // Upload of large files: AddMediaSync (in a child process that only uploads) against curl -F with
 // the same fields, both timed as whole processes (spawn to exit) in the same run, first against
 // the devserver and then, when given, against an nginx that reads the whole body and answers a
-// fixed upload answer. Prints the wall-time ratios and the client's peak memory above its idle
-// size relative to the file size. Files live in /dev/shm when there is one, so no disk counts.
+// fixed upload answer. curl is handed a session ready made, so the client's login is timed apart
+// and left out of its time; the side that goes first changes every round, so neither always
+// meets a server warmed by the other. Prints the wall-time ratios with the spread of the rounds,
+// the client's peak memory above its idle size relative to the file size, and both processes'
+// whole peak memory side by side. Files live in /dev/shm when there is one, so no disk counts.
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
@@ -80,7 +83,8 @@ struct Result {
   std::string server;
   std::size_t mib = 0;
   double client = 0, curl = 0, aboveIdle = 0;  // seconds, seconds, times the file size
-  double ratioQ1 = 0, ratioQ3 = 0;              // quartiles of the rounds' own ratios
+  double ratioMin = 0, ratioQ1 = 0, ratioQ3 = 0, ratioMax = 0;  // spread of the rounds' own ratios
+  double clientPeakMiB = 0, curlPeakMiB = 0;                    // whole processes, largest round
 };
 
 std::vector<std::string> CurlCommand(const Target& target, const std::string& headers, const std::string& file) {
@@ -94,7 +98,7 @@ std::vector<std::string> CurlCommand(const Target& target, const std::string& he
   return curl;
 }
 
-// Rounds of client then curl on one file; false when an upload failed.
+// Rounds of both sides on one file, the first side alternating; false when an upload failed.
 bool Measure(const Target& target, const std::string& file, std::size_t mib, const std::string& headers, int rounds,
              Result& result) {
   for (const auto& [name, value] : target.environment) {
@@ -106,38 +110,62 @@ bool Measure(const Target& target, const std::string& file, std::size_t mib, con
   const std::string child = ProgramDirectory() + "/bench_webclient_upload_once";
   const std::vector<std::string> curl = CurlCommand(target, headers, file);
   std::vector<double> clientSeconds, curlSeconds;
-  double worstAboveIdle = 0;
-  for (int round = 0; round < rounds; ++round) {
+  double worstAboveIdle = 0, clientPeak = 0, curlPeak = 0;
+  const auto runClient = [&](int round) {
     std::string output;
-    double wall = 0;
-    long idle = 0, peak = 0;
-    double inside = 0;
+    double wall = 0, inside = 0, login = 0;
+    long idle = 0, peak = 0, whole = 0;
     int hr = 0, id = 0;
-    if (RunProgram({child, file, kCommunity}, &output, &wall) != 0 ||
-        std::sscanf(output.c_str(), "seconds=%lf idle_kib=%ld peak_kib=%ld hr=%d media_id=%d", &inside, &idle, &peak,
-                    &hr, &id) != 5) {
+    if (RunProgram({child, file, kCommunity}, &output, &wall, &whole) != 0 ||
+        std::sscanf(output.c_str(), "seconds=%lf idle_kib=%ld peak_kib=%ld hr=%d media_id=%d login_seconds=%lf", &inside,
+                    &idle, &peak, &hr, &id, &login) != 6) {
       std::fprintf(stderr, "%s: client upload failed: %s\n", target.name.c_str(), output.c_str());
       return false;
     }
     if (!target.afterUpload()) return false;
-    clientSeconds.push_back(wall);
+    // curl gets its session ready made: the client's login is not part of the comparison.
+    clientSeconds.push_back(wall - login);
     worstAboveIdle = std::max(worstAboveIdle, static_cast<double>(peak - idle) / static_cast<double>(mib << 10));
-    std::printf("%s %zu MiB round %d: client %.3f s (AddMediaSync %.3f s), %.1f MiB above idle %.1f MiB\n",
-                target.name.c_str(), mib, round + 1, wall, inside, (peak - idle) / 1024.0, idle / 1024.0);
-
-    if (RunProgram(curl, &output, &wall) != 0) {
+    clientPeak = std::max(clientPeak, whole / 1024.0);
+    std::printf("%s %zu MiB round %d: client %.3f s without its login of %.3f s (AddMediaSync %.3f s), "
+                "%.1f MiB above idle %.1f MiB, peak %.1f MiB\n",
+                target.name.c_str(), mib, round + 1, wall - login, login, inside, (peak - idle) / 1024.0, idle / 1024.0,
+                whole / 1024.0);
+    return true;
+  };
+  const auto runCurl = [&](int round) {
+    std::string output;
+    double wall = 0;
+    long whole = 0;
+    if (RunProgram(curl, &output, &wall, &whole) != 0) {
       std::fprintf(stderr, "%s: curl upload failed\n", target.name.c_str());
       return false;
     }
     if (!target.afterUpload()) return false;
     curlSeconds.push_back(wall);
-    std::printf("%s %zu MiB round %d: curl   %.3f s\n", target.name.c_str(), mib, round + 1, wall);
+    curlPeak = std::max(curlPeak, whole / 1024.0);
+    std::printf("%s %zu MiB round %d: curl   %.3f s, peak %.1f MiB\n", target.name.c_str(), mib, round + 1, wall,
+                whole / 1024.0);
+    return true;
+  };
+  for (int round = 0; round < rounds; ++round) {
+    const bool clientFirst = round % 2 == 0;
+    if (!(clientFirst ? runClient(round) && runCurl(round) : runCurl(round) && runClient(round))) return false;
     std::fflush(stdout);
   }
   std::vector<double> ratios;
   for (std::size_t i = 0; i < clientSeconds.size(); ++i) ratios.push_back(clientSeconds[i] / curlSeconds[i]);
-  result = {target.name,          mib,           Quantile(clientSeconds, 0.5), Quantile(curlSeconds, 0.5),
-            worstAboveIdle,       Quantile(ratios, 0.25), Quantile(ratios, 0.75)};
+  result = {target.name,
+            mib,
+            Quantile(clientSeconds, 0.5),
+            Quantile(curlSeconds, 0.5),
+            worstAboveIdle,
+            Quantile(ratios, 0),
+            Quantile(ratios, 0.25),
+            Quantile(ratios, 0.75),
+            Quantile(ratios, 1),
+            clientPeak,
+            curlPeak};
   return true;
 }
 
@@ -147,7 +175,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Large uploads: the web-service client against curl -F, whole processes, same run."};
   app.footer(kEnvironment);
   std::vector<std::size_t> sizes = {256, 1024};
-  int rounds = 3;
+  int rounds = 4;  // even, so that each side goes first as often
   std::string nginx;
   app.add_option("MiB", sizes, "file sizes in MiB")->capture_default_str();
   app.add_option("--rounds", rounds, "uploads of each size by each side; medians are compared")
@@ -224,13 +252,16 @@ int main(int argc, char** argv) {
     std::filesystem::remove(file);
   }
 
-  std::printf("\n%-10s %6s %10s %10s %7s %15s %18s\n", "server", "MiB", "client s", "curl -F s", "ratio",
-              "rounds q1..q3", "memory above idle");
+  std::printf("\n%-10s %5s %9s %9s %6s %23s %10s %10s %10s\n", "server", "MiB", "client s", "curl -F s", "ratio",
+              "rounds min q1..q3 max", "above idle", "client MiB", "curl MiB");
   for (const Result& r : results)
-    std::printf("%-10s %6zu %10.3f %10.3f %7.3f %7.3f..%-6.3f %16.3fx\n", r.server.c_str(), r.mib, r.client, r.curl,
-                r.client / r.curl, r.ratioQ1, r.ratioQ3, r.aboveIdle);
-  std::printf("(ratio: of the medians of %d rounds; q1..q3: quartiles of each round's client/curl; whole processes\n"
-              " on both sides; targets against nginx: ratio <= 1.15, memory <= 1.0x)\n",
+    std::printf("%-10s %5zu %9.3f %9.3f %6.3f %5.2f %5.2f..%-5.2f %5.2f %9.3fx %10.1f %10.1f\n", r.server.c_str(), r.mib,
+                r.client, r.curl, r.client / r.curl, r.ratioMin, r.ratioQ1, r.ratioQ3, r.ratioMax, r.aboveIdle,
+                r.clientPeakMiB, r.curlPeakMiB);
+  std::printf("(ratio: of the medians of %d rounds, the first side alternating; the client's time leaves out its\n"
+              " login, which curl is spared; min q1..q3 max: spread of each round's client/curl; above idle: the\n"
+              " client's peak over its size before the upload, as a multiple of the file; client and curl MiB:\n"
+              " each whole process's peak resident memory; targets against nginx: ratio <= 1.15, above idle <= 1.0x)\n",
               rounds);
   return 0;
 }

@@ -1,5 +1,6 @@
-// One upload and nothing else, so that the process's memory is the client's: logs on, resets
-// the peak-memory mark, uploads the file and prints the time of AddMediaSync and the memory.
+// One upload and nothing else, so that the process's memory is the client's: logs on (timed, so
+// that the comparison can leave the login out), resets the peak-memory mark, uploads the file and
+// prints the time of AddMediaSync and the memory.
 #include <CLI/CLI.hpp>
 
 #include <chrono>
@@ -26,7 +27,7 @@ constexpr const char* kEnvironment =
 
 int main(int argc, char** argv) {
   CLI::App app{"Logs on, uploads FILE into COMMUNITY with AddMediaSync and prints\n"
-               "seconds=... idle_kib=... peak_kib=... hr=... media_id=0|1"};
+               "seconds=... idle_kib=... peak_kib=... hr=... media_id=0|1 login_seconds=..."};
   app.footer(kEnvironment);
   std::string file;
   std::string community;
@@ -36,8 +37,11 @@ int main(int argc, char** argv) {
 
   if (const char* session = std::getenv("LUM_BENCH_CAS_SESSION"); session && *session)
     KORHostSessionArgs::Set("Cas", session);
+  const auto loginStart = std::chrono::steady_clock::now();
   KORLUMQoLoServices client(KORUnicodeString(""), nullptr);
-  if (client.Login(1) < 0) {
+  const bool loggedIn = client.Login(1) >= 0;
+  const double loginSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loginStart).count();
+  if (!loggedIn) {
     std::fprintf(stderr, "login failed\n");
     return 1;
   }
@@ -49,7 +53,7 @@ int main(int argc, char** argv) {
   const HRESULT hr = client.AddMediaSync(community.c_str(), file.c_str(), "", "", "model", id, type, message);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const long peak = StatusKiB("VmHWM");
-  std::printf("seconds=%.6f idle_kib=%ld peak_kib=%ld hr=%d media_id=%d\n", seconds, idle, peak, static_cast<int>(hr),
-              id.IsEmpty() ? 0 : 1);
+  std::printf("seconds=%.6f idle_kib=%ld peak_kib=%ld hr=%d media_id=%d login_seconds=%.6f\n", seconds, idle, peak,
+              static_cast<int>(hr), id.IsEmpty() ? 0 : 1, loginSeconds);
   return hr >= 0 && !id.IsEmpty() ? 0 : 1;
 }

@@ -2,12 +2,14 @@
 # Runs the web-client benchmarks of a build (it builds nothing) and prints their ratios: login and
 # upload against curl, and how long the first use of the shared client blocks. The upload runs
 # against the devserver and against an nginx started here from a generated configuration, on a
-# free loopback port, with all its files in a scratch folder; no system service is touched.
+# free loopback port, with all its files in a scratch folder; no system service is touched. In each
+# round of the upload the side that goes first alternates, the client's login is timed apart (curl
+# is handed its session), and both processes' peak memory is printed.
 #   bench/webclient/run-upload-bench.sh [BUILD_DIR] [bench_webclient_upload arguments: MiB... --rounds N]
 set -eu
 case "${1:-}" in
   -h|--help)
-    sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
     echo "Environment: none read; PATH must hold curl and nginx (nginx-light)."
     exit 0 ;;
 esac

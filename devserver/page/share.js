@@ -151,6 +151,13 @@
     notify('CancelShare', {});
   }
 
+  // The server's label of a content type, or the type itself.
+  function typeLabel(type) {
+    var labels = page && page.data.contentTypeLabels;
+    var own = labels && Object.prototype.hasOwnProperty.call(labels, type) && typeof labels[type] === 'string';
+    return own ? labels[type] : type;
+  }
+
   // The host's answer: the new media item, or three empty values when it refused the share.
   function uploadDone(mediaId, communityId, contentType) {
     if (!page) return;
@@ -167,7 +174,7 @@
     }
     page.complete = false;
     setBusy(true);
-    var what = contentType ? ' as ' + contentType : '';
+    var what = contentType ? ' as ' + typeLabel(contentType) : '';
     showStatus('done', 'Shared to ' + communityName(communityId) + what + ':', {
       href: page.current.address + 'media/' + encodeURIComponent(mediaId),
       text: 'media ' + mediaId
@@ -204,8 +211,15 @@
       return { value: c.id, label: c.name ? c.name + ' (' + c.id + ')' : c.id };
     }));
     addOptions(element('content-type'), data.contentTypes.map(function (t) {
-      return { value: t, label: t };
+      return { value: t, label: typeLabel(t) };
     }));
+    // A choice too long for its box can still be read whole, on hover.
+    ['platform-instance', 'community', 'content-type'].forEach(function (id) {
+      var select = element(id);
+      var showWhole = function () { select.title = select.selectedOptions.length ? select.selectedOptions[0].textContent : ''; };
+      select.addEventListener('change', showWhole);
+      showWhole();
+    });
 
     element('share-form').addEventListener('submit', startUpload);
     element('platform-instance').addEventListener('change', changePlatform);

@@ -36,13 +36,15 @@ KORLUMPublishOnQOLOERCmd::KORLUMPublishOnQOLOERCmd()
 }
 
 KORLUMPublishOnQOLOERCmd::~KORLUMPublishOnQOLOERCmd() {
+  // The base destroys the login sub-command only after this; it runs no more from here on.
+  if (_LoginCommand) _LoginCommand->Cancel(nullptr, nullptr);
   if (_Client) _Client->Release();
 }
 
 HRESULT KORLUMPublishOnQOLOERCmd::BuildLoginCommand(KORStateCommand*& loginCommand) {
   loginCommand = nullptr;
   if (!_Client) return E_OUTOFMEMORY;
-  loginCommand = new KORLUMQOLOERLoginCmd(*_Client, _Connected);
+  loginCommand = _LoginCommand = new KORLUMQOLOERLoginCmd(*_Client, _Connected);
   return loginCommand ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -93,4 +95,4 @@ HRESULT KORLUMPublishOnQOLOERCmd::UploadModelToServer(const KORUnicodeString& fi
   return uploaded;
 }
 
-KORBaseUnknown* fctCreateKORLUMPublishOnQOLOERCmd() { return new KORLUMPublishOnQOLOERCmd; }
+KORCommand* fctCreateKORLUMPublishOnQOLOERCmd() { return new KORLUMPublishOnQOLOERCmd; }

@@ -23,9 +23,12 @@ class KORLUMPublishOnQOLOERCmd : public KORLUMPublishCmd {
   KORUnicodeString CommunityId() const;
 
   KORLUMQoLoServices* _Client = nullptr;
+  // The login sub-command built for the base, which owns it and destroys it after this class's
+  // members have gone; kept to stop it before the client goes.
+  KORStateCommand* _LoginCommand = nullptr;
   bool _Connected = false;
   KORUnicodeString _HeaderCommunity;  // "CommunityID" of the header that started the command
 };
 
 // The factory the module enters in the host's dictionary under "KORLUMPublishOnQOLOERCmd".
-KORBaseUnknown* fctCreateKORLUMPublishOnQOLOERCmd();
+KORCommand* fctCreateKORLUMPublishOnQOLOERCmd();

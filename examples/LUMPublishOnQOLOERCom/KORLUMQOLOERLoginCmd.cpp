@@ -6,7 +6,11 @@
 #include <LUMPublishCommon/webclient/KORLUMQoLoServices.h>
 
 KORLUMQOLOERLoginCmd::KORLUMQOLOERLoginCmd(KORLUMQoLoServices& client, bool& connected)
-    : KORStateCommand("KORLUMQOLOERLoginCmd"), _Client(client), _Connected(connected) {}
+    : KORStateCommand("KORLUMQOLOERLoginCmd"), _Client(client), _Connected(connected) {
+  _Client.AddRef();
+}
+
+KORLUMQOLOERLoginCmd::~KORLUMQOLOERLoginCmd() { _Client.Release(); }
 
 void KORLUMQOLOERLoginCmd::BuildGraph() {
   KORDialogState* login = GetInitialState("LoginState");

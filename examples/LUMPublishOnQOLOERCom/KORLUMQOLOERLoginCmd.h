@@ -7,8 +7,10 @@ class KORLUMQoLoServices;
 // logs the client in (CAS, with the logon panel when no session exists yet).
 class KORLUMQOLOERLoginCmd : public KORStateCommand {
  public:
-  // `connected` is set to whether the client holds a session after the login.
+  // `connected` is set to whether the client holds a session after the login. The command holds
+  // a reference on the client while it lives.
   KORLUMQOLOERLoginCmd(KORLUMQoLoServices& client, bool& connected);
+  ~KORLUMQOLOERLoginCmd() override;
   void BuildGraph() override;
 
  private:

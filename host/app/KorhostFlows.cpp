@@ -16,6 +16,7 @@
 #include "host/app/KorhostNoticeWindows.h"
 #include "host/app/KorhostOutcome.h"
 #include "host/app/KorhostPagePlayer.h"
+#include "host/app/KorhostPrintable.h"
 #include "host/app/KorhostProgress.h"
 #include "host/app/KorhostUploadWatch.h"
 #include "host/app/KorhostVisibleLogon.h"

@@ -1,7 +1,6 @@
 #include "host/app/KorhostFrameJournal.h"
 
-#include <nlohmann/json.hpp>
-
+#include "host/app/KorhostScriptLiteral.h"
 #include "host/frame/KORFrmHostControls.h"
 
 KorhostFrameJournal::KorhostFrameJournal(KorhostJournal& journal, KORFrmHostControls::Answerer answerer)
@@ -26,15 +25,10 @@ void KorhostFrameJournal::OnEntry(const KORFrmJournal::Entry& e) {
   else if (e.kind != KORFrmJournal::Kind::Script) _Journal.Detail(KORFrmJournal::Describe(e));
 }
 void KorhostFrameJournal::ReadCompletion(const std::string& script) {
-  const std::string call = "uploadDone(";
-  const size_t at = script.find(call);
-  if (at == std::string::npos) return;
-  const size_t end = script.rfind(')');
-  if (end == std::string::npos || end < at + call.size()) return;
-  const auto args = nlohmann::json::parse("[" + script.substr(at + call.size(), end - at - call.size()) + "]", nullptr, false);
-  if (args.is_discarded() || args.size() < 2 || !args[0].is_string() || !args[1].is_string()) return;
-  mediaId = args[0].get<std::string>();
-  communityId = args[1].get<std::string>();
-  if (args.size() > 2 && args[2].is_string()) contentType = args[2].get<std::string>();
+  const auto args = KorhostCallStringArguments(script, "uploadDone");
+  if (!args || args->size() < 2) return;
+  mediaId = (*args)[0];
+  communityId = (*args)[1];
+  if (args->size() > 2) contentType = (*args)[2];
   completedAt = std::chrono::steady_clock::now();
 }

@@ -29,7 +29,8 @@ class KorhostFrameJournal {
 
  private:
   void OnEntry(const KORFrmJournal::Entry& e);
-  // uploadDone("id","community","type"): the page's completion call with the created item.
+  // uploadDone("id","community","type"): the page's completion call with the created item, its
+  // values read as the page reads them (JavaScript string literals, where ' is \').
   void ReadCompletion(const std::string& script);
   KorhostJournal& _Journal;
 };

@@ -6,14 +6,19 @@
 
 namespace {
 
-std::atomic<bool> cancelRequested{false};
-struct sigaction previous {};
+// Ctrl-C, and the requests to end that a terminal closing (SIGHUP) or a service manager
+// (SIGTERM) sends: each ends korhost the same way, with its browser closed and its files removed.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
-void OnInterrupt(int) {
+std::atomic<bool> cancelRequested{false};
+struct sigaction previous[kSignalCount] {};
+
+void OnInterrupt(int sig) {
   if (cancelRequested.exchange(true)) {
     // Asked twice: the person wants out now.
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
   }
 }
 
@@ -24,9 +29,11 @@ KorhostCancellableSection::KorhostCancellableSection() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previous);
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &action, &previous[i]);
 }
 
-KorhostCancellableSection::~KorhostCancellableSection() { sigaction(SIGINT, &previous, nullptr); }
+KorhostCancellableSection::~KorhostCancellableSection() {
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &previous[i], nullptr);
+}
 
 bool KorhostCancellableSection::CancelRequested() { return cancelRequested; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/app/KorhostPrintable.h"
 #include "host/app/KorhostProgress.h"
 
 KorhostJournal::KorhostJournal(std::FILE* out, KorhostVerbosity verbosity) : _Out(out), _Verbosity(verbosity) {
@@ -17,8 +18,7 @@ KorhostJournal::~KorhostJournal() { KORHttpJournal::SetObserver({}); }
 
 void KorhostJournal::Line(const std::string& text) const {
   KorhostProgress::EndOpenLine(_Out);
-  std::fprintf(_Out, "korhost: %s\n", text.c_str());
-  std::fflush(_Out);
+  KorhostPrintLine(_Out, "korhost: " + text);
 }
 
 void KorhostJournal::Note(const std::string& text) const {

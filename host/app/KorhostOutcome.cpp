@@ -1,21 +1,32 @@
 #include "host/app/KorhostOutcome.h"
 
-#include <cstdio>
-
+#include "host/app/KorhostPrintable.h"
 #include "host/app/KorhostWebCalls.h"
 
 void KorhostReportCreated(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers) {
   if (frame.mediaId.empty()) return;
   const std::string address = servers.community + "media/" + frame.mediaId;
   journal.Note("media " + frame.mediaId + " in community " + frame.communityId + ", at " + address);
-  std::printf("media id: %s\nmedia address: %s\n", frame.mediaId.c_str(), address.c_str());
+  KorhostPrintLine(stdout, "media id: " + frame.mediaId);
+  KorhostPrintLine(stdout, "media address: " + address);
 }
 
 int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers,
                    const std::string& successText, size_t exchangesBefore, const char* nothingDone) {
   const bool succeeded = !successText.empty() && !frame.dialogs.empty() && frame.dialogs.back().text == successText;
-  if (succeeded) return 0;
+  if (succeeded) {
+    // The address and the results are built from the id: one of another form is not printed.
+    if (!frame.mediaId.empty() && !KorhostIsMediaId(frame.mediaId)) {
+      KorhostFail(KorhostUnlikeMediaId(frame.mediaId));
+      return 1;
+    }
+    return 0;
+  }
   if (!frame.mediaId.empty()) {
+    if (!KorhostIsMediaId(frame.mediaId)) {
+      KorhostFail(KorhostUnlikeMediaId(frame.mediaId));
+      return 1;
+    }
     // The server holds the item whatever came after: it is told with its address.
     KorhostReportCreated(journal, frame, servers);
     KorhostFail("media " + frame.mediaId + " was created, but the share ended without its success notice" +

@@ -1,11 +1,24 @@
 #include "host/app/KorhostResults.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "host/app/KorhostPrintable.h"
+
 void KorhostResults::Add(const nlohmann::json& fields, const std::string& text) const {
   if (_Json && fields.is_object() && fields.contains("error")) _FailureGiven = true;
   // Text from a server or a file may hold anything: dump() escapes it, or replaces what is no UTF-8.
-  const std::string line = _Json ? fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n" : text;
-  std::fputs(line.c_str(), _Out);
-  std::fflush(_Out);
+  if (_Json) {
+    std::fputs((fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n").c_str(), _Out);
+    std::fflush(_Out);
+    return;
+  }
+  // The lines for a person carry server and file text too: each is made printable on its own.
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    KorhostPrintLine(_Out, std::string_view(text).substr(start, end - start));
+    start = end + 1;
+  }
 }
 
 void KorhostResults::Failure(const std::string& sentence, int exitStatus) const {

@@ -9,6 +9,7 @@
 #include <LUMPublishCommon/webclient/KORLUMQoLoServices.h>
 
 #include "host/app/KorhostInterrupt.h"
+#include "host/app/KorhostPrintable.h"
 #include "host/app/KorhostProgress.h"
 
 namespace {
@@ -43,8 +44,7 @@ std::string& LastFailure() {
 void KorhostFail(const std::string& sentence) {
   LastFailure() = sentence;
   KorhostProgress::EndOpenLine(stderr);
-  std::fprintf(stderr, "korhost: error: %s\n", sentence.c_str());
-  std::fflush(stderr);
+  KorhostPrintLine(stderr, "korhost: error: " + sentence);
 }
 
 const std::string& KorhostLastFailure() { return LastFailure(); }
@@ -208,6 +208,10 @@ int KorhostRunUpload(KorhostJournal& journal, const KorhostServers& servers, con
     const auto failed = journal.LastFailed(mark);
     KorhostFail(KorhostExplainRequest(journal, mark, servers, "the upload", message.Utf8()));
     return failed && failed->error == "cancelled" ? 130 : 1;
+  }
+  if (!KorhostIsMediaId(mediaId.Utf8())) {
+    KorhostFail(KorhostUnlikeMediaId(mediaId.Utf8()));
+    return 1;
   }
   const double upload = KorhostSecondsSince(uploadStart);
   const std::string address = servers.community + "media/" + mediaId.Utf8();

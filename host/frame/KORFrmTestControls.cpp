@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include <LUMPublishCommon/platform/KORAfrCommandHeaderArgs.h>
+#include <LUMPublishCommon/platform/KORApplicationFrame.h>
 #include <LUMPublishCommon/platform/KORCommand.h>
+#include <LUMPublishCommon/platform/KORDialog.h>
 
 #include "host/frame/viewers/KORCAfrUrlViewerComponent.h"
 #include "host/frame/commands/KORFrmCommands.h"
@@ -34,6 +36,17 @@ KORCommand* StartCommand(const std::function<KORCommand*()>& create, KORAfrComma
   if (!create) return nullptr;
   KORFrmCommands::StartScope scope(arguments);
   return create();
+}
+
+std::vector<std::string> CancelLiveCommands() {
+  std::vector<std::string> names;
+  const KORCommand* mainWindow = KORFrmState::Frame()->GetMainWindow();
+  for (KORCommand* command : KORFrmCommands::LiveCommands()) {
+    if (command == mainWindow) continue;
+    names.push_back(command->GetName().Str());
+    command->Cancel(nullptr, nullptr);
+  }
+  return names;
 }
 
 void SetApplicationFramePresent(bool present) { KORFrmState::TheSettings().framePresent = present; }
@@ -89,6 +102,11 @@ std::vector<std::string> ControllerResults(const std::string& instanceName) {
   return results;
 }
 
+void JournalComponentCalls(bool on, bool releases) {
+  using Detail = KORFrmJournal::ComponentDetail;
+  KORFrmJournal::SetComponentDetail(!on ? Detail::Failures : releases ? Detail::CallsAndReleases : Detail::Calls);
+}
+
 void Reset() {
   auto& settings = KORFrmState::TheSettings();
   settings.framePresent = true;
@@ -98,6 +116,7 @@ void Reset() {
   settings.busyCursor = false;
   KORFrmState::Layout();
   if (KORFrmLayoutWindows::Count() == 0) KORFrmLayoutWindows::Open("Window1");
+  KORFrmJournal::SetComponentDetail(KORFrmJournal::ComponentDetail::Failures);
   RemoveAllComponents();
   KORFrmJournal::Clear();
 }

@@ -35,6 +35,10 @@ using KORFrmHostControls::ViewerKind;
 // (no reference for the caller), or null when `create` gave none.
 ExportedByKORPlatform KORCommand* StartCommand(const std::function<KORCommand*()>& create,
                                                KORAfrCommandHeaderArgs* arguments);
+// Cancels every live command but the frame's main window, as the frame does when another command
+// takes over, and answers their identifiers. A state command ends and asks for its delayed
+// destruction; what a plain command does is its own Cancel's matter.
+ExportedByKORPlatform std::vector<std::string> CancelLiveCommands();
 
 // --- Application frame, layout and windows
 
@@ -48,6 +52,13 @@ ExportedByKORPlatform void CloseAllWindows();
 ExportedByKORPlatform void SetStartWindowAllowed(bool allowed);
 ExportedByKORPlatform int WindowCount();
 ExportedByKORPlatform bool IsBusyCursorOn();
+
+// --- Components
+
+// The journal's Component entries tell, in order, the calls made on components (and with
+// `releases` their releases, their properties' and controllers'): see
+// KORFrmJournal::ComponentDetail. Off again after Reset.
+ExportedByKORPlatform void JournalComponentCalls(bool on, bool releases = false);
 
 // --- The scripted web viewer (the viewer kind "scripted")
 

@@ -80,3 +80,13 @@ std::string KORPLMDatabase::NewIdentifier(const std::string& prefix) {
   while (_Objects.count(id));
   return id;
 }
+
+KORPLMDatabase::StoredFilePlace KORPLMDatabase::PlaceOf(const std::string& fileName,
+                                                       std::filesystem::path& realPath) const {
+  std::error_code ec;
+  realPath = std::filesystem::canonical(Vault / fileName, ec);
+  if (ec || !std::filesystem::is_regular_file(realPath, ec)) return StoredFilePlace::Missing;
+  const std::filesystem::path inside = realPath.lexically_relative(Folder);
+  if (inside.empty() || *inside.begin() == "..") return StoredFilePlace::Outside;
+  return StoredFilePlace::Inside;
+}

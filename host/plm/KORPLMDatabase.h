@@ -33,6 +33,12 @@ class KORPLMDatabase {
   const std::vector<KORPLMObject*>& Objects() const { return _Order; }
   std::string NewIdentifier(const std::string& prefix);
 
+  // Where a stored file really is: inside the product file's folder, or missing, or (through an
+  // absolute vault, `..` or a symbolic link) somewhere else, which is never read.
+  enum class StoredFilePlace { Inside, Missing, Outside };
+  StoredFilePlace PlaceOf(const std::string& fileName, std::filesystem::path& realPath) const;
+
+  std::filesystem::path Folder;  // the product file's folder, its real path
   std::filesystem::path Vault;
   std::string SourceName;  // the product file, or "" for a text
   std::optional<std::string> ProviderName;

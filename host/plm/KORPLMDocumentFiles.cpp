@@ -38,7 +38,13 @@ HRESULT PLMDocImplServices::DownloadFile(KORIAdpPLMIdentificator* identificator,
   KORUnicodeString* target = nullptr;
   KORMakePath(directory, lastComponent, &target);
   if (!target) return E_FAIL;
-  const KORUnicodeString source(std::string_view((KORPLMCurrentDatabase()->Vault / fileName.Utf8()).string()));
+  // Checked again: the vault may have changed since the file was loaded.
+  std::filesystem::path realPath;
+  if (KORPLMCurrentDatabase()->PlaceOf(fileName.Utf8(), realPath) != KORPLMDatabase::StoredFilePlace::Inside) {
+    delete target;
+    return E_FAIL;
+  }
+  const KORUnicodeString source(std::string_view(realPath.string()));
   const HRESULT hr = KORCopyFile(source, *target);
   delete target;
   return hr;

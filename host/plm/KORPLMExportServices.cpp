@@ -1,78 +1,118 @@
-// Export of product structure and meshes to the product-structure XML file (docs/kvmd-file.md).
+// Export of product structure and meshes to the product-structure XML file (docs/kvmd-file.md),
+// written to the file as it is made: the meshes' numbers never exist as text in memory.
 #include <LUMPublishCommon/platform/KORPLMExportUIServices.h>
 #include <LUMPublishCommon/platform/KORSysFiles.h>
 #include <LUMPublishCommon/platform/KORUnicodeString.h>
 
-#include <charconv>
-#include <pugixml.hpp>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "host/plm/KORPLMHostState.h"
+#include "host/plm/KORPLMXmlFileWriter.h"
 
 namespace {
 
-template <class T>
-std::string Numbers(const std::vector<T>& values) {
-  std::string text;
-  text.reserve(values.size() * 10);
-  char buffer[32];
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) text += ' ';
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, values[i]);
-    text.append(buffer, end);
+// `place`: move each piece by its placement; a reference's own mesh is written as it is (even a
+// placement that moves nothing would turn -0 into 0).
+void WritePositions(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed, unsigned threads, bool place) {
+  bool continued = false;
+  for (const KORPLMPlacedMesh& piece : placed.Pieces) {
+    const float* positions = piece.Mesh->Positions.data();
+    const KORPLMPlacement& placement = piece.Placement;
+    out.Numbers(
+        piece.Mesh->VertexCount() * 3, 3, threads,
+        [&](std::size_t first, std::size_t n, float* values) {
+          if (!place) {
+            std::copy(positions + first, positions + first + n, values);
+            return;
+          }
+          for (std::size_t i = 0; i < n; i += 3) {
+            const auto p = placement.Apply(positions + first + i);
+            std::copy(p.begin(), p.end(), values + i);
+          }
+        },
+        continued);
+    continued = continued || piece.Mesh->VertexCount() > 0;
   }
-  return text;
 }
 
-std::string Vector(const std::array<float, 3>& v) { return Numbers(std::vector<float>(v.begin(), v.end())); }
-
-void WriteMesh(pugi::xml_node parent, const KORPLMMesh& mesh) {
-  pugi::xml_node node = parent.append_child("Mesh");
-  node.append_attribute("vertices") = static_cast<unsigned long long>(mesh.VertexCount());
-  node.append_attribute("triangles") = static_cast<unsigned long long>(mesh.TriangleCount());
-  node.append_child("Positions").text().set(Numbers(mesh.Positions).c_str());
-  node.append_child("Triangles").text().set(Numbers(mesh.Indices).c_str());
+void WriteIndices(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed, unsigned threads) {
+  bool continued = false;
+  std::uint32_t base = 0;
+  for (const KORPLMPlacedMesh& piece : placed.Pieces) {
+    const std::uint32_t* indices = piece.Mesh->Indices.data();
+    out.Numbers(
+        piece.Mesh->Indices.size(), 1, threads,
+        [&](std::size_t first, std::size_t n, std::uint32_t* values) {
+          for (std::size_t i = 0; i < n; ++i) values[i] = base + indices[first + i];
+        },
+        continued);
+    continued = continued || !piece.Mesh->Indices.empty();
+    base += static_cast<std::uint32_t>(piece.Mesh->VertexCount());
+  }
 }
 
-void WriteReference(pugi::xml_node root, const KORPLMReferenceObject& reference, std::set<std::string>& written,
+void WriteMesh(KORPLMXmlFileWriter& out, const KORPLMReferenceObject& reference) {
+  const unsigned threads = KORPLMWorkerThreads();
+  // A reference's own mesh is written as one piece.
+  const std::shared_ptr<const KORPLMPlacedMeshes> placed =
+      reference.Mesh() ? std::make_shared<const KORPLMPlacedMeshes>(KORPLMPlacedMeshes{{{reference.Mesh(), {}}}})
+                       : reference.Placed();
+  out.Raw("    <Mesh");
+  out.Attribute("vertices", placed->VertexCount());
+  out.Attribute("triangles", placed->TriangleCount());
+  out.Raw(">\n      <Positions>");
+  WritePositions(out, *placed, threads, !reference.Mesh());
+  out.Raw("</Positions>\n      <Triangles>");
+  WriteIndices(out, *placed, threads);
+  out.Raw("</Triangles>\n    </Mesh>\n");
+}
+
+void WriteVector(KORPLMXmlFileWriter& out, const char* name, const float* values, std::size_t count) {
+  out.Raw(" ");
+  out.Raw(name);
+  out.Raw("=\"");
+  out.Numbers(values, count);
+  out.Raw("\"");
+}
+
+void WriteReference(KORPLMXmlFileWriter& out, const KORPLMReferenceObject& reference, std::set<std::string>& written,
                     std::vector<const KORPLMReferenceObject*>& pending) {
   if (!written.insert(reference.Id()).second) return;
-  pugi::xml_node node = root.append_child("Reference");
-  node.append_attribute("id") = reference.Id().c_str();
-  node.append_attribute("name") = reference.Name().c_str();
-  node.append_attribute("type") = reference.TypeName().c_str();
-  for (const auto& [name, value] : const_cast<KORPLMReferenceObject&>(reference).Attributes()) {
-    pugi::xml_node attribute = node.append_child("Attribute");
-    attribute.append_attribute("name") = name.c_str();
-    attribute.append_attribute("value") = value.c_str();
+  out.Raw("  <Reference");
+  out.Attribute("id", reference.Id());
+  out.Attribute("name", reference.Name());
+  out.Attribute("type", reference.TypeName());
+  const auto& attributes = const_cast<KORPLMReferenceObject&>(reference).Attributes();
+  const bool hasMesh = reference.Mesh() || reference.Placed();
+  if (attributes.empty() && reference.Instances().empty() && !hasMesh) {
+    out.Raw(" />\n");
+    return;
+  }
+  out.Raw(">\n");
+  for (const auto& [name, value] : attributes) {
+    out.Raw("    <Attribute");
+    out.Attribute("name", name);
+    out.Attribute("value", value);
+    out.Raw(" />\n");
   }
   for (KORPLMInstanceObject* instance : reference.Instances()) {
-    pugi::xml_node child = node.append_child("Instance");
-    child.append_attribute("id") = instance->Id().c_str();
-    child.append_attribute("name") = instance->Name().c_str();
-    child.append_attribute("reference") = instance->ResolveReference()->Id().c_str();
-    child.append_attribute("position") = Vector(instance->Position()).c_str();
+    const KORPLMPlacement& placement = instance->Placement();
+    out.Raw("    <Instance");
+    out.Attribute("id", instance->Id());
+    out.Attribute("name", instance->Name());
+    out.Attribute("reference", instance->ResolveReference()->Id());
+    WriteVector(out, "position", placement.Translation.data(), 3);
+    // Only a turned instance carries its rotation: files of translated assemblies read as before.
+    if (placement.Rotated) WriteVector(out, "rotation", placement.Rotation.data(), 9);
+    out.Raw(" />\n");
     pending.push_back(instance->ResolveReference());
   }
-  if (reference.Mesh()) WriteMesh(node, *reference.Mesh());
+  if (hasMesh) WriteMesh(out, reference);
+  out.Raw("  </Reference>\n");
 }
-
-// Writes through the host's file functions, which never follow a planted link.
-class FileWriter : public pugi::xml_writer {
- public:
-  explicit FileWriter(KORFileHandle file) : _File(file) {}
-  void write(const void* data, std::size_t size) override {
-    std::size_t count = 0;
-    if (_Ok && (FAILED(KORFWrite(_File, data, size, &count)) || count != size)) _Ok = false;
-  }
-  bool Ok() const { return _Ok; }
-
- private:
-  KORFileHandle _File;
-  bool _Ok = true;
-};
 
 }  // namespace
 
@@ -86,27 +126,31 @@ HRESULT KORPLMExportUIServices::ExportToKVMDWithXMLMesh(const KORListPtrKORIPLMC
     if (!reference) return E_INVALIDARG;
     roots.push_back(reference);
   }
-  pugi::xml_document doc;
-  pugi::xml_node root = doc.append_child("ProductStructure");
-  root.append_attribute("format") = "kvmd-xml";
-  root.append_attribute("version") = 1;
-  pugi::xml_node rootList = root.append_child("Roots");
-  for (const KORPLMReferenceObject* reference : roots)
-    rootList.append_child("Root").append_attribute("reference") = reference->Id().c_str();
-  std::set<std::string> written;
-  std::vector<const KORPLMReferenceObject*> pending(roots.rbegin(), roots.rend());
-  while (!pending.empty()) {
-    const KORPLMReferenceObject* next = pending.back();
-    pending.pop_back();
-    WriteReference(root, *next, written, pending);
-  }
 
   KORFileHandle file = nullptr;
   if (FAILED(KORFOpen(path, "wb", &file))) return E_FAIL;
-  FileWriter writer(file);
-  doc.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+  bool written = false;
+  {
+    KORPLMXmlFileWriter out(file);
+    out.Raw("<?xml version=\"1.0\"?>\n<ProductStructure format=\"kvmd-xml\" version=\"1\">\n  <Roots>\n");
+    for (const KORPLMReferenceObject* reference : roots) {
+      out.Raw("    <Root");
+      out.Attribute("reference", reference->Id());
+      out.Raw(" />\n");
+    }
+    out.Raw("  </Roots>\n");
+    std::set<std::string> done;
+    std::vector<const KORPLMReferenceObject*> pending(roots.rbegin(), roots.rend());
+    while (!pending.empty() && out.Ok()) {
+      const KORPLMReferenceObject* next = pending.back();
+      pending.pop_back();
+      WriteReference(out, *next, done, pending);
+    }
+    out.Raw("</ProductStructure>\n");
+    written = out.Flush();
+  }
   const bool closed = SUCCEEDED(KORFClose(file));
-  if (!writer.Ok() || !closed) {
+  if (!written || !closed) {
     KORDeleteFile(path);
     return E_FAIL;
   }

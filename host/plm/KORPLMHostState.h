@@ -24,9 +24,19 @@ struct KORPLMHostState {
   };
   std::map<std::string, Withheld> WithheldInterfaces;  // by identifier
   int ActiveUnlockers = 0;
+  bool RecordReleases = false;
+  unsigned Threads = 0;  // of the simplification and the export; 0: the machine's
   KORPLMTestControls::Records Records;
 };
 
 KORPLMHostState& KORPLMState();
+// Adds "<what> <id>" (or `what` alone) to the release order while a test records it; builds
+// nothing otherwise. Interactive thread only, as the product data is.
+inline void KORPLMRecordRelease(const char* what, const std::string& id = {}) {
+  KORPLMHostState& s = KORPLMState();
+  if (s.RecordReleases) s.Records.ReleaseOrder.push_back(id.empty() ? std::string(what) : what + (" " + id));
+}
+// Threads the simplification and the export work on.
+unsigned KORPLMWorkerThreads();
 // The open database, or null.
 inline KORPLMDatabase* KORPLMCurrentDatabase() { return KORPLMState().Database.get(); }

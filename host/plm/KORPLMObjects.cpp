@@ -36,6 +36,11 @@ HRESULT KORPLMObject::QueryInterface(const IID& iid, void** out) {
   return KORQueryAs<KORIPLMComponent, KORIPLMNavEntity, KORBaseUnknown>(this, iid, out);
 }
 
+unsigned long KORPLMObject::Release() {
+  KORPLMRecordRelease("release", _Id);
+  return KORIPLMComponent::Release();
+}
+
 HRESULT KORPLMObject::GetIdentificator(KORIAdpPLMIdentificator*& identificator) {
   identificator = nullptr;
   return S_FALSE;
@@ -69,24 +74,30 @@ void KORPLMReferenceObject::AddInstance(KORPLMInstanceObject* instance) {
   _Instances.push_back(instance);
 }
 
-KORPLMMesh KORPLMReferenceObject::FlattenedMesh() const {
-  KORPLMMesh out;
-  std::function<void(const KORPLMReferenceObject&, std::array<float, 3>)> walk =
-      [&](const KORPLMReferenceObject& reference, std::array<float, 3> offset) {
-        if (reference._Mesh) out.Append(*reference._Mesh, offset);
-        for (const KORPLMInstanceObject* instance : reference._Instances) {
-          std::array<float, 3> moved = offset;
-          for (int i = 0; i < 3; ++i) moved[static_cast<std::size_t>(i)] += instance->Position()[static_cast<std::size_t>(i)];
-          walk(*const_cast<KORPLMInstanceObject*>(instance)->ResolveReference(), moved);
-        }
+long long KORPLMReferenceObject::TriangleCount() const {
+  if (_Mesh) return static_cast<long long>(_Mesh->TriangleCount());
+  if (_Placed) return static_cast<long long>(_Placed->TriangleCount());
+  return -1;
+}
+
+KORPLMPlacedMeshes KORPLMReferenceObject::PlacedMeshes() const {
+  KORPLMPlacedMeshes out;
+  std::function<void(const KORPLMReferenceObject&, const KORPLMPlacement&)> walk =
+      [&](const KORPLMReferenceObject& reference, const KORPLMPlacement& placement) {
+        if (reference._Mesh) out.Pieces.push_back({reference._Mesh, placement});
+        if (reference._Placed)
+          for (const KORPLMPlacedMesh& piece : reference._Placed->Pieces)
+            out.Pieces.push_back({piece.Mesh, piece.Placement.Within(placement)});
+        for (const KORPLMInstanceObject* instance : reference._Instances)
+          walk(*const_cast<KORPLMInstanceObject*>(instance)->ResolveReference(), instance->Placement().Within(placement));
       };
-  walk(*this, {0, 0, 0});
+  walk(*this, KORPLMPlacement{});
   return out;
 }
 
 KORPLMInstanceObject::KORPLMInstanceObject(std::string id, std::string name, std::string typeName,
-                                           KORPLMReferenceObject* reference, std::array<float, 3> position)
-    : KORPLMObject(std::move(id), std::move(name), std::move(typeName)), _Reference(reference), _Position(position) {
+                                           KORPLMReferenceObject* reference, KORPLMPlacement placement)
+    : KORPLMObject(std::move(id), std::move(name), std::move(typeName)), _Reference(reference), _Placement(placement) {
   _Reference->AddRef();
 }
 

@@ -14,7 +14,7 @@
 #include <LUMPublishCommon/platform/KORIReporter.h>
 #include <LUMPublishCommon/platform/KORIType.h>
 
-#include "host/plm/KORPLMMesh.h"
+#include "host/plm/KORPLMPlacement.h"
 
 class KORPLMReferenceObject;
 
@@ -27,6 +27,8 @@ class KORPLMObject : public KORIPLMComponent, public KORIPLMNavEntity {
   KORPLMObject(std::string id, std::string name, std::string typeName);
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
+  // The object model's counting, recorded when a test asks for the order of releases.
+  unsigned long Release() override;
   HRESULT GetIdentificator(KORIAdpPLMIdentificator*& identificator) override;
   HRESULT GetAttributeValues(const KORListValKORUnicodeString& names, KORListValKORUnicodeString& values) override;
 
@@ -52,7 +54,8 @@ class KORPLMObject : public KORIPLMComponent, public KORIPLMNavEntity {
 
 class KORPLMInstanceObject;
 
-// A product reference: its own mesh (maybe empty) and the instances under it.
+// A product reference: its own mesh (maybe none) and the instances under it. A distiller reference
+// carries placed meshes instead, which stand for its one mesh.
 class KORPLMReferenceObject : public KORPLMObject, public KORIPLMNavReference {
  public:
   using KORPLMObject::KORPLMObject;
@@ -64,31 +67,38 @@ class KORPLMReferenceObject : public KORPLMObject, public KORIPLMNavReference {
 
   std::shared_ptr<const KORPLMMesh> Mesh() const { return _Mesh; }
   void SetMesh(std::shared_ptr<const KORPLMMesh> mesh) { _Mesh = std::move(mesh); }
+  // The placed meshes of a distiller reference, or null.
+  std::shared_ptr<const KORPLMPlacedMeshes> Placed() const { return _Placed; }
+  void SetPlaced(std::shared_ptr<const KORPLMPlacedMeshes> placed) { _Placed = std::move(placed); }
+  // Triangles of its own mesh or of its placed meshes; -1 when it has neither.
+  long long TriangleCount() const;
   // Instances held with one reference each.
   const std::vector<KORPLMInstanceObject*>& Instances() const { return _Instances; }
   void AddInstance(KORPLMInstanceObject* instance);
-  // The whole mesh of the structure below, moved into this reference's coordinates.
-  KORPLMMesh FlattenedMesh() const;
+  // Every mesh of the structure below, placed in this reference's coordinates, in tree order
+  // (own mesh first, then each instance's): the parts' meshes are shared, not copied.
+  KORPLMPlacedMeshes PlacedMeshes() const;
 
  private:
   std::shared_ptr<const KORPLMMesh> _Mesh;
+  std::shared_ptr<const KORPLMPlacedMeshes> _Placed;
   std::vector<KORPLMInstanceObject*> _Instances;
 };
 
 class KORPLMInstanceObject : public KORPLMObject, public KORIPLMNavInstance {
  public:
   KORPLMInstanceObject(std::string id, std::string name, std::string typeName, KORPLMReferenceObject* reference,
-                       std::array<float, 3> position);
+                       KORPLMPlacement placement);
   ~KORPLMInstanceObject() override;
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
   HRESULT GetInstanceReference(KORIPLMNavReference*& reference) override;
   KORPLMReferenceObject* ResolveReference() override { return _Reference; }
-  const std::array<float, 3>& Position() const { return _Position; }
+  const KORPLMPlacement& Placement() const { return _Placement; }
 
  private:
   KORPLMReferenceObject* _Reference;  // one reference held
-  std::array<float, 3> _Position;
+  KORPLMPlacement _Placement;
 };
 
 class KORPLMOccurrenceObject : public KORPLMObject, public KORIPLMNavOccurrence {

@@ -1,7 +1,8 @@
 #include "host/plm/KORPLMProductFile.h"
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
+#include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -13,9 +14,25 @@ namespace {
 
 using json = nlohmann::json;
 
-// Limits that keep a hostile file from exhausting memory.
+// Limits that keep a hostile file from exhausting memory, far above any real assembly's figures.
 constexpr std::size_t MaxTrianglesPerMesh = 20'000'000;
 constexpr std::size_t MaxOccurrences = 2'000'000;
+constexpr std::size_t MaxDepth = 256;                          // levels of instances below a root
+constexpr std::uint64_t MaxOccurrenceIdBytes = 500'000'000;   // the occurrences' identifiers together
+
+// Sums of the occurrence tree stop growing at a ceiling far above the caps, so they cannot wrap.
+constexpr std::uint64_t SumCeiling = 1ull << 40;
+std::uint64_t Add(std::uint64_t a, std::uint64_t b) { return std::min(a + b, SumCeiling); }  // both <= ceiling
+std::uint64_t Multiply(std::uint64_t a, std::uint64_t b) {
+  if (a != 0 && b > SumCeiling / a) return SumCeiling;
+  return std::min(a * b, SumCeiling);
+}
+
+// A use of a reference by an instance of another, for the structure check.
+struct Use {
+  std::size_t Target;
+  std::uint64_t IdBytes;  // length of the instance's identifier
+};
 
 struct LoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -149,13 +166,15 @@ bool IsVaultName(const std::string& name) {
 
 class Loader {
  public:
-  Loader(const json& root, const std::filesystem::path& base, KORPLMDatabase& db) : _Root(root), _Base(base), _Db(db) {}
+  Loader(const json& root, const std::filesystem::path& base, const std::string& sourceName, KORPLMDatabase& db)
+      : _Root(root), _Base(base), _SourceName(sourceName.empty() ? "the product file" : "the product file '" + sourceName + "'"),
+        _Db(db) {}
 
   void Run() {
     if (!_Root.is_object()) Fail("product file", "the top level must be an object");
     ReadProvider();
     ReadTypes();
-    _Db.Vault = _Base / OptionalString(_Root, "vault", "product file", "vault");
+    ReadVault();
     ReadReferences();
     ReadDocuments();
   }
@@ -200,6 +219,21 @@ class Loader {
     }
   }
 
+  // The vault is a folder inside the product file's folder, so that a product file names only
+  // files that travel with it: never an absolute path or one that climbs out with `..`.
+  void ReadVault() {
+    const std::string vault = OptionalString(_Root, "vault", "product file", "vault");
+    const std::filesystem::path relative(vault);
+    const std::filesystem::path normal = relative.lexically_normal();
+    if (relative.has_root_path() || (!normal.empty() && *normal.begin() == ".."))
+      Fail("product file", "vault '" + vault + "' of " + _SourceName +
+                               " leaves the product file's folder; name a folder inside it, relative to it");
+    std::error_code ec;
+    _Db.Folder = std::filesystem::weakly_canonical(std::filesystem::absolute(_Base.empty() ? "." : _Base), ec);
+    if (ec) Fail("product file", "the folder of " + _SourceName + " cannot be found (" + ec.message() + ")");
+    _Db.Vault = _Base / relative;
+  }
+
   void CheckNewId(const std::string& id, const std::string& where) {
     if (id.empty() || id.find('/') != std::string::npos) Fail(where, "field 'id' must be a non-empty name without '/'");
     if (!_Ids.insert(id).second) Fail(where, "identifier '" + id + "' is used twice");
@@ -215,6 +249,8 @@ class Loader {
     if (!_Root.contains("references")) return;
     const json& references = Array(_Root, "references", "product file");
     std::map<std::string, KORPLMReferenceObject*> byId;
+    std::map<std::string, std::size_t> indexOf;  // position in the file
+    std::vector<std::string> ids;
     std::vector<KORBaseUnknown_var> keep;  // released at the end, the database holds its own
     // First the references themselves, then the instances once every target is known.
     for (std::size_t i = 0; i < references.size(); ++i) {
@@ -233,8 +269,10 @@ class Loader {
       ReadAttributes(spec, where, *reference);
       if (spec.contains("mesh")) reference->SetMesh(ReadMesh(spec["mesh"], where));
       byId[id] = reference;
+      indexOf[id] = i;
+      ids.push_back(id);
     }
-    std::map<std::string, std::vector<std::string>> children;
+    std::vector<std::vector<Use>> uses(references.size());
     for (std::size_t i = 0; i < references.size(); ++i) {
       const std::string where = Item("references", i);
       const json& spec = references[i];
@@ -245,10 +283,10 @@ class Loader {
         if (!instances[k].is_object()) Fail(at, "must be an object");
         const std::string target = String(instances[k], "reference", at);
         if (!byId.count(target)) Fail(at, "reference '" + target + "' is not a reference of this file");
-        children[String(spec, "id", where)].push_back(target);
+        uses[i].push_back({indexOf[target], String(instances[k], "id", at).size()});
       }
     }
-    CheckCycles(children);
+    CheckStructure(ids, uses);
     std::set<std::string> instantiated;
     for (std::size_t i = 0; i < references.size(); ++i) {
       const std::string where = Item("references", i);
@@ -264,10 +302,13 @@ class Loader {
         const std::string target = String(is, "reference", at);
         const std::array<float, 3> position = is.contains("position") ? Vector3(is, "position", at)
                                                                        : std::array<float, 3>{0, 0, 0};
+        // Older files have no rotation: the instance is only moved.
+        const std::array<float, 3> rotation = is.contains("rotation") ? Vector3(is, "rotation", at)
+                                                                       : std::array<float, 3>{0, 0, 0};
         KORSmartPtr<KORPLMInstanceObject> instance;  // released on a refusal below
         instance.adopt(new KORPLMInstanceObject(id, OptionalString(is, "name", at, id),
                                                 KnownType(is, at, KORPLMBuiltinTypes::Instance), byId[target],
-                                                position));
+                                                KORPLMPlacement::FromDegrees(rotation, position)));
         ReadAttributes(is, at, *instance);
         parent->AddInstance(instance.get());
         _Db.Store(instance.get());
@@ -282,32 +323,77 @@ class Loader {
     }
   }
 
-  void CheckCycles(const std::map<std::string, std::vector<std::string>>& children) {
-    std::map<std::string, int> state;  // 1 on the current path, 2 done
-    std::vector<std::string> path;
-    std::function<void(const std::string&)> visit = [&](const std::string& id) {
-      state[id] = 1;
-      path.push_back(id);
-      auto it = children.find(id);
-      if (it != children.end())
-        for (const std::string& child : it->second) {
-          if (state[child] == 1) {
-            std::string cycle;
-            for (auto p = std::find(path.begin(), path.end(), child); p != path.end(); ++p) cycle += *p + " -> ";
-            Fail("references", "reference cycle: " + cycle + child);
-          }
-          if (state[child] == 0) visit(child);
-        }
-      path.pop_back();
-      state[id] = 2;
+  // Cycles, depth and the size of the occurrence tree, found without recursion and before any
+  // occurrence is made: a hostile chain or lattice of references is refused in time and memory
+  // linear in the file.
+  void CheckStructure(const std::vector<std::string>& ids, const std::vector<std::vector<Use>>& uses) {
+    const std::size_t n = ids.size();
+    enum : unsigned char { Unseen, OnPath, Done };
+    std::vector<unsigned char> state(n, Unseen);
+    std::vector<std::size_t> depth(n, 0);
+    std::vector<std::uint64_t> below(n, 0), bytesBelow(n, 0);  // occurrences and identifier bytes
+    std::vector<bool> used(n, false);
+    for (const auto& list : uses)
+      for (const Use& use : list) used[use.Target] = true;
+    struct Frame {
+      std::size_t Node, Next;
     };
-    for (const auto& [id, list] : children)
-      if (state[id] == 0) visit(id);
+    std::vector<Frame> stack;
+    for (std::size_t start = 0; start < n; ++start) {
+      if (state[start] != Unseen) continue;
+      stack.push_back({start, 0});
+      state[start] = OnPath;
+      while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.Next < uses[top.Node].size()) {
+          const std::size_t child = uses[top.Node][top.Next++].Target;
+          if (state[child] == OnPath) {
+            // A long cycle is named by its first references and its length.
+            std::string cycle;
+            auto from = std::find_if(stack.begin(), stack.end(), [&](const Frame& f) { return f.Node == child; });
+            const auto length = static_cast<std::size_t>(stack.end() - from);
+            for (std::size_t shown = 0; from != stack.end() && shown < 20; ++from, ++shown) cycle += ids[from->Node] + " -> ";
+            if (length > 20) cycle += "... (" + std::to_string(length) + " references) -> ";
+            Fail("references", "reference cycle: " + cycle + ids[child]);
+          }
+          if (state[child] == Unseen) {
+            state[child] = OnPath;
+            stack.push_back({child, 0});
+          }
+          continue;
+        }
+        // Every use below is known: sum them, saturating just above the caps.
+        const std::size_t node = top.Node;
+        for (const Use& use : uses[node]) {
+          depth[node] = std::max(depth[node], depth[use.Target] + 1);
+          const std::uint64_t places = Add(1, below[use.Target]);
+          below[node] = Add(below[node], places);
+          bytesBelow[node] = Add(bytesBelow[node], Add(Multiply(use.IdBytes + 1, places), bytesBelow[use.Target]));
+        }
+        if (depth[node] > MaxDepth)
+          Fail("references", "reference '" + ids[node] + "' has more than " + std::to_string(MaxDepth) +
+                                 " levels of instances below it; a product tree is at most " +
+                                 std::to_string(MaxDepth) + " levels deep");
+        state[node] = Done;
+        stack.pop_back();
+      }
+    }
+    std::uint64_t occurrences = 0, bytes = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (!used[i]) {
+        occurrences = Add(occurrences, below[i]);
+        bytes = Add(bytes, Add(Multiply(ids[i].size(), below[i]), bytesBelow[i]));
+      }
+    if (occurrences > MaxOccurrences)
+      Fail("references", "the product tree has too many occurrences (more than " + std::to_string(MaxOccurrences) + ")");
+    if (bytes > MaxOccurrenceIdBytes)
+      Fail("references", "the occurrence identifiers of the product tree are too long together (more than " +
+                             std::to_string(MaxOccurrenceIdBytes / 1'000'000) + " MB)");
   }
 
   void AddOccurrences(KORPLMReferenceObject& reference, const std::string& prefix) {
+    // Recursion as deep as the tree, which CheckStructure has bounded.
     for (KORPLMInstanceObject* instance : reference.Instances()) {
-      if (++_OccurrenceCount > MaxOccurrences) Fail("references", "the product tree has too many occurrences");
       const std::string id = prefix + "/" + instance->Id();
       KORSmartPtr<KORPLMOccurrenceObject> occurrence;
       occurrence.adopt(new KORPLMOccurrenceObject(id, instance->Name(), KORPLMBuiltinTypes::Occurrence,
@@ -338,10 +424,14 @@ class Loader {
           if (!file.is_string()) Fail(where, "field 'files' must hold strings");
           const std::string name = file.get<std::string>();
           if (!IsVaultName(name)) Fail(where, "stored file name '" + name + "' must be a plain file name in the vault folder, without a folder part");
-          std::error_code ec;
-          if (!std::filesystem::is_regular_file(_Db.Vault / name, ec))
+          std::filesystem::path realPath;
+          const auto place = _Db.PlaceOf(name, realPath);
+          if (place == KORPLMDatabase::StoredFilePlace::Missing)
             Fail(where, "stored file '" + name + "' of document '" + id + "' is missing from the vault '" +
                             _Db.Vault.filename().string() + "'");
+          if (place == KORPLMDatabase::StoredFilePlace::Outside)
+            Fail(where, "stored file '" + name + "' of document '" + id + "' of " + _SourceName + " leads through a link to '" +
+                            realPath.string() + "', outside the product file's folder; stored files stay inside it");
           document->Files().push_back(name);
         }
       _Db.Store(document.get());
@@ -350,15 +440,16 @@ class Loader {
 
   const json& _Root;
   std::filesystem::path _Base;
+  std::string _SourceName;  // for the sentences of a refused path
   KORPLMDatabase& _Db;
   std::set<std::string> _Ids;
-  std::size_t _OccurrenceCount = 0;
 };
 
 }  // namespace
 
 HRESULT KORPLMReadProductFile(const std::string& jsonText, const std::filesystem::path& baseDirectory,
-                              std::unique_ptr<KORPLMDatabase>& database, std::string& message) {
+                              std::unique_ptr<KORPLMDatabase>& database, std::string& message,
+                              const std::string& sourceName) {
   database.reset();
   message.clear();
   json root;
@@ -371,7 +462,7 @@ HRESULT KORPLMReadProductFile(const std::string& jsonText, const std::filesystem
   }
   try {
     auto db = std::make_unique<KORPLMDatabase>();
-    Loader(root, baseDirectory, *db).Run();
+    Loader(root, baseDirectory, sourceName, *db).Run();
     database = std::move(db);
     return S_OK;
   } catch (const LoadError& e) {

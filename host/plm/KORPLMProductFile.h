@@ -7,8 +7,10 @@
 
 class KORPLMDatabase;
 
-// Reads a product file (JSON, format in docs/product-file.md) into a new database. Relative
-// vault folders are taken from `baseDirectory`. On failure answers E_FAIL (E_INVALIDARG for
-// malformed JSON) and a message that names the problem and where it is; never throws.
+// Reads a product file (JSON, format in docs/product-file.md) into a new database. The vault
+// folder is taken from `baseDirectory`, and stored files stay inside it; `sourceName` names the
+// file in messages ("" for a text). On failure answers E_FAIL (E_INVALIDARG for malformed JSON)
+// and a message that names the problem and where it is; never throws.
 HRESULT KORPLMReadProductFile(const std::string& jsonText, const std::filesystem::path& baseDirectory,
-                              std::unique_ptr<KORPLMDatabase>& database, std::string& message);
+                              std::unique_ptr<KORPLMDatabase>& database, std::string& message,
+                              const std::string& sourceName = "");

@@ -73,6 +73,7 @@ HRESULT KORPLMDeleteServices::RunDelete(const KORListPtrKORIPLMComponent& compon
       continue;
     }
     object->AddRef();
+    KORPLMRecordRelease("delete", object->Id());
     s.Database->Remove(object->Id());
     deleted.Append(object);
   }

@@ -1,5 +1,7 @@
 #include "host/plm/KORPLMSession.h"
 
+#include "host/system/KORParallelFor.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -11,15 +13,24 @@ KORPLMHostState& KORPLMState() {
   return state;
 }
 
-namespace KORPLMSession {
+namespace {
 
-HRESULT OpenText(const std::string& json, const std::string& baseDirectory, std::string& message) {
-  Close();
+HRESULT Open(const std::string& json, const std::string& baseDirectory, const std::string& sourceName,
+             std::string& message) {
+  KORPLMSession::Close();
   std::unique_ptr<KORPLMDatabase> db;
-  const HRESULT hr = KORPLMReadProductFile(json, baseDirectory, db, message);
+  const HRESULT hr = KORPLMReadProductFile(json, baseDirectory, db, message, sourceName);
   if (FAILED(hr)) return hr;
   KORPLMState().Database = std::move(db);
   return S_OK;
+}
+
+}  // namespace
+
+namespace KORPLMSession {
+
+HRESULT OpenText(const std::string& json, const std::string& baseDirectory, std::string& message) {
+  return Open(json, baseDirectory, "", message);
 }
 
 HRESULT OpenFile(const std::string& path, std::string& message) {
@@ -31,7 +42,7 @@ HRESULT OpenFile(const std::string& path, std::string& message) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  const HRESULT hr = OpenText(text.str(), std::filesystem::path(path).parent_path().string(), message);
+  const HRESULT hr = Open(text.str(), std::filesystem::path(path).parent_path().string(), path, message);
   if (SUCCEEDED(hr)) KORPLMState().Database->SourceName = path;
   return hr;
 }
@@ -62,11 +73,12 @@ std::vector<std::string> Identifiers() {
   return ids;
 }
 
+void SetThreads(unsigned threads) { KORPLMState().Threads = threads; }
+
 long long TriangleCount(const std::string& id) {
   KORPLMDatabase* db = KORPLMCurrentDatabase();
   auto* reference = db ? dynamic_cast<KORPLMReferenceObject*>(db->Find(id)) : nullptr;
-  if (!reference || !reference->Mesh()) return -1;
-  return static_cast<long long>(reference->Mesh()->TriangleCount());
+  return reference ? reference->TriangleCount() : -1;
 }
 
 }  // namespace KORPLMSession
@@ -76,3 +88,8 @@ KORPLMSessionScope::KORPLMSessionScope(const std::string& productFile) {
 }
 
 KORPLMSessionScope::~KORPLMSessionScope() { KORPLMSession::Close(); }
+
+unsigned KORPLMWorkerThreads() {
+  const unsigned threads = KORPLMState().Threads;
+  return threads ? threads : KORMachineThreads();
+}

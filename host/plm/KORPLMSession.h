@@ -29,6 +29,10 @@ ExportedByKORPlatform std::vector<std::string> Identifiers();
 // Triangles of the object's own mesh (a reference or a distiller reference); -1 when it has none.
 ExportedByKORPlatform long long TriangleCount(const std::string& id);
 
+// Threads the ratio step of the simplification and the export use (0, the default: as many as
+// the machine runs at once). The results are the same for any number.
+ExportedByKORPlatform void SetThreads(unsigned threads);
+
 }  // namespace KORPLMSession
 
 // Holds a session open for a scope (tests, korhost).

@@ -5,10 +5,18 @@
 #include <LUMPublishCommon/platform/KORIDstSimplificationServices.h>
 #include <LUMPublishCommon/platform/KOROmbLifeCycleRootsBag.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <map>
 #include <meshoptimizer.h>
+#include <numeric>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "host/plm/KORPLMHostState.h"
+#include "host/system/KORParallelFor.h"
 
 namespace {
 
@@ -26,6 +34,10 @@ class SimplificationServices : public KORIDstSimplificationServices {
     return KORQueryAs<KORIDstSimplificationServices, KORBaseUnknown>(this, iid, out);
   }
   bool IsAvailable(void*) override { return KORPLMCurrentDatabase() && KORPLMState().SimplificationAvailable; }
+  unsigned long Release() override {
+    KORPLMRecordRelease("release SimplificationServices");
+    return KORIDstSimplificationServices::Release();
+  }
 };
 
 // Welds vertices of equal position so that parts made of separate faces are closed for the
@@ -72,6 +84,53 @@ KORPLMMesh Decimated(const KORPLMMesh& source, double ratio, bool lockBorders) {
   return Compacted(mesh, std::move(indices));
 }
 
+// The simplifier's working memory for a part is about six times the part's own size, so as many
+// threads run as keep the parts in work at once to about a sixth of the model's triangles: the
+// peak stays near the model's own size whatever the number of cores (a model of few large parts
+// gets fewer threads).
+unsigned ThreadsWithinMemory(const std::vector<const KORPLMMesh*>& meshes) {
+  std::size_t total = 0, largest = 1;
+  for (const KORPLMMesh* mesh : meshes) {
+    total += mesh->TriangleCount();
+    largest = std::max(largest, mesh->TriangleCount());
+  }
+  const std::size_t fit = std::max<std::size_t>(1, total / 6 / largest);
+  return static_cast<unsigned>(std::min<std::size_t>(KORPLMWorkerThreads(), fit));
+}
+
+// Decimates each distinct mesh of the placed meshes once, the largest first, on the worker
+// threads; the pieces that share a mesh share its decimated copy. Each result depends only on its
+// own mesh, so the outcome is the same whatever the number of threads. False when memory ran out.
+bool DecimatePieces(KORPLMPlacedMeshes& placed, double ratio, bool lockBorders) {
+  std::map<const KORPLMMesh*, std::size_t> slotOf;
+  std::vector<const KORPLMMesh*> meshes;
+  for (const KORPLMPlacedMesh& piece : placed.Pieces)
+    if (slotOf.emplace(piece.Mesh.get(), meshes.size()).second) meshes.push_back(piece.Mesh.get());
+  std::vector<std::size_t> order(meshes.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return meshes[a]->TriangleCount() > meshes[b]->TriangleCount();
+  });
+  std::vector<std::shared_ptr<const KORPLMMesh>> decimated(meshes.size());
+  std::atomic<bool> failed{false};
+  KORParallelFor(order.size(), ThreadsWithinMemory(meshes), [&](std::size_t job) {
+    const std::size_t slot = order[job];
+    try {
+      if (!failed) decimated[slot] = std::make_shared<const KORPLMMesh>(Decimated(*meshes[slot], ratio, lockBorders));
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  });
+#if defined(__GLIBC__)
+  // The worker threads' heaps keep what the simplifier freed; give it back before the upload
+  // buffer is made, or the share's peak holds both.
+  malloc_trim(0);
+#endif
+  if (failed) return false;
+  for (KORPLMPlacedMesh& piece : placed.Pieces) piece.Mesh = decimated[slotOf[piece.Mesh.get()]];
+  return true;
+}
+
 KORPLMReferenceObject* AsDistiller(KORBaseUnknown* object) {
   KORPLMObject* product = object ? KORPLMAsObject(object) : nullptr;  // a handle stands for its stored object
   auto* reference = product ? dynamic_cast<KORPLMReferenceObject*>(product->Stored()) : nullptr;
@@ -83,18 +142,27 @@ class AdvSimplificationServices : public KORIDstAdvSimplificationServices {
   HRESULT QueryInterface(const IID& iid, void** out) override {
     return KORQueryAs<KORIDstAdvSimplificationServices, KORBaseUnknown>(this, iid, out);
   }
+  unsigned long Release() override {
+    KORPLMRecordRelease("release AdvSimplificationServices");
+    return KORIDstAdvSimplificationServices::Release();
+  }
   HRESULT SimplifyByRatio(KORBaseUnknown_var& result, double& ratio, unsigned char& keepBorders,
                           int& reserved) override {
     KORPLMHostState& s = KORPLMState();
     KORPLMReferenceObject* distiller = AsDistiller(result.get());
     KORPLMTestControls::RatioStep step{distiller ? distiller->Id() : std::string(), ratio, keepBorders, reserved, -1, -1};
-    if (distiller && distiller->Mesh()) step.TrianglesBefore = step.TrianglesAfter = static_cast<long long>(distiller->Mesh()->TriangleCount());
+    if (distiller && distiller->Placed()) step.TrianglesBefore = step.TrianglesAfter = distiller->TriangleCount();
     HRESULT hr = S_OK;
     if (!distiller || !(ratio > 0 && ratio <= 1)) hr = E_INVALIDARG;
     else if (s.FailRatioStep) hr = E_FAIL;
-    else if (distiller->Mesh() && distiller->Mesh()->TriangleCount() > 0 && ratio < 1) {  // points alone: nothing to reduce
-      distiller->SetMesh(std::make_shared<const KORPLMMesh>(Decimated(*distiller->Mesh(), ratio, keepBorders != 0)));
-      step.TrianglesAfter = static_cast<long long>(distiller->Mesh()->TriangleCount());
+    else if (distiller->Placed() && distiller->TriangleCount() > 0 && ratio < 1) {  // points alone: nothing to reduce
+      KORPLMPlacedMeshes placed = *distiller->Placed();
+      if (!DecimatePieces(placed, ratio, keepBorders != 0)) {
+        hr = E_OUTOFMEMORY;
+      } else {
+        distiller->SetPlaced(std::make_shared<const KORPLMPlacedMeshes>(std::move(placed)));
+        step.TrianglesAfter = distiller->TriangleCount();
+      }
     }
     s.Records.RatioSteps.push_back(step);
     return hr;
@@ -111,6 +179,10 @@ class AbstractionGenerator : public KORIDstAbstractionGenerator {
  public:
   HRESULT QueryInterface(const IID& iid, void** out) override {
     return KORQueryAs<KORIDstAbstractionGenerator, KORBaseUnknown>(this, iid, out);
+  }
+  unsigned long Release() override {
+    KORPLMRecordRelease("release AbstractionGenerator");
+    return KORIDstAbstractionGenerator::Release();
   }
   HRESULT SetGenerationMode(int mode) override { return Record("SetGenerationMode(" + std::to_string(mode) + ")"); }
   HRESULT SetAccuracy(float accuracy) override { return Record("SetAccuracy(" + Text(accuracy) + ")"); }
@@ -133,7 +205,8 @@ class AbstractionGenerator : public KORIDstAbstractionGenerator {
                                                 KORPLMBuiltinTypes::Distiller));
       if (!distiller) return E_OUTOFMEMORY;
       distiller->Attributes() = source->Attributes();
-      distiller->SetMesh(std::make_shared<const KORPLMMesh>(source->FlattenedMesh()));
+      // The parts' meshes are shared, not copied: keeping every triangle costs no memory.
+      distiller->SetPlaced(std::make_shared<const KORPLMPlacedMeshes>(source->PlacedMeshes()));
       result = static_cast<KORIPLMComponent*>(distiller.get());
       if (s.GenerationFillsRoots) roots.AddRoot(static_cast<KORIPLMComponent*>(distiller.get()));
       record.ResultId = distiller->Id();

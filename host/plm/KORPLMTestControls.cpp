@@ -29,6 +29,15 @@ void WithholdInterfaces(const std::string& id, bool component, bool navigationEn
   else KORPLMState().WithheldInterfaces.erase(id);
 }
 
+void RecordReleases(bool on) { KORPLMState().RecordReleases = on; }
+bool SetDocumentFiles(const std::string& id, const std::vector<std::string>& files) {
+  KORPLMDatabase* db = KORPLMCurrentDatabase();
+  auto* document = db ? dynamic_cast<KORPLMDocumentObject*>(db->Find(id)) : nullptr;
+  if (!document) return false;
+  document->Files() = files;
+  return true;
+}
+
 const Records& Recorded() { return KORPLMState().Records; }
 int ActiveUnlockers() { return KORPLMState().ActiveUnlockers; }
 
@@ -40,6 +49,7 @@ void Reset() {
   s.FailGeneration = s.FailRatioStep = s.FailSave = s.FailCreateSimpleObj = false;
   s.CreatedObjectType.reset();
   s.WithheldInterfaces.clear();
+  s.RecordReleases = false;
   s.Records = Records{};
 }
 

@@ -36,6 +36,10 @@ ExportedByKORPlatform void SetCreatedObjectType(std::optional<std::string> typeN
 // interface and/or the navigation-entity interface.
 ExportedByKORPlatform void WithholdInterfaces(const std::string& id, bool component, bool navigationEntity);
 
+// The stored files of the document `id` become `files` (names in the vault), as when someone
+// changes the document while a command holds it. False when the session has no such document.
+ExportedByKORPlatform bool SetDocumentFiles(const std::string& id, const std::vector<std::string>& files);
+
 struct Generation {
   std::string ComponentId;
   std::string ResultId;
@@ -56,9 +60,16 @@ struct Records {
   std::vector<RatioStep> RatioSteps;
   std::vector<std::vector<std::string>> Saves;    // identifiers of each successful Save
   std::vector<std::vector<std::string>> Deletes;  // identifiers of each RunDelete call
+  // While releases are recorded (RecordReleases), in order: "release <id>" for each Release of a
+  // product object, "release SimplificationServices", "release AdvSimplificationServices" and
+  // "release AbstractionGenerator" for the service objects, "delete <id>" for each object
+  // RunDelete removes from the product data.
+  std::vector<std::string> ReleaseOrder;
   int FactoryCalls[3] = {0, 0, 0};
   int AccessChecks = 0;  // calls of CheckAccess
 };
+// Records the order of releases and deletions in Records::ReleaseOrder; off after Reset.
+ExportedByKORPlatform void RecordReleases(bool on = true);
 ExportedByKORPlatform const Records& Recorded();
 ExportedByKORPlatform int ActiveUnlockers();
 

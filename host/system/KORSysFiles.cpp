@@ -23,10 +23,16 @@ namespace {
 constexpr std::size_t kLargeRead = 16u << 20;
 
 // Opens for writing without following a symbolic link at the last component, so a planted link
-// cannot redirect the write into a file we did not create.
+// cannot redirect the write into a file we did not create. What the host writes (an exported
+// model, a document's copy) is for this user alone: 0600, also when an older file is rewritten.
 int OpenForWriting(const char* path, bool append) {
   int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  return ::open(path, flags, 0644);
+  const int fd = ::open(path, flags, 0600);
+  if (fd >= 0 && !append && ::fchmod(fd, 0600) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace

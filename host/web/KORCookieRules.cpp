@@ -72,7 +72,7 @@ std::optional<KORCookie> KORParseCookieLine(std::string_view line) {
   c.domain = std::string(fields[0]);
   while (!c.domain.empty() && c.domain.front() == '.') c.domain.erase(0, 1);
   c.includeSubdomains = fields[1] == "TRUE";
-  c.path = std::string(fields[2]);
+  c.path = fields[2].empty() ? std::string("/") : std::string(fields[2]);
   c.secure = fields[3] == "TRUE";
   c.expires = std::strtoll(std::string(fields[4]).c_str(), nullptr, 10);
   c.name = std::string(fields[5]);
@@ -85,7 +85,8 @@ std::optional<std::string> KORFormatCookieLine(const KORCookie& c) {
   std::string domain = c.domain;
   while (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
   const std::string path = c.path.empty() ? std::string("/") : c.path;
-  if (domain.empty() || c.name.empty() || c.expires < 0) return std::nullopt;
+  // A line that starts with '#' is a comment (or the HttpOnly mark): no host name begins so.
+  if (domain.empty() || domain.front() == '#' || c.name.empty() || c.expires < 0) return std::nullopt;
   for (std::string_view field : {std::string_view(domain), std::string_view(path), std::string_view(c.name),
                                  std::string_view(c.value)})
     if (!Clean(field)) return std::nullopt;

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "host/system/KOREventLoop.h"
-#include "host/web/KORHttpBodySink.h"
+#include "host/web/KORHttpAnswerReader.h"
 #include "host/web/KORHttpRedirect.h"
 #include "host/web/KORHttpSettings.h"
 #include "host/web/KORHttpShare.h"
@@ -60,80 +60,18 @@ std::string NoProxyList() {
 struct Transfer {
   const KORHttpRequest& request;
   KORHttpResponse& response;
-  KORHttpBodySink sink;
-  std::uint64_t maxBytes;
+  KORHttpAnswerReader reader;
   bool hopReportsUpload = false;
-  bool tooLarge = false;
-  bool outOfMemory = false;
   bool cancelledByHook = false;
-  std::uint64_t redirectBodyBytes = 0;
-
-  bool Failed(KORHttpBodySink::Result r) {
-    if (r == KORHttpBodySink::Result::Ok) return false;
-    (r == KORHttpBodySink::Result::TooLarge ? tooLarge : outOfMemory) = true;
-    return true;
-  }
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    std::string_view line(data, n);
-    KORHttpResponse& r = t->response;
-    if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
-      // A new response (after an informational answer): only the last counts.
-      r.headers.clear();
-      r.headerBlock.clear();
-      t->sink.Clear();
-      t->redirectBodyBytes = 0;
-      r.statusLine = std::string(Trim(line));
-      r.status = 0;
-      r.statusText.clear();
-      const std::string_view sl = r.statusLine;
-      const std::size_t sp = sl.find(' ');
-      if (sp != std::string_view::npos) {
-        r.status = std::strtol(std::string(sl.substr(sp + 1, 3)).c_str(), nullptr, 10);
-        const std::size_t sp2 = sl.find(' ', sp + 1);
-        if (sp2 != std::string_view::npos) r.statusText = std::string(Trim(sl.substr(sp2 + 1)));
-      }
-      r.headerBlock.append(line);
-      return n;
-    }
-    r.headerBlock.append(line);
-    const std::string_view trimmed = Trim(line);
-    if (trimmed.empty()) return n;
-    if ((line.front() == ' ' || line.front() == '\t') && !r.headers.empty()) {
-      r.headers.back().value += ' ';
-      r.headers.back().value += trimmed;
-      return n;
-    }
-    const std::size_t colon = trimmed.find(':');
-    if (colon == std::string_view::npos) return n;
-    KORHttpHeader h{std::string(Trim(trimmed.substr(0, colon))), std::string(Trim(trimmed.substr(colon + 1)))};
-    if (EqualsNoCase(h.name, "Content-Length")) {
-      const unsigned long long length = std::strtoull(h.value.c_str(), nullptr, 10);
-      if (length > t->maxBytes) {
-        t->tooLarge = true;
-        return 0;
-      }
-      // Presized, so a large answer is not copied while it grows; a redirect's body is dropped.
-      if (!KORIsFollowedRedirect(r.status) && t->Failed(t->sink.Expect(length))) return 0;
-    }
-    r.headers.push_back(std::move(h));
-    return n;
+    return static_cast<Transfer*>(user)->reader.OnHeaderLine(std::string_view(data, n)) ? n : 0;
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    if (KORIsFollowedRedirect(t->response.status) && t->response.FindHeader("Location")) {
-      t->redirectBodyBytes += n;
-      if (t->redirectBodyBytes > t->maxBytes) {
-        t->tooLarge = true;
-        return 0;
-      }
-      return n;
-    }
-    return t->Failed(t->sink.Append(data, n)) ? 0 : n;
+    return static_cast<Transfer*>(user)->reader.OnBody(data, n) ? n : 0;
   }
 
   static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
@@ -298,8 +236,8 @@ CURLcode PerformHop(const KORHttpHop& hop, const KORHttpRequest& request, const 
   bytesSent += static_cast<std::uint64_t>(uploaded < 0 ? 0 : uploaded);
   if (result != CURLE_OK) {
     if (transfer.cancelledByHook) errorText = "cancelled";
-    else if (transfer.tooLarge) errorText = "response too large";
-    else if (transfer.outOfMemory) errorText = "out of memory";
+    else if (transfer.reader.TooLarge()) errorText = "response too large";
+    else if (transfer.reader.OutOfMemory()) errorText = "out of memory";
     else errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
   } else if (transfer.response.statusLine.empty()) {
     errorText = "no HTTP answer";
@@ -312,15 +250,14 @@ CURLcode PerformHop(const KORHttpHop& hop, const KORHttpRequest& request, const 
 KORHttpResponse KORHttpPerform(const KORHttpRequest& request, bool journal) {
   KORHttpResponse response;
   const KORHttpSettingsValues settings = KORHttpSettings::Current();
-  Transfer transfer{request, response, KORHttpBodySink(settings.maxResponseBytes, request.keepBody),
-                    settings.maxResponseBytes};
+  Transfer transfer{request, response, KORHttpAnswerReader(response, settings.maxResponseBytes, request.keepBody)};
   response.exchange.method = request.method;
   response.exchange.address = KORHttpJournal::MaskAddress(request.address);
   std::uint64_t bytesSent = 0;
   long redirects = 0;
 
   auto finish = [&](const std::string& error) {
-    const std::uint64_t received = transfer.sink.Size();
+    const std::uint64_t received = transfer.reader.Sink().Size();
     response.exchange.finalAddress = KORHttpJournal::MaskAddress(response.finalAddress);
     response.exchange.redirects = redirects;
     response.exchange.bytesSent = bytesSent;
@@ -328,9 +265,9 @@ KORHttpResponse KORHttpPerform(const KORHttpRequest& request, bool journal) {
       // What a failed transfer read goes at once.
       response.answered = false;
       response.errorText = error;
-      transfer.sink.Clear();
+      transfer.reader.Sink().Clear();
       response.body.Clear();
-    } else if (!transfer.sink.TakeInto(response.body)) {
+    } else if (!transfer.reader.Sink().TakeInto(response.body)) {
       response.answered = false;
       response.errorText = "out of memory";
     } else {

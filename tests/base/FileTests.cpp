@@ -94,6 +94,32 @@ TEST(Files, WritersDoNotFollowSymbolicLinks) {
   EXPECT_EQ(std::filesystem::file_size(copy), 4u);
 }
 
+// What the host writes for a share (the exported model, a document's copy) is the person's alone,
+// whatever the umask, also when it replaces an older file that others could read.
+TEST(Files, WrittenFilesAreForTheOwnerOnly) {
+  TempDir dir;
+  const auto modeOf = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777u;
+  };
+  const std::string source = dir.write("manual.pdf", "%PDF");
+  const std::string fresh = (dir.path() / "Product.kvmd").string();
+  KORFileHandle h = nullptr;
+  ASSERT_EQ(KORFOpen(fresh.c_str(), "wb", &h), S_OK);
+  ASSERT_EQ(KORFClose(h), S_OK);
+  EXPECT_EQ(modeOf(fresh), 0600u);
+
+  const std::string older = dir.write("older.kvmd", "old");
+  ASSERT_EQ(::chmod(older.c_str(), 0644), 0);
+  ASSERT_EQ(KORFOpen(older.c_str(), "wb", &h), S_OK);
+  ASSERT_EQ(KORFClose(h), S_OK);
+  EXPECT_EQ(modeOf(older), 0600u);
+
+  const std::string copy = (dir.path() / "copy.pdf").string();
+  ASSERT_EQ(KORCopyFile(source.c_str(), copy.c_str()), S_OK);
+  EXPECT_EQ(modeOf(copy), 0600u);
+}
+
 TEST(Files, LargeReadsReturnTheFileBytesInOrderAndKeepThePosition) {
   TempDir dir;
   std::string bytes(40u << 20, '\0');

@@ -40,3 +40,36 @@ std::vector<pid_t> BrowserProcessesLeft(pid_t group, const std::string& profile)
   }
   return left;
 }
+
+namespace {
+
+std::vector<std::string> SplitAtNul(const std::string& bytes) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t nul; (nul = bytes.find('\0', start)) != std::string::npos; start = nul + 1)
+    parts.push_back(bytes.substr(start, nul - start));
+  if (start < bytes.size()) parts.push_back(bytes.substr(start));
+  return parts;
+}
+
+}  // namespace
+
+ProcessView ViewProcess(pid_t pid) {
+  ProcessView view;
+  view.pid = pid;
+  const std::filesystem::path dir = "/proc/" + std::to_string(pid);
+  std::istringstream status(ReadAll(dir / "status"));
+  for (std::string line; std::getline(status, line);) {
+    std::istringstream fields(line);
+    std::string key;
+    fields >> key;
+    if (key == "Uid:") {
+      for (long uid; fields >> uid;) view.uids.push_back(uid);
+    } else if (key == "Seccomp:") {
+      fields >> view.seccomp;
+    }
+  }
+  view.arguments = SplitAtNul(ReadAll(dir / "cmdline"));
+  view.environment = SplitAtNul(ReadAll(dir / "environ"));
+  return view;
+}

@@ -86,6 +86,17 @@ class ChromiumBrowserTest : public testing::Test {
       Html(res, "<p>no such page</p>", 404);
     });
     _Page.server().Get("/broken", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    _Page.server().Get("/saved.html", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Content-Disposition", "attachment; filename=\"saved.html\"");
+      res.set_content("<script>korHostNotify('from the disk')</script>", "text/html");
+    });
+    _Page.server().Get("/downloads", [](const httplib::Request&, httplib::Response& res) {
+      Html(res, "<a id='save' href='/saved.html' download>save</a><script>korHostNotify('Loaded=1')</script>");
+    });
+    _Page.server().Get("/closes", [](const httplib::Request&, httplib::Response& res) {
+      Html(res, "<iframe srcdoc='<script>window.close()</script>'></iframe>"
+                "<script>onload = () => korHostNotify('Loaded=1')</script>");
+    });
     _Page.Start();
   }
 
@@ -171,6 +182,11 @@ TEST_F(ChromiumBrowserTest, FailedLoadsGiveNavigationError) {
       {_Page.Url("/missing"), true, "HTTP 404"},
       {_Page.Url("/broken"), true, "HTTP 500"},
       {"javascript:korHostNotify('x')", false, "not one a web page can be shown from"},
+      // What is on the disk (a file a page saved, say) is never shown, nor the browser's own pages.
+      {"file:///etc/hostname", false, "not one a web page can be shown from"},
+      {"FILE:///etc/hostname", false, "not one a web page can be shown from"},
+      {"about:version", false, "not one a web page can be shown from"},
+      {"data:text/html,<script>korHostNotify('x')</script>", false, "not one a web page can be shown from"},
   };
   for (const auto& c : cases) {
     const std::size_t before = _Received->events.size();
@@ -370,12 +386,13 @@ TEST_F(ChromiumBrowserTest, CookiesGoBothWays) {
 }
 
 TEST_F(ChromiumBrowserTest, TheEndOfThePageClosesThePanelOnce) {
-  // A page closing its own window is not among the endings: Chromium refuses window.close() to
-  // a page that still counts a history entry, and whether the reset of the history has reached
-  // the page when it asks is a race. The share page never closes itself.
-  const std::vector<std::pair<std::string, std::function<void()>>> endings = {
-      {"the browser dies", [&] { ASSERT_EQ(::kill(_Browser.ProcessId(), SIGKILL), 0); }},
-  };
+  // The browser refuses window.close() to a page with history; the panel hears it all the same,
+  // every time (ten times in a row), and once however often the page asks.
+  std::vector<std::pair<std::string, std::function<void()>>> endings;
+  for (int i = 0; i < 10; ++i)
+    endings.emplace_back("the page closes its window, run " + std::to_string(i + 1),
+                         [&] { ASSERT_TRUE(_Browser.ExecuteJavaScript("window.close(); window.close()")); });
+  endings.emplace_back("the browser dies", [&] { ASSERT_EQ(::kill(_Browser.ProcessId(), SIGKILL), 0); });
   for (const auto& [name, end] : endings) {
     SCOPED_TRACE(name);
     _Received = std::make_shared<Received>();
@@ -393,6 +410,35 @@ TEST_F(ChromiumBrowserTest, TheEndOfThePageClosesThePanelOnce) {
     EXPECT_EQ(_Received->Count(Kind::PanelClosed), 1u);
     TearDown();
   }
+}
+
+TEST_F(ChromiumBrowserTest, AFrameInsideThePageCannotCloseThePanel) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(_Browser.Navigate(_Page.Url("/closes")));
+  ASSERT_TRUE(WaitForEvents(1));
+  ASSERT_TRUE(WaitFor([&] { return _Received->JournalLines("close request dropped: from a sub-frame") == 1; }));
+  EXPECT_EQ(_Received->Count(Kind::PanelClosed), 0u);
+  EXPECT_TRUE(_Browser.IsAlive());
+}
+
+TEST_F(ChromiumBrowserTest, APageCannotSaveAFileNorShowOneFromTheDisk) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(_Browser.Navigate(_Page.Url("/downloads")));
+  ASSERT_TRUE(WaitForEvents(1));
+  ASSERT_TRUE(_Browser.ExecuteJavaScript("document.getElementById('save').click()"));
+  ASSERT_TRUE(WaitFor([&] { return _Received->JournalLines("download refused: " + _Page.Url("/saved.html")) == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return _Received->JournalLines("download cancelled") == 1; }));
+  // The file is nowhere the browser could write: not in its profile (its home), nor in the
+  // download folder of the host's user.
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(_Browser.ProfileDirectory(), ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    EXPECT_EQ(it->path().filename().string().find("saved"), std::string::npos) << it->path();
+  if (const char* home = std::getenv("HOME")) {
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(home) / "Downloads" / "saved.html"));
+  }
+  EXPECT_EQ(_Received->Notifications(), std::vector<std::string>{"Loaded=1"});
+  EXPECT_TRUE(_Browser.IsAlive());
 }
 
 TEST_F(ChromiumBrowserTest, NothingReachesTheSinksAfterClose) {
@@ -413,6 +459,7 @@ TEST(ChromiumBrowserStart, FailuresSayWhatToDo) {
   TempDir dir;
   const std::string failing = dir.write("chromium", "#!/bin/sh\necho 'first line' >&2\necho 'cannot open display' >&2\nexit 1\n");
   const std::string silent = dir.write("silent", "#!/bin/sh\nexec sleep 60\n");
+  ::chmod(dir.str().c_str(), 0755);  // the browser's user (nobody, for a host running as root) runs them
   ::chmod(failing.c_str(), 0755);
   ::chmod(silent.c_str(), 0755);
   struct Case {

@@ -25,7 +25,15 @@ void ClassicTest::SetUp() {
 }
 
 void ClassicTest::TearDown() {
-  PumpEventLoopUntil(NoCommandLeft, std::chrono::seconds(5));
+  // A command that is still waiting is this test's fault: it is told here and cancelled, so the
+  // next test starts without it.
+  // A test that failed has waited already.
+  if (!PumpEventLoopUntil(NoCommandLeft, std::chrono::seconds(HasFailure() ? 0 : 5))) {
+    std::string cancelled;
+    for (const std::string& name : KORFrmTestControls::CancelLiveCommands()) cancelled += " " + name;
+    ADD_FAILURE() << "still running at the end of the test, cancelled:" << cancelled;
+    PumpEventLoopUntil(NoCommandLeft, std::chrono::seconds(5));
+  }
   KORFrmTestControls::Reset();
   KORPLMTestControls::Reset();
 }

@@ -41,12 +41,15 @@ TEST_F(Publication, TheNoticeFollowsTheUploadAnswers) {
          return S_OK;
        },
        "Frame is online"},
+      // Only the error code tells a cancelled upload; the result only that it failed.
       {"cancelled uploads are neither success nor failure",
        [](const Upload&, int& errorCode, KORUnicodeString&) {
          errorCode = E_ABORT;
-         return E_ABORT;
+         return E_FAIL;
        },
        CatalogText("PublicationSucceeded")},
+      {"a failure answered E_ABORT without the error code is a failure",
+       [](const Upload&, int&, KORUnicodeString&) { return E_ABORT; }, CatalogText("PublicationFailed")},
   };
   for (const Case& c : cases) {
     KORFrmTestControls::Reset();
@@ -59,6 +62,20 @@ TEST_F(Publication, TheNoticeFollowsTheUploadAnswers) {
     EXPECT_EQ(Notices(), std::vector<std::string>{c.notice}) << c.name;
     EXPECT_TRUE(TempFiles().empty()) << c.name << ": files are deleted whatever the upload answered";
   }
+}
+
+TEST_F(Publication, NoNoticeAtAllWhenTheConnectionIsGoneAtThePublication) {
+  _Editor.Select({{"prt-frame"}});
+  PublishHooks hooks;
+  TestPublishCmd* command = nullptr;
+  // Connected through the login check, gone when the publication starts.
+  hooks.connected = [&command] { return command->GetCurrentStateName().Str() != "UploadState"; };
+  hooks.upload = [](const Upload&, int&, KORUnicodeString&) { return S_OK; };
+  command = new TestPublishCmd("KORLUMPublishCmd", hooks);
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_TRUE(hooks.uploads.empty());
+  EXPECT_TRUE(Notices().empty());
+  EXPECT_TRUE(TempFiles().empty()) << "nothing is exported";
 }
 
 TEST_F(Publication, FailedExportsAreListedByTheirFirstAttributeWithoutATrailingLineFeed) {

@@ -4,6 +4,8 @@
 #include <LUMPublishCommon/platform/KORStateCommand.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/frame/window/KORFrmJournal.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMTestControls.h"
@@ -70,17 +72,20 @@ TEST_F(PublishCommand, StatesWithoutAHoldingConditionWaitUntilCancelled) {
     const char* name;
     std::vector<std::vector<std::string>> selection;
     bool connected;
+    bool available;
     const char* waitsIn;
   } cases[] = {
-      {"nothing selected", {}, true, "PublishInitialState"},
-      {"nothing publishable selected", {{"ana-frame-stress"}}, true, "CheckSelectionState"},
-      {"not connected and no login command", {{"prt-frame"}}, false, "DisconnectedState"},
+      {"nothing selected", {}, true, true, "PublishInitialState"},
+      {"command not available", {{"prt-frame"}}, true, false, "CheckCommandAvailableState"},
+      {"nothing publishable selected", {{"ana-frame-stress"}}, true, true, "CheckSelectionState"},
+      {"not connected and no login command", {{"prt-frame"}}, false, true, "DisconnectedState"},
   };
   for (const Case& c : cases) {
     KORFrmTestControls::Reset();
     _Editor.Select(c.selection);
     PublishHooks hooks;
     hooks.connected = [connected = c.connected] { return connected; };
+    hooks.available = [available = c.available] { return available; };
     hooks.upload = [](const PublishHooks::Upload&, int&, KORUnicodeString&) { return S_OK; };
     auto* command = new TestPublishCmd("KORLUMPublishCmd", hooks);
     ASSERT_TRUE(RunUntilState(command, c.waitsIn)) << c.name;
@@ -135,6 +140,28 @@ TEST_F(PublishCommand, QualifyingProviderAddsTheSimplificationStateAndDestructio
       EXPECT_EQ(hooks.uploads[0].displayName, "Frame");
     }
   }
+}
+
+TEST_F(PublishCommand, DestructionReleasesTheSelectionThenTheServicesThenDeletesTheDistillerReferences) {
+  KORPLMTestControls::SetProviderName("PLM1");
+  KORPLMTestControls::RecordReleases();
+  _Editor.Select({{"prt-frame"}, {"prt-saddle"}});
+  PublishHooks hooks;
+  hooks.upload = [](const PublishHooks::Upload&, int&, KORUnicodeString&) { return S_OK; };
+  new TestPublishCmd("KORLUMPublishCmd", hooks);
+  ASSERT_TRUE(RunToEnd());
+  const auto& records = KORPLMTestControls::Recorded();
+  ASSERT_EQ(records.Deletes.size(), 1u);
+  const std::vector<std::string>& order = records.ReleaseOrder;
+  const auto services = std::find(order.begin(), order.end(), "release SimplificationServices");
+  ASSERT_GE(services - order.begin(), 2) << testing::PrintToString(order);
+  // The selected components go first, from the last to the first, and none is left afterwards.
+  EXPECT_EQ(std::vector<std::string>(services - 2, std::min(services + 4, order.end())),
+            (std::vector<std::string>{"release prt-saddle", "release prt-frame", "release SimplificationServices",
+                                      "release AdvSimplificationServices", "release AbstractionGenerator",
+                                      "delete " + records.Deletes[0].at(0)}));
+  EXPECT_EQ(std::count_if(services, order.end(), [](const std::string& r) { return r.rfind("release prt-", 0) == 0; }),
+            0);
 }
 
 TEST_F(PublishCommand, ResourcesAreLookedUpUnderItsOwnNameThenItsBases) {

@@ -34,6 +34,10 @@ bool TestPublishCmd::IsConnected(void* data) {
   return _Hooks.connected ? _Hooks.connected() : KORLUMPublishCmd::IsConnected(data);
 }
 
+bool TestPublishCmd::IsCommandAvailable(void* data) {
+  return _Hooks.available ? _Hooks.available() : KORLUMPublishCmd::IsCommandAvailable(data);
+}
+
 HRESULT TestPublishCmd::UploadModelToServer(const KORUnicodeString& filePath, const KORUnicodeString& displayName,
                                             const KORUnicodeString& owner, const KORUnicodeString& description,
                                             int& errorCode, KORUnicodeString& message) {

@@ -15,6 +15,7 @@ struct PublishHooks {
   };
   // Unset members keep the base class's default.
   std::function<bool()> connected;
+  std::function<bool()> available;
   std::function<HRESULT(const Upload&, int& errorCode, KORUnicodeString& message)> upload;
   bool giveLoginCommand = false;
   // The login command waits until `loginAllowed`, then ends; `connectedAfterLogin` is what
@@ -34,6 +35,7 @@ class TestPublishCmd : public KORLUMPublishCmd {
  protected:
   HRESULT BuildLoginCommand(KORStateCommand*& loginCommand) override;
   bool IsConnected(void* data) override;
+  bool IsCommandAvailable(void* data) override;
   HRESULT UploadModelToServer(const KORUnicodeString& filePath, const KORUnicodeString& displayName,
                               const KORUnicodeString& owner, const KORUnicodeString& description, int& errorCode,
                               KORUnicodeString& message) override;

@@ -3,15 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace devserver_test {
 
@@ -22,54 +20,15 @@ using nlohmann::json;
 constexpr auto kPatience = std::chrono::seconds(30);
 constexpr const char* kBinding = "korHostNotify";
 
-// Moves a descriptor to 10 or above (close-on-exec), so placing it on 3 or 4 in the child cannot
-// overwrite another one.
-int lifted(int fd) {
-  int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
-  close(fd);
-  return high;
-}
 }  // namespace
 
 BrowserPage::BrowserPage(bool withHostBinding) {
   signal(SIGPIPE, SIG_IGN);  // a dead browser must give a write error, not end the tests
-  int commands[2], replies[2];
-  if (pipe2(commands, O_CLOEXEC) != 0) return;
-  if (pipe2(replies, O_CLOEXEC) != 0) {
-    close(commands[0]);
-    close(commands[1]);
-    return;
-  }
-  int browserReads = lifted(commands[0]), browserWrites = lifted(replies[1]);
-  _ToBrowser = commands[1];
-  _FromBrowser = replies[0];
-
-  std::vector<std::string> args = {"chromium", "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                   "--remote-debugging-pipe", "--user-data-dir=" + _Profile.str()};
-  if (geteuid() == 0) args.push_back("--no-sandbox");
-  args.push_back("about:blank");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, browserReads, 3);
-  posix_spawn_file_actions_adddup2(&actions, browserWrites, 4);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string log = (_Profile.path() / "chromium.log").string();
-  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);  // its own group, so its helpers can be ended with it
-  if (posix_spawnp(&_Pid, "chromium", &actions, &attributes, argv.data(), environ) != 0) _Pid = -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  close(browserReads);
-  close(browserWrites);
-  if (_Pid <= 0) return;
+  std::string error;
+  if (!_Process.Start(KORChromiumProcess::Launch{}, error)) return;
+  _Pid = _Process.Pid();
+  _ToBrowser = _Process.CommandFd();
+  _FromBrowser = _Process.EventFd();
 
   std::string targetId;
   for (auto deadline = Clock::now() + kPatience; targetId.empty() && Clock::now() < deadline;) {
@@ -90,19 +49,8 @@ BrowserPage::BrowserPage(bool withHostBinding) {
 
 BrowserPage::~BrowserPage() {
   if (_Pid > 0 && _ToBrowser >= 0) send("Browser.close", json::object(), false);
-  if (_ToBrowser >= 0) close(_ToBrowser);
-  if (_FromBrowser >= 0) close(_FromBrowser);
-  if (_Pid <= 0) return;
-  auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (waitpid(_Pid, nullptr, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(-_Pid, SIGKILL);
-      waitpid(_Pid, nullptr, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(-_Pid, SIGKILL);  // helpers of the browser that outlived it
+  _Process.WaitForExit(std::chrono::seconds(10));
+  _Process.Stop();  // ends what is left of its group, closes the pipe, removes the profile
 }
 
 int BrowserPage::send(const std::string& method, const json& params, bool onSession) {
@@ -113,6 +61,11 @@ int BrowserPage::send(const std::string& method, const json& params, bool onSess
   text.push_back('\0');
   for (size_t written = 0; written < text.size();) {
     ssize_t n = write(_ToBrowser, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EAGAIN) {  // the launcher's end does not block
+      pollfd out{_ToBrowser, POLLOUT, 0};
+      if (poll(&out, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) <= 0) return -1;
+      continue;
+    }
     if (n <= 0) return -1;
     written += static_cast<size_t>(n);
   }

@@ -8,12 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "host/frame/viewers/chromium/KORChromiumProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace devserver_test {
 
-// A page in real headless Chromium, driven over the DevTools protocol on a pipe the way the host
-// drives its panel: optionally with the host's binding window.korHostNotify, whose calls the test
+// A page in real headless Chromium, started by the host's own launcher (its sandbox on, as an
+// unprivileged user when the tests run as root) and driven over the DevTools protocol on a pipe
+// the way the host drives its panel: optionally with the host's binding window.korHostNotify, whose calls the test
 // reads back. Every wait is bounded, so a page that never answers fails the test instead of
 // hanging it.
 class BrowserPage {
@@ -42,9 +44,9 @@ class BrowserPage {
   // Reads what has arrived, waiting until the deadline for at least one message.
   bool readMessages(Clock::time_point deadline);
 
-  TempDir _Profile;
+  KORChromiumProcess _Process;
   pid_t _Pid = -1;
-  int _ToBrowser = -1;
+  int _ToBrowser = -1;  // owned by _Process
   int _FromBrowser = -1;
   std::string _Buffer;
   std::deque<nlohmann::json> _Messages;  // replies and events not consumed yet

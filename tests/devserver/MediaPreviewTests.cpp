@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "devserver/KvmdStructure.h"
 #include "devserver/MediaPage.h"
 #include "tests/devserver/BrowserPage.h"
@@ -15,14 +17,15 @@ namespace {
 
 using nlohmann::json;
 
-// An assembly placing one tetrahedron twice.
+// An assembly placing one tetrahedron twice, once as files were written before rotations, once
+// turned a quarter about X.
 const std::string kAssembly = R"(<?xml version="1.0"?>
 <ProductStructure format="kvmd-xml" version="1">
   <Roots><Root reference="prd-a"/></Roots>
   <Reference id="prd-a" name="Assembly &lt;A&gt;" type="Product">
     <Attribute name="V_owner" value="m.keller"/>
     <Instance id="i1" name="Left" reference="prt-t" position="-20 0 0"/>
-    <Instance id="i2" name="Right" reference="prt-t" position="20 0 1.5"/>
+    <Instance id="i2" name="Right" reference="prt-t" position="20 0 1.5" rotation="1 0 0 0 0 -1 0 1 0"/>
   </Reference>
   <Reference id="prt-t" name="Tetra" type="Part">
     <Mesh vertices="4" triangles="4">
@@ -33,10 +36,11 @@ const std::string kAssembly = R"(<?xml version="1.0"?>
 </ProductStructure>
 )";
 
-std::string withMesh(const std::string& positions, const std::string& triangles, int vertices = 4, int count = 1) {
+std::string withMesh(const std::string& positions, const std::string& triangles, const std::string& vertices = "4",
+                     const std::string& count = "1") {
   return R"(<ProductStructure format="kvmd-xml" version="1"><Roots><Root reference="p"/></Roots>)"
          R"(<Reference id="p" name="P" type="Part"><Mesh vertices=")" +
-         std::to_string(vertices) + "\" triangles=\"" + std::to_string(count) + "\"><Positions>" + positions +
+         vertices + "\" triangles=\"" + count + "\"><Positions>" + positions +
          "</Positions><Triangles>" + triangles + "</Triangles></Mesh></Reference></ProductStructure>";
 }
 
@@ -50,8 +54,12 @@ TEST(KvmdStructure, ExportReadsAsRootsReferencesInstancesAndMeshes) {
   const json& assembly = s["references"][0];
   EXPECT_EQ(assembly["name"], "Assembly <A>");
   EXPECT_EQ(assembly["attributes"], json::array({json::array({"V_owner", "m.keller"})}));
-  EXPECT_EQ(assembly["instances"][1],
-            (json{{"id", "i2"}, {"name", "Right"}, {"reference", "prt-t"}, {"position", {20.0, 0.0, 1.5}}}));
+  EXPECT_EQ(assembly["instances"][1], (json{{"id", "i2"},
+                                            {"name", "Right"},
+                                            {"reference", "prt-t"},
+                                            {"position", {20.0, 0.0, 1.5}},
+                                            {"rotation", {1.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0}}}));
+  EXPECT_EQ(assembly["instances"][0]["rotation"], json({1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0}));
   EXPECT_FALSE(assembly.contains("mesh"));
   const json& mesh = s["references"][1]["mesh"];
   EXPECT_EQ(mesh["vertices"], 4);
@@ -73,6 +81,9 @@ TEST(KvmdStructure, DamagedFilesAreRefusedWithWhatIsWrong) {
       {withMesh("0 0 0 1 0 0 0 1 0 0 0 1", "0 -1 2"), "not a number"},
       {withMesh("0 0 0 1 0 x 0 1 0 0 0 1", "0 1 2"), "not a number"},
       {withMesh("0 0 0 1 0 inf 0 1 0 0 0 1", "0 1 2"), "not a number"},
+      // Three times these counts wraps to 2 in 64 bits: the lists must still be refused.
+      {withMesh("0 0", "7 8 46", "6148914691236517206"), "announces 6148914691236517206 vertices"},
+      {withMesh("0 0 0 1 0 0 0 1 0 0 0 1", "0 1", "4", "6148914691236517206"), "and 6148914691236517206 triangles"},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -81,6 +92,56 @@ TEST(KvmdStructure, DamagedFilesAreRefusedWithWhatIsWrong) {
     EXPECT_NE(read.error.find(c.words), std::string::npos) << c.file << "\n" << read.error;
   }
   EXPECT_FALSE(devserver::readKvmdStructure(dir.path() / "missing.kvmd").error.empty());
+}
+
+// References that each place the next twice, `levels` deep: a small file, 2^levels placements.
+std::string lattice(int levels) {
+  std::string text = R"(<ProductStructure format="kvmd-xml" version="1"><Roots><Root reference="r0"/></Roots>)";
+  for (int level = 0; level < levels; ++level) {
+    const std::string next = "r" + std::to_string(level + 1);
+    text += "<Reference id=\"r" + std::to_string(level) + "\" name=\"Level " + std::to_string(level) +
+            "\" type=\"Product\"><Instance id=\"a\" name=\"A\" reference=\"" + next +
+            "\" position=\"1 0 0\"/><Instance id=\"b\" name=\"B\" reference=\"" + next + "\" position=\"0 1 0\"/></Reference>";
+  }
+  return text + "<Reference id=\"r" + std::to_string(levels) + R"(" name="Tetra" type="Part"><Mesh vertices="4" triangles="4">)"
+                R"(<Positions>0 0 0 1 0 0 0 1 0 0 0 1</Positions><Triangles>0 2 1 0 1 3 0 3 2 1 2 3</Triangles></Mesh>)"
+                "</Reference></ProductStructure>";
+}
+
+// A flat square of n x n quads: 2 n^2 triangles.
+std::string grid(int n) {
+  std::string positions, triangles;
+  for (int y = 0; y <= n; ++y)
+    for (int x = 0; x <= n; ++x) positions += std::to_string(x) + " " + std::to_string(y) + " 0 ";
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const int a = y * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+      triangles += std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) + " " + std::to_string(a) + " " +
+                   std::to_string(d) + " " + std::to_string(c) + " ";
+    }
+  return withMesh(positions, triangles, std::to_string((n + 1) * (n + 1)), std::to_string(2 * n * n));
+}
+
+TEST(KvmdStructure, TheSummaryForAThumbnailIsSmallAndKeepsTheShape) {
+  TempDir dir;
+  const std::string file = dir.write("grid.kvmd", grid(200));
+  const json whole = json::parse(devserver::readKvmdStructure(file).json);
+  const devserver::KvmdStructure read = devserver::readKvmdSummary(file);
+  ASSERT_TRUE(read.error.empty()) << read.error;
+  const json summary = json::parse(read.json);
+  EXPECT_EQ(summary["roots"], whole["roots"]);
+  const json& mesh = summary["references"][0]["mesh"];
+  EXPECT_EQ(whole["references"][0]["mesh"]["triangles"], 80000);
+  EXPECT_GT(mesh["triangles"].get<int>(), 1000);
+  EXPECT_LE(mesh["triangles"].get<int>(), 60000);
+  EXPECT_EQ(mesh["indices"].size(), 3 * mesh["triangles"].get<std::size_t>());
+  EXPECT_EQ(mesh["positions"].size(), 3 * mesh["vertices"].get<std::size_t>());
+  for (const json& index : mesh["indices"]) ASSERT_LT(index.get<std::size_t>(), mesh["vertices"].get<std::size_t>());
+  // Still the 200 x 200 square.
+  double high = 0;
+  for (std::size_t i = 0; i < mesh["positions"].size(); i += 3) high = std::max(high, mesh["positions"][i].get<double>());
+  EXPECT_GT(high, 195.0);
+  EXPECT_LT(read.json.size() * 4, devserver::readKvmdStructure(file).json.size());
 }
 
 TEST(MediaPageText, SizesAreMegabytesOfAMillionBytes) {
@@ -106,10 +167,11 @@ class MediaPreviewTest : public ::testing::Test {
     token = fetchToken(browser, *server);
   }
 
-  std::string upload(const std::string& fileName, const std::string& bytes) {
+  std::string upload(const std::string& fileName, const std::string& bytes, Fields more = {}) {
+    Fields fields = {{"community_id", "1001"}, {"title", "Gear <b>"}, {"published", "1"}};
+    fields.insert(fields.end(), more.begin(), more.end());
     HttpAnswer a = browser.postMultipart(server->communityUrl() + "api/media/addmedia/include_documents/true", fileName,
-                                         bytes, {{"community_id", "1001"}, {"title", "Gear <b>"}, {"published", "1"}},
-                                         {"X_QOLO: " + token, "Expect:"});
+                                         bytes, fields, {"X_QOLO: " + token, "Expect:"});
     return json::parse(a.body)["result"]["mediaUploaded"].value("id_media", "");
   }
 
@@ -126,9 +188,23 @@ class MediaPreviewTest : public ::testing::Test {
 
 TEST_F(MediaPreviewTest, ItemPageShowsEachFieldOnceWithItsPreview) {
   start();
-  std::string model = upload("assembly.kvmd", kAssembly), picture = upload("photo.png", kPng);
+  // The fields the module sends besides the title and the community.
+  std::string model = upload("assembly.kvmd", kAssembly,
+                             {{"category_id", "0"}, {"download_original_file", "1"}, {"id_media_panel", "1"},
+                              {"is_illustration", "true"}, {"x_probe", "kept"}}),
+              picture = upload("photo.png", kPng);
   HttpAnswer page = browser.get(server->communityUrl() + "media/" + model);
   ASSERT_EQ(page.status, 200);
+  // Labelled as a person reads them; the server's label of the type, its identifier on hover.
+  EXPECT_NE(page.body.find("<tr><th>Original file offered for download</th><td>yes</td></tr>"), std::string::npos);
+  EXPECT_NE(page.body.find("<tr><th>Shown as an illustration</th><td>yes</td></tr>"), std::string::npos);
+  EXPECT_NE(page.body.find("<tr><th>Category</th><td>0</td></tr>"), std::string::npos);
+  EXPECT_NE(page.body.find("<td title=\"3d_model\">3D model</td>"), std::string::npos);
+  for (const char* raw : {"download_original_file", "is_illustration", "id_media_panel", "category_id"})
+    EXPECT_EQ(occurrences(page.body, raw), 0u) << raw;
+  // A field without a label stays, folded away under its own name.
+  EXPECT_NE(page.body.find("<details class=\"fields\">"), std::string::npos);
+  EXPECT_NE(page.body.find("<tr><th><code>x_probe</code></th><td>kept</td></tr>"), std::string::npos);
   EXPECT_NE(page.body.find("data-structure=\"/media/" + model + "/structure\""), std::string::npos);
   EXPECT_NE(page.body.find("/static/three.min.js"), std::string::npos);
   for (const char* field : {"<th>Title</th>", "<th>Community</th>", "<th>Published</th>", "<th>Size</th>"})
@@ -148,8 +224,12 @@ TEST_F(MediaPreviewTest, ItemPageShowsEachFieldOnceWithItsPreview) {
   EXPECT_EQ(image.header("X-Content-Type-Options"), "nosniff");
   EXPECT_EQ(browser.get(server->communityUrl() + "media/" + model + "/picture").status, 404);
   EXPECT_EQ(browser.get(server->communityUrl() + "media/" + picture + "/structure").status, 404);
-  EXPECT_NE(browser.get(server->communityUrl() + "media").body.find("src=\"/media/" + picture + "/picture\""),
-            std::string::npos);
+  const std::string listing = browser.get(server->communityUrl() + "media").body;
+  EXPECT_NE(listing.find("src=\"/media/" + picture + "/picture\""), std::string::npos);
+  // The listing's thumbnail is drawn from the small summary, never the whole structure.
+  EXPECT_NE(listing.find("data-structure=\"/media/" + model + "/summary\""), std::string::npos);
+  EXPECT_EQ(listing.find("/structure"), std::string::npos);
+  EXPECT_EQ(json::parse(browser.get(server->communityUrl() + "media/" + model + "/summary").body)["roots"], json({"prd-a"}));
 
   std::string broken = upload("broken.kvmd", withMesh("0 0 0", "0 1 2"));
   HttpAnswer refused = browser.get(server->communityUrl() + "media/" + broken + "/structure");
@@ -207,6 +287,25 @@ TEST_F(MediaPreviewTest, BrowserDrawsTheTreeAndTheMeshes) {
   EXPECT_NE(page.evaluate("document.querySelector('.tree').textContent").value_or("").get<std::string>().find(
                 "contains itself"),
             std::string::npos);
+}
+
+// A 7 kB file whose instances form a 30-level lattice would take 2^30 placements: the preview
+// stops at its limits and says so.
+TEST_F(MediaPreviewTest, APreviewOfAHugeProductStopsShortAndSaysSo) {
+  start();
+  std::string model = upload("lattice.kvmd", lattice(30));
+  BrowserPage page(false);
+  ASSERT_TRUE(page.ready());
+  ASSERT_TRUE(page.navigate(server->communityUrl() + "media/" + model));
+  bool webgl = page.evaluate("!!document.createElement('canvas').getContext('webgl')").value_or(false).get<bool>();
+  EXPECT_EQ(page.evaluate(kSettledState), webgl ? "drawn" : "tree");
+  EXPECT_EQ(page.evaluate("document.querySelector('section.preview').dataset.short"), "yes");
+  EXPECT_NE(page.evaluate("document.querySelector('.preview-status').textContent").value_or("").get<std::string>().find(
+                "The preview stops short: it shows at most 2,000 entries"),
+            std::string::npos);
+  EXPECT_LE(page.evaluate("document.querySelectorAll('.tree .name').length").value_or(1e9).get<double>(), 2000);
+  ASSERT_TRUE(page.navigate(server->communityUrl() + "media"));
+  EXPECT_EQ(page.evaluate("document.querySelectorAll('img.model-thumb').length"), 1);
 }
 
 }  // namespace

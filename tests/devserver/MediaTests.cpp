@@ -118,6 +118,39 @@ TEST_F(MediaTest, UploadInTheModulesLayoutIsStoredWithItsMetadata) {
   EXPECT_EQ(again.media()[0].id, id);
 }
 
+TEST_F(MediaTest, DamagedItemsInTheDataFolderAreLeftAloneAndTheRestIsServed) {
+  std::string id = json::parse(upload("drawing.pdf", "%PDF-1.4", moduleFields("1001")).body)["result"]["mediaUploaded"]["id_media"];
+  ASSERT_FALSE(id.empty());
+  server.reset();
+  const fs::path data = dir.path() / "data";
+  auto item = [&](const std::string& folder, const std::string& meta) {
+    fs::create_directories(data / folder);
+    std::ofstream(data / folder / "meta.json") << meta;
+  };
+  item("20001", R"({"id_media":"not-a-number"})");
+  item("20002", R"({"id_media":"also-not"})");
+  item("20003", R"({"id_media":7})");
+  item("20004", R"({"id_media":"10001"})");  // another folder's id
+  item("99999999999999999999999", R"({"id_media":"99999999999999999999999"})");
+
+  devserver::Options options = testOptions();
+  options.dataDir = data.string();
+  server = std::make_unique<devserver::DevServer>(options);
+  ASSERT_EQ(server->media().size(), 1u);
+  EXPECT_EQ(server->media()[0].id, id);
+  EXPECT_TRUE(fs::exists(data / "20001" / "meta.json"));
+
+  // The store goes on: a new upload gets an id past every numbered folder it read.
+  CurlSession again;
+  browserLogin(again, *server, kAlice, kAlicePassword);
+  token = fetchToken(again, *server);
+  HttpAnswer a = again.postBody(server->communityUrl() + kUploadPath, moduleBody("b.pdf", "%PDF-1.5", moduleFields("1001")),
+                                {"X_QOLO: " + token, "Content-Type: multipart/form-data; boundary=" + kBoundary, "Expect:"});
+  ASSERT_EQ(a.status, 200) << a.body;
+  EXPECT_EQ(json::parse(a.body)["result"]["mediaUploaded"]["id_media"], "20005");
+  EXPECT_EQ(server->media().size(), 2u);
+}
+
 TEST_F(MediaTest, EditChangesTypeTitleDescriptionAndPublishes) {
   std::string id = json::parse(upload("drawing.pdf", "%PDF-1.4", moduleFields("1002")).body)["result"]["mediaUploaded"]["id_media"];
   auto body = [&](const std::string& community, const std::string& media) {

@@ -1,6 +1,9 @@
 // The recording: every request of both roles with its head exactly as sent and its body.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "devserver/RequestHead.h"
 #include "tests/devserver/DevServerFixture.h"
 #include "tests/devserver/RawHttp.h"
 
@@ -81,6 +84,50 @@ TEST(DevServerRecording, BodiesBeyondTheLimitKeepOnlyTheirSize) {
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_EQ(recorded[0].body, body.substr(0, 10));
   EXPECT_EQ(recorded[0].bodySize, body.size());
+}
+
+TEST(DevServerRecording, ABodyLengthCountsOnlyAsDigitsThatFit) {
+  struct Case {
+    std::string field;
+    std::optional<uint64_t> length;
+  } cases[] = {{"Content-Length: 12", 12},
+               {"Content-Length: 0012", 12},
+               {"Content-Length: 18446744073709551615", UINT64_MAX},
+               {"Content-Length: 18446744073709551616", std::nullopt},
+               {"Content-Length: -1", std::nullopt},
+               {"Content-Length: +5", std::nullopt},
+               {"Content-Length: \v5", std::nullopt},
+               {"Content-Length: 5 5", std::nullopt},
+               {"Transfer-Encoding: chunked", std::nullopt},
+               {"X-Other: 1", 0},
+               {std::string("Content-Length\0x: 5", 19), 0}};
+  for (const Case& c : cases) {
+    const devserver::RecordedRequest head =
+        devserver::parseRequestHead("cas", "POST /cas/login HTTP/1.1\r\n" + c.field + "\r\n\r\n");
+    EXPECT_EQ(devserver::announcedBodyLength(head), c.length) << c.field;
+  }
+}
+
+// A page of another site that a browser reaches through a name rebound to loopback carries that
+// name in its Host header: both roles answer only requests that name their own address and port.
+TEST_F(DevServerTest, AnswersOnlyRequestsForItsOwnAddress) {
+  for (const auto& [url, path] : {std::pair{server->communityUrl(), std::string("/media")},
+                                  std::pair{server->casUrl(), std::string("/cas/login")}}) {
+    const std::string self = url.substr(7, url.size() - 8);  // "host:port"
+    const std::string host = self.substr(0, self.find(':'));
+    const auto statusFor = [&, path = path, url = url](const std::optional<std::string>& hostHeader) {
+      const std::string answer = rawExchange(url, "GET " + path + " HTTP/1.1\r\n" +
+                                                      (hostHeader ? "Host: " + *hostHeader + "\r\n" : "") +
+                                                      "Connection: close\r\n\r\n");
+      return answer.substr(0, answer.find("\r\n"));
+    };
+    EXPECT_EQ(statusFor(self), "HTTP/1.1 200 OK") << url;
+    for (const std::optional<std::string>& other :
+         {std::optional<std::string>("rebound.example:" + self.substr(self.find(':') + 1)),
+          std::optional<std::string>(host), std::optional<std::string>(host + ":1"), std::optional<std::string>(),
+          std::optional<std::string>(self + ".rebound.example")})
+      EXPECT_EQ(statusFor(other), "HTTP/1.1 421 Misdirected Request") << url << " Host " << other.value_or("(none)");
+  }
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ std::string configText() {
   json config = {{"instances", {{{"name", "Main site"}}, {{"name", "Second site"}}}},
                  {"communities", {{{"id", "1001"}, {"name", "Design Review"}}, {{"id", kTrickyId}, {"name", kTrickyName}}}},
                  {"mediaTypes",
-                  {{{"type", "picture"}, {"extensions", {"png"}}}, {{"type", "3d_model"}, {"extensions", {"kvmd"}}}}}};
+                  {{{"type", "picture"}, {"extensions", {"png"}}},
+                   {{"type", "3d_model"}, {"label", "3D model"}, {"extensions", {"kvmd"}}}}}};
   return config.dump();
 }
 
@@ -63,6 +64,21 @@ class SharePageTest : public ::testing::Test {
   std::vector<std::string> urls;
 };
 
+// Room to spare for the text of the chosen option (the arrow takes some 30 px).
+const char* kChoiceFits =
+    "(s => { const c = document.createElement('canvas').getContext('2d'); c.font = getComputedStyle(s).font;"
+    "  return c.measureText(s.selectedOptions[0].textContent).width + 30 <= s.clientWidth; })"
+    "(document.getElementById('platform-instance'))";
+
+TEST(SharePageLayout, TheDefaultServerChoiceIsReadWhole) {
+  devserver::DevServer server(testOptions());
+  BrowserPage page;
+  ASSERT_TRUE(page.ready());
+  ASSERT_TRUE(page.navigate(server.communityUrl() + "?page=sharefromkoradev"));
+  EXPECT_EQ(page.evaluate(kChoiceFits), true)
+      << page.evaluate("document.getElementById('platform-instance').selectedOptions[0].textContent").value_or("");
+}
+
 TEST_F(SharePageTest, PicksComeFromTheConfigurationWithTheCurrentInstanceSelected) {
   BrowserPage page;
   ASSERT_TRUE(page.ready());
@@ -71,7 +87,10 @@ TEST_F(SharePageTest, PicksComeFromTheConfigurationWithTheCurrentInstanceSelecte
                                                    {urls[1], "Second site \u2014 " + urls[1], false}}));
   EXPECT_EQ(picks(page, "community"),
             (json{{"1001", "Design Review (1001)", true}, {kTrickyId, kTrickyName + " (" + kTrickyId + ")", false}}));
-  EXPECT_EQ(picks(page, "content-type"), (json{{"picture", "picture", true}, {"3d_model", "3d_model", false}}));
+  // The server's label where it has one, else the type itself.
+  EXPECT_EQ(picks(page, "content-type"), (json{{"picture", "picture", true}, {"3d_model", "3D model", false}}));
+  // A choice too long for its box reads whole on hover.
+  EXPECT_EQ(page.evaluate("document.getElementById('platform-instance').title"), "Main site \u2014 " + urls[0]);
   // The name stayed text: no element came out of it, and the script after it ran.
   EXPECT_EQ(page.evaluate("document.querySelectorAll('b').length"), 0);
   EXPECT_EQ(page.evaluate("document.getElementById('host-missing').hidden"), true);

@@ -15,6 +15,8 @@ void SharePageTest::SetUp() {
   ShareTest::SetUp();
   if (HasFatalFailure()) return;
   SetEnv("KOR_URL_VIEWER", "chromium");
+  // The page offers both instances; the host is configured for the second one too.
+  SetEnv("TQOLOER_OTHER_URLS", server().communityUrls().at(1));
   KORFrmTestControls::SetDialogAnswerer([this](const KORFrmTestControls::DialogView& view) {
     _Dialogs.push_back(view);
     return std::string("OK");

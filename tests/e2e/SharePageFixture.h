@@ -9,7 +9,7 @@
 class KORChromiumBrowser;
 
 // The share flow with the share panel in headless Chromium: the devserver with a second community
-// instance, the frame's notices answered "OK" and kept, and a person's actions in the page played
+// instance (listed in TQOLOER_OTHER_URLS), the frame's notices answered "OK" and kept, and a person's actions in the page played
 // through the browser.
 class SharePageTest : public ShareTest {
  public:

@@ -118,6 +118,30 @@ TEST_F(ComponentTest, DescriptionFilesThatCannotGiveTheComponentGiveNone) {
   EXPECT_EQ(Journal(Kind::Component).size(), std::size(cases));
 }
 
+TEST_F(ComponentTest, ComponentsNestedDeeperThanTheHostReadsAreRefusedInWords) {
+  TempDir resources;
+  auto nested = [](int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+      open += "<component name=\"C" + std::to_string(i) + "\">";
+      close += "</component>";
+    }
+    return "<components>" + open + close + "</components>";
+  };
+  resources.write("components/Deep.xml", nested(50000));
+  resources.write("components/Layout.xml", nested(12));
+  ScopedEnv folder("KOR_RESOURCES", resources.str());
+  KORICAfrComponent* component = nullptr;
+  EXPECT_LT(KORCAfrComponentServices::KORCAfrInstantiateComponent("Deep.xml", "C0", "Deep", component), 0);
+  EXPECT_EQ(component, nullptr);
+  ASSERT_FALSE(Journal(Kind::Component).empty());
+  EXPECT_EQ(Journal(Kind::Component).back().text, "not created: components nested more than 64 levels deep");
+  // A layout of ordinary depth is still built.
+  EXPECT_GE(KORCAfrComponentServices::KORCAfrInstantiateComponent("Layout.xml", "C0", "Layout", component), 0);
+  ASSERT_NE(component, nullptr);
+  component->Release();
+}
+
 TEST_F(ComponentTest, TheViewerShowsItsAddressRunsScriptsAndIsJournaled) {
   KORICAfrComponent* panel = Instantiate();
   ASSERT_NE(panel, nullptr);
@@ -208,6 +232,45 @@ TEST_F(ComponentTest, ANewControllerReplacesTheOldOneWhichGoes) {
   KORFrmTestControls::PostPanelClosed(kPanel);
   PumpEventLoopOnce();
   EXPECT_EQ(Journal(Kind::Component).back().text, "event PanelClosed dropped: no controller");
+  panel->Release();
+}
+
+TEST_F(ComponentTest, TheJournalTellsTheCallsAndReleasesOnlyWhenAsked) {
+  KORICAfrComponent* panel = Instantiate();
+  ASSERT_NE(panel, nullptr);
+  std::vector<std::string> heard;
+  auto play = [&] {
+    KORFrmJournal::Clear();
+    Attach(panel, new RecordingController(heard));
+    SetUrl(panel, "http://127.0.0.2:1/");
+    panel->RefreshComponent();
+    panel->SetVisible(1);
+    panel->AttachObject(KORBaseUnknown_var());
+    std::vector<std::string> steps;
+    for (const auto& e : Journal(Kind::Component)) steps.push_back(e.subject + ": " + e.text);
+    return steps;
+  };
+  EXPECT_TRUE(play().empty()) << "a person's transcript shows no calls";
+  KORFrmTestControls::JournalComponentCalls(true);
+  EXPECT_EQ(play(), (std::vector<std::string>{
+                        "LUMWebSharePanel: AttachController",
+                        "LUMWebSharePanel/CommunityUrlViewer: SetPropertyValue Url",
+                        "LUMWebSharePanel: RefreshComponent",
+                        "LUMWebSharePanel: SetVisible 1",
+                        "LUMWebSharePanel: AttachObject",
+                    }));
+  KORFrmTestControls::JournalComponentCalls(true, true);
+  EXPECT_EQ(play(), (std::vector<std::string>{
+                        "LUMWebSharePanel: AttachController",
+                        "KORAdapterCAfrComponentController: Release, 0 left",  // the one attached before goes
+                        "KORAdapterCAfrComponentController: Release, 1 left",  // the panel holds the new one
+                        "LUMWebSharePanel/CommunityUrlViewer: SetPropertyValue Url",
+                        "LUMWebSharePanel/CommunityUrlViewer: Release property Url, 1 left",
+                        "LUMWebSharePanel/CommunityUrlViewer: Release, 1 left",
+                        "LUMWebSharePanel: RefreshComponent",
+                        "LUMWebSharePanel: SetVisible 1",
+                        "LUMWebSharePanel: AttachObject",
+                    }));
   panel->Release();
 }
 

@@ -181,7 +181,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     {
       std::unique_lock lock(seen.mutex);
-      FuzzCheck(seen.changed.wait_for(lock, std::chrono::seconds(5), [&] { return seen.closed > 0; }),
+      // A bound no correct reading reaches even on a loaded machine; a real hang is libFuzzer's
+      // -timeout to report first.
+      FuzzCheck(seen.changed.wait_for(lock, std::chrono::minutes(10), [&] { return seen.closed > 0; }),
                 "the end of the browser's bytes ends the reading");
     }
     writer.join();

@@ -62,7 +62,6 @@ const std::filesystem::path& ScratchDir() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static MultipartReader reader;
   FuzzedDataProvider input(data, size);
 
   const std::string fileName = FileNameOf(input.ConsumeRandomLengthString(100));
@@ -106,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzCheck(bytes == ExpectedMultipart(kBoundary, sentFileName, fileBytes, sent), "body differs from its layout");
 
   bool accepted = false;
-  const ReadBackParts parts = reader.read(kBoundary, bytes, &accepted);
+  // A reader of its own per input: its server thread has freed all it took before the input
+  // ends, so libFuzzer's leak check after each input stays on.
+  const ReadBackParts parts = ReadBackMultipart(kBoundary, bytes, &accepted);
   FuzzCheck(accepted, "httplib refused the body");
   ReadBackParts expected;
   expected.emplace("userFile", ReadBackPart{fileBytes, sentFileName, "application/octetstream"});

@@ -19,6 +19,7 @@
 #include "LUMPublishCommon/share/KORLUMShareToCommunityCmd.h"
 #include "LUMPublishCommon/share/KORLUMShareToCommunityController.h"
 #include "RecordingShareCommand.h"
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/system/KOREventLoop.h"
 
@@ -72,7 +73,6 @@ std::vector<std::string> Expected(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t before = KORLiveObjects::Count();
-  RecordedCommandCalls().clear();
   {
     KORLUMShareToCommunityCmd command;
     KORLUMShareToCommunityController controller(&command);
@@ -96,5 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the controller calls what the notification names");
   }
   FuzzCheck(KORLiveObjects::Count() == before, "no counted object left");
+  // Nothing recorded outlives the input (the calls, the frame's journal of the notices shown), so
+  // libFuzzer's leak check after each input stays on.
+  std::vector<std::string>().swap(RecordedCommandCalls());
+  KORFrmJournal::Clear();
   return 0;
 }

@@ -4,7 +4,11 @@
 #include <fstream>
 
 #include <gmock/gmock.h>
+#include <signal.h>
 
+#include <cstring>
+
+#include "tests/chromium/BrowserProcesses.h"
 #include "tests/korhost/KorhostFixture.h"
 
 using testing::HasSubstr;
@@ -15,9 +19,10 @@ const std::string kBicycle = std::string(LUM_SOURCE_DIR) + "/resources/products/
 
 class KorhostFlowTest : public KorhostTest {
  public:
-  KorhostRun Flow(std::vector<std::string> arguments, KorhostEnv changes = {}) {
+  KorhostRun Flow(std::vector<std::string> arguments, KorhostEnv changes = {},
+                  const std::function<void(const std::string&, int)>& onError = {}) {
     changes.emplace("KORTemp", dir().str());
-    return Run(arguments, changes);
+    return Run(arguments, changes, onError);
   }
   bool IsPng(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -123,3 +128,72 @@ TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
 }
 
 }  // namespace
+
+// The completion call writes its values as JavaScript string literals, where ' is \'.
+class KorhostAwkwardTypeTest : public KorhostFlowTest {
+ public:
+  void Configure(devserver::Options& options) override {
+    options.configFile = dir().write("config.json", R"({"mediaTypes":[
+      {"type":"3d_model","extensions":["kvmd"],"maxsize":-1},
+      {"type":"it's \"new\"","extensions":["xyz"],"maxsize":-1}]})");
+  }
+};
+
+TEST_F(KorhostAwkwardTypeTest, TheCompletionCallIsReadAsThePageReadsIt) {
+  const KorhostRun run =
+      Flow({"share", kBicycle, "--select", "City bicycle", "--content-type", "it's \"new\"", "-v"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(run.out, "media id: " + media[0].id + "\nmedia address: " + server().communityUrl() + "media/" +
+                         media[0].id + "\n");
+  EXPECT_THAT(run.err, HasSubstr("korhost: media " + media[0].id + " in community 1001"));
+}
+
+// The browser folders (profiles) in a temporary folder, and the processes that still name one.
+std::vector<std::string> BrowserFolders(const std::string& tmp) {
+  std::vector<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp))
+    if (entry.path().filename().string().rfind("kor-chromium-", 0) == 0) folders.push_back(entry.path().string());
+  return folders;
+}
+
+TEST_F(KorhostFlowTest, EndingSignalsCloseTheBrowserAndRemoveItsProfileAsCtrlCDoes) {
+  const std::string tmp = dir().str() + "/tmp";
+  std::filesystem::create_directory(tmp);
+  // The browser's user (nobody, for a host running as root) passes through to its profile.
+  std::filesystem::permissions(dir().path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(tmp, std::filesystem::perms(0755));
+  auto sharesUntilThePageIsReady = [&](int sig) {
+    bool sent = false;
+    const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle"}, {{"TMPDIR", tmp}},
+                                [&](const std::string& err, int pid) {
+                                  if (!sent && err.find("korhost: share page ready at") != std::string::npos) {
+                                    sent = true;
+                                    EXPECT_EQ(BrowserFolders(tmp).size(), 1u) << "the profile is in TMPDIR";
+                                    kill(pid, sig);
+                                  }
+                                });
+    EXPECT_TRUE(sent) << run.err;
+    return run;
+  };
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    const KorhostRun run = sharesUntilThePageIsReady(sig);
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("korhost: error: "));
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(BrowserFolders(tmp).empty()) << "the profile is removed";
+    EXPECT_TRUE(BrowserProcessesLeft(-1, tmp).empty()) << "the browser is closed";
+  }
+  // Killed, korhost removes nothing; the next one that starts a browser ends the browser that may
+  // still run there and removes what it left.
+  const KorhostRun killed = sharesUntilThePageIsReady(SIGKILL);
+  EXPECT_EQ(killed.exitStatus, -1);
+  const std::vector<std::string> left = BrowserFolders(tmp);
+  ASSERT_EQ(left.size(), 1u);
+  const KorhostRun next = Flow({"-q", "share", kBicycle, "--select", "City bicycle"}, {{"TMPDIR", tmp}});
+  EXPECT_EQ(next.exitStatus, 0) << next.err;
+  EXPECT_FALSE(std::filesystem::exists(left[0]));
+  EXPECT_TRUE(BrowserFolders(tmp).empty());
+}

@@ -51,6 +51,37 @@ TEST_F(KorhostTest, TypesListsEveryTypeOrTheNamedExtensions) {
   EXPECT_THAT(unknown.out, HasSubstr("xyz    not accepted by this server\n"));
 }
 
+// Text from a server is data: its control characters reach the terminal as visible escapes, and
+// what is not a media id is not printed as one (no forged "media id:" line, no window title).
+TEST_F(KorhostTest, ServerTextCannotDriveTheTerminal) {
+  const auto hasNoControls = [](const std::string& text) {
+    for (char c : text)
+      if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f) return false;
+    return true;
+  };
+  devserver::Fault refused;
+  refused.errorCode = "E42";
+  refused.errorMsg = "read-only\x1b[2J\x1b]0;owned\x07";
+  server().setFault("/api/media/addmedia/include_documents/true", refused);
+  const KorhostRun refusal = Run({"upload", dir().write("part.kvmd", "solid"), "--community", "1001"});
+  EXPECT_EQ(refusal.exitStatus, 1);
+  EXPECT_TRUE(hasNoControls(refusal.err)) << refusal.err;
+  EXPECT_THAT(refusal.err, HasSubstr("refused the upload: \"read-only\\x1b[2J\\x1b]0;owned\\x07\""));
+
+  server().clearFaults();
+  devserver::Fault upload;
+  upload.answerBody =
+      R"({"result":{"mediaUploaded":{"id_media":"7\u001b]0;owned\u0007\r\nmedia id: 666\u009b","media_type":"3d_model"}}})";
+  server().setFault("/api/media/addmedia/include_documents/true", upload);
+  const KorhostRun uploaded = Run({"upload", dir().str() + "/part.kvmd", "--community", "1001"});
+  EXPECT_EQ(uploaded.exitStatus, 1);
+  EXPECT_EQ(uploaded.out, "");
+  EXPECT_TRUE(hasNoControls(uploaded.err)) << uploaded.err;
+  EXPECT_THAT(uploaded.err, Not(HasSubstr("\xc2\x9b")));
+  EXPECT_THAT(uploaded.err, HasSubstr("korhost: error: the server answered \"7\\x1b]0;owned\\x07\\x0d\\x0amedia id: "
+                                      "666\\u009b\" where a media id belongs, which is not one"));
+}
+
 TEST_F(KorhostTest, UploadCreatesTheItemAndEditChangesIt) {
   const std::string bytes(3000000, 'k');
   const std::string file = dir().write("bracket.kvmd", bytes);

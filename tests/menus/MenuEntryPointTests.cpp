@@ -88,7 +88,7 @@ class RecordingShareCommand : public KORCommand {
     RequestDelayedDestruction();
   }
 };
-KORBaseUnknown* CreateRecordingShareCommand() { return new RecordingShareCommand; }
+KORCommand* CreateRecordingShareCommand() { return new RecordingShareCommand; }
 
 const ChildBody menuDisplays("MenuDisplays", [] {
   KORPLMSessionScope session(std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json");
@@ -122,6 +122,16 @@ const ChildBody menuDisplays("MenuDisplays", [] {
                   " busy=" + std::to_string(BusyCursorsShown() - busyBefore) + " menu=" + menu->Describe() +
                   " asked=" + std::to_string(menu->Requests("KORLUMShareToCommunityHdr")) + "/" +
                   std::to_string(menu->Requests("KORLUMPublishOnQOLOERCmdHdr")) + Headers() + "\n";
+    if (std::string(name) == "nothing") {
+      // Another module's argument on the headers: the share display replaces every argument, the
+      // classic one keeps what it does not set.
+      for (const std::string& id : KORFrmHeaders::Identifiers()) {
+        KORAfrCommandHeaderArgs* args = KORCommandHeader::GetHeaderFromList(id.c_str(), 0)->GetArgs();
+        args->Set("Other", KORBoxingOfKORUnicodeString::Box("another module's"), 0);
+        args->Release();
+      }
+      transcript += "another argument:" + Headers() + "\n";
+    }
     if (std::string(name) == "one part") {
       menu->Display();  // the frame's own display: both entry points again
       menu->Click("KORLUMShareToCommunityHdr");
@@ -149,11 +159,13 @@ EnvChanges With(EnvChanges env, const std::string& name, std::optional<std::stri
 
 TEST(MenuEntryPoints, NewUserInterfaceOnlyTheShareEntryPointActs) {
   // Created once with its starter and separator; enabled by exactly one publishable component,
-  // which it hands over; an earlier argument stays while greyed; busy cursor on every display.
+  // which it hands over as the only argument; an earlier argument stays while greyed; busy cursor
+  // on every display.
   EXPECT_EQ(RunInChild("MenuDisplays", With(Supported, "_QOLO_ACTIVATE_NEW_UI", std::nullopt)),
             "null menu: E_FAIL/E_FAIL\n"
             "nothing: S_OK/S_FALSE busy=1 menu=[KORLUMShareToCommunityHdr] (greyed) --- asked=1/0"
             " KORLUMShareToCommunityHdr(off,visible=1,av4=1)\n"
+            "another argument: KORLUMShareToCommunityHdr(off,visible=1,av4=1 Other='another module's')\n"
             "one part: S_OK/S_FALSE busy=1 menu=[KORLUMShareToCommunityHdr] --- asked=1/0"
             " KORLUMShareToCommunityHdr(on,visible=1,av4=1 SelectionList=prt-frame)\n"
             "clicked share:  SelectionList=prt-frame\n"
@@ -168,20 +180,23 @@ TEST(MenuEntryPoints, NewUserInterfaceOnlyTheShareEntryPointActs) {
 
 TEST(MenuEntryPoints, ClassicUserInterfaceOnlyTheClassicEntryPointActs) {
   // Visible, enabled by at least one publishable component, "CommunityID" on every display,
-  // the starter asked for on every display (the menu keeps one), no separator, no busy cursor.
+  // the starter asked for on every display (the menu keeps one), no separator, no busy cursor;
+  // another module's argument stays.
   EXPECT_EQ(RunInChild("MenuDisplays", With(Supported, "_QOLO_ACTIVATE_NEW_UI", "NO")),
             "null menu: E_FAIL/E_FAIL\n"
             "nothing: S_FALSE/S_OK busy=0 menu=[KORLUMPublishOnQOLOERCmdHdr] (greyed) asked=0/1"
             " KORLUMPublishOnQOLOERCmdHdr(off,visible=1,av4=1 CommunityID='Community id')\n"
+            "another argument: KORLUMPublishOnQOLOERCmdHdr(off,visible=1,av4=1 CommunityID='Community id'"
+            " Other='another module's')\n"
             "one part: S_FALSE/S_OK busy=0 menu=[KORLUMPublishOnQOLOERCmdHdr] asked=0/2"
-            " KORLUMPublishOnQOLOERCmdHdr(on,visible=1,av4=1 CommunityID='Community id')\n"
+            " KORLUMPublishOnQOLOERCmdHdr(on,visible=1,av4=1 CommunityID='Community id' Other='another module's')\n"
             "clicked share: nothing started\n"
             "two parts: S_FALSE/S_OK busy=0 menu=[KORLUMPublishOnQOLOERCmdHdr] asked=0/4"
-            " KORLUMPublishOnQOLOERCmdHdr(on,visible=1,av4=1 CommunityID='Community id')\n"
+            " KORLUMPublishOnQOLOERCmdHdr(on,visible=1,av4=1 CommunityID='Community id' Other='another module's')\n"
             "one part among others: S_FALSE/S_OK busy=0 menu=[KORLUMPublishOnQOLOERCmdHdr] asked=0/5"
-            " KORLUMPublishOnQOLOERCmdHdr(on,visible=1,av4=1 CommunityID='Community id')\n"
+            " KORLUMPublishOnQOLOERCmdHdr(on,visible=1,av4=1 CommunityID='Community id' Other='another module's')\n"
             "nothing again: S_FALSE/S_OK busy=0 menu=[KORLUMPublishOnQOLOERCmdHdr] (greyed) asked=0/6"
-            " KORLUMPublishOnQOLOERCmdHdr(off,visible=1,av4=1 CommunityID='Community id')\n"
+            " KORLUMPublishOnQOLOERCmdHdr(off,visible=1,av4=1 CommunityID='Community id' Other='another module's')\n"
             "clicked greyed share: nothing started\n");
 }
 
@@ -191,6 +206,7 @@ TEST(MenuEntryPoints, UnsupportedCommandKeepsTheDefaultHandlingInBothInterfaces)
     EXPECT_EQ(RunInChild("MenuDisplays", env),
               "null menu: E_FAIL/E_FAIL\n"
             "nothing: S_FALSE/S_FALSE busy=0 menu=(empty) asked=0/0\n"
+            "another argument:\n"
             "one part: S_FALSE/S_FALSE busy=0 menu=(empty) asked=0/0\n"
             "clicked share: nothing started\n"
             "two parts: S_FALSE/S_FALSE busy=0 menu=(empty) asked=0/0\n"

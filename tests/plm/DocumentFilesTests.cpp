@@ -61,6 +61,25 @@ TEST(DocumentFiles, ListAndDownloadTheSampleDocuments) {
   manual->Release();
 }
 
+// A stored file replaced by a link out of the product file's folder after the file was loaded is
+// not copied: the share would otherwise send whatever the link names.
+TEST(DocumentFiles, AStoredFileThatBecameALinkOutIsNotCopied) {
+  TempDir product, elsewhere, target;
+  const std::string stored = product.write("vault/f.pdf", "%PDF-1.4\n");
+  const std::string secret = elsewhere.write("secret.txt", "not for sharing");
+  const std::string file = product.write("p.json", R"({"documents": [{"id": "d", "type": "Document", "files": ["f.pdf"]}]})");
+  KORPLMSessionScope session(file);
+  ASSERT_EQ(session.Result(), S_OK) << session.Message();
+  std::filesystem::remove(stored);
+  std::filesystem::create_symlink(secret, stored);
+  KORIAdpPLMIdentificator* document = IdentificatorOf("d");
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(PLMDocImplServices::DownloadFile(document, KORUnicodeString("f.pdf"), KORUnicodeString(std::string_view(target.str()))),
+            E_FAIL);
+  EXPECT_FALSE(std::filesystem::exists(target.path() / "f.pdf"));
+  document->Release();
+}
+
 TEST(DocumentFiles, FileExtensionName) {
   struct Case {
     const char* name;

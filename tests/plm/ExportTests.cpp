@@ -3,7 +3,11 @@
 #include <LUMPublishCommon/platform/KORPLMExportUIServices.h>
 #include <LUMPublishCommon/platform/KORUnicodeString.h>
 
+#include <LUMPublishCommon/platform/KORIDstAbstractionGenerator.h>
+#include <LUMPublishCommon/platform/KOROmbLifeCycleRootsBag.h>
+
 #include <filesystem>
+#include <pugixml.hpp>
 
 #include "host/plm/KORPLMSession.h"
 #include "tests/plm/KvmdFile.h"
@@ -55,6 +59,52 @@ TEST_F(Export, OccurrenceExportsItsReferenceAndSeveralComponentsShareAFile) {
   const KvmdFile file = KvmdFile::Read(path);
   EXPECT_EQ(file.Roots, (std::vector<std::string>{"prt-wheel", "prt-saddle"}));
   EXPECT_EQ(file.References.size(), 2u);
+}
+
+// A part turned a quarter about X and moved, inside an assembly turned a quarter about Z: the
+// instance carries its rotation matrix, and the generated whole mesh has the part in place.
+TEST(ExportPlacement, InstancesCarryTheirRotationAndTheWholeMeshIsTurned) {
+  TempDir dir;
+  std::string message;
+  ASSERT_EQ(KORPLMSession::OpenText(R"({"types": [{"name": "Part", "base": "NRXReference"}], "references": [
+      {"id": "top", "type": "Part", "instances": [{"id": "u", "reference": "asm", "rotation": [0, 0, 90]}]},
+      {"id": "asm", "type": "Part", "instances": [
+        {"id": "turned", "reference": "tri", "position": [10, 0, 0], "rotation": [90, 0, 0]},
+        {"id": "moved", "reference": "tri", "position": [0, 0, 5]}]},
+      {"id": "tri", "type": "Part", "mesh": {"positions": [0, 0, 0, 1, 0, 0, 0, 1, 0], "triangles": [0, 1, 2]}}]})",
+                                    dir.str(), message),
+            S_OK)
+      << message;
+  KORIDstAbstractionGenerator* generator = nullptr;
+  ASSERT_EQ(KORCreateDstAbstractionGenerator(generator), S_OK);
+  KORBaseUnknown_var whole;
+  KOROmbLifeCycleRootsBag roots;
+  ASSERT_EQ(generator->GenerateAbstraction(KORIPLMComponent_var(KORPLMSession::Find("top")), whole, roots, 0), S_OK);
+  generator->Release();
+  const auto exported = [&](KORBaseUnknown* component, const char* name) {
+    KORIPLMComponent_var held(component);
+    KORListPtrKORIPLMComponent list;
+    list.Append(held);
+    const std::string path = (dir.path() / name).string();
+    EXPECT_EQ(KORPLMExportUIServices::ExportToKVMDWithXMLMesh(list, KORUnicodeString(std::string_view(path))), S_OK);
+    auto doc = std::make_unique<pugi::xml_document>();
+    EXPECT_TRUE(doc->load_file(path.c_str()));
+    return doc;
+  };
+  const auto structure = exported(KORPLMSession::Find("top"), "structure.kvmd");
+  const auto instance = [&](const char* id) {
+    return structure->select_node(("//Instance[@id='" + std::string(id) + "']").c_str()).node();
+  };
+  EXPECT_STREQ(instance("u").attribute("rotation").value(), "0 -1 0 1 0 0 0 0 1");
+  EXPECT_STREQ(instance("turned").attribute("rotation").value(), "1 0 0 0 0 -1 0 1 0");
+  EXPECT_STREQ(instance("turned").attribute("position").value(), "10 0 0");
+  EXPECT_FALSE(instance("moved").attribute("rotation"));  // only moved: written as before rotations
+  const auto flat = exported(whole.get(), "whole.kvmd");
+  // (x, y, z) of the part: turned about X gives (x, -z, y), moved by (10, 0, 0), then turned about
+  // Z gives (-y, x, z) of that.
+  EXPECT_STREQ(flat->child("ProductStructure").child("Reference").child("Mesh").child_value("Positions"),
+               "0 10 0 0 11 0 0 10 1 0 0 5 0 1 5 -1 0 5");
+  KORPLMSession::Close();
 }
 
 TEST_F(Export, RefusesWhatIsNoProductAndPathsItCannotWrite) {

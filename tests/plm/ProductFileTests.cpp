@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <LUMPublishCommon/platform/KORIPLMComponent.h>
 
 #include "host/objectmodel/KORLiveObjects.h"
@@ -38,6 +41,8 @@ struct BadFile {
   const char* message;   // part of the expected message
 };
 
+void PrintTo(const BadFile& c, std::ostream* out) { *out << c.name; }
+
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
@@ -45,11 +50,35 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
+// Reference `b` replaced by a chain of `length` references more; each of `fan` instances of a
+// link uses the next, with identifiers of `idLength` characters; the last uses `closeTo` if set.
+std::string Chain(std::size_t length, std::size_t fan = 1, std::size_t idLength = 2, const std::string& closeTo = "") {
+  std::string text;
+  for (std::size_t level = 0; level < length; ++level) {
+    const std::string id = level == 0 ? "b" : "c" + std::to_string(level);
+    text += R"({"id": ")" + id + R"(", "type": "Part", "instances": [)";
+    for (std::size_t k = 0; k < fan; ++k) {
+      std::string instance = "i" + std::to_string(level) + "-" + std::to_string(k);
+      instance.resize(std::max(idLength, instance.size()), 'x');
+      text += std::string(k ? ", " : "") + R"({"id": ")" + instance + R"(", "reference": "c)" + std::to_string(level + 1) + R"("})";
+    }
+    text += "]},\n";
+  }
+  const std::string back = closeTo.empty() ? "" : R"(, "instances": [{"id": "back", "reference": ")" + closeTo + R"("}])";
+  return text + R"({"id": "c)" + std::to_string(length) + R"(", "type": "Part")" + back + "}";
+}
+
+const std::string kReferenceB = R"({"id": "b", "type": "Part", "mesh": {"shape": "sphere", "radius": 1, "segments": 8, "rings": 4}})";
+
 class BadProductFile : public testing::TestWithParam<BadFile> {};
 
 TEST_P(BadProductFile, IsRefusedWithAMessageNamingTheProblem) {
-  TempDir dir;
+  TempDir dir, elsewhere;
   dir.write("vault/f.pdf", "%PDF-1.4\n");
+  // Ways out of the product file's folder: a link to a file elsewhere and a vault that links there.
+  const std::string secret = elsewhere.write("f.pdf", "secret");
+  std::filesystem::create_symlink(secret, dir.path() / "vault" / "link.pdf");
+  std::filesystem::create_directory_symlink(elsewhere.path(), dir.path() / "linked-vault");
   const BadFile& c = GetParam();
   std::string message;
   const std::size_t liveBefore = KORLiveObjects::Count();
@@ -93,8 +122,43 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"positions": [0, 0, 0, 1, 0, 0, 0, 1, 0], "triangles": []})", "at least one triangle"},
         BadFile{"DocumentTypeForReference", R"("id": "b", "type": "Part")", R"("id": "b", "type": "Document")",
                 "is a document type"},
-        BadFile{"BaseTypeUnknown", R"("base": "NRXReference")", R"("base": "Thing")", "base type 'Thing'"}),
+        BadFile{"BaseTypeUnknown", R"("base": "NRXReference")", R"("base": "Thing")", "base type 'Thing'"},
+        BadFile{"VaultAbsolute", R"("types")", R"("vault": "/tmp", "types")", "vault '/tmp' of the product file leaves"},
+        BadFile{"VaultClimbsOut", R"("types")", R"("vault": "vault/../../x", "types")", "leaves the product file's folder"},
+        BadFile{"StoredFileLinksOut", R"("f.pdf")", R"("link.pdf")", "stored file 'link.pdf' of document 'd' of the product file leads through a link to"},
+        BadFile{"VaultLinksOut", R"("types")", R"("vault": "linked-vault", "types")", "outside the product file's folder"},
+        // Deep or wide structures are refused before anything is built for their occurrences.
+        BadFile{"ChainTooDeep", kReferenceB, Chain(300), "has more than 256 levels of instances below it"},
+        BadFile{"ChainOfFiftyThousand", kReferenceB, Chain(50'000), "has more than 256 levels"},
+        BadFile{"CycleOfFiftyThousand", kReferenceB, Chain(50'000, 1, 2, "a"),
+                "reference cycle: a -> b -> c1 -> c2 -> c3 -> c4 -> c5 -> c6 -> c7 -> c8 -> c9 -> c10 -> c11 -> c12 -> "
+                "c13 -> c14 -> c15 -> c16 -> c17 -> c18 -> ... (50002 references) -> a"},
+        BadFile{"LatticeOfTwoToTheThirtyOccurrences", kReferenceB, Chain(30, 2), "too many occurrences (more than 2000000)"},
+        BadFile{"OccurrenceIdentifiersTooLong", kReferenceB, Chain(19, 2, 40), "occurrence identifiers of the product tree are too long"},
+        BadFile{"RotationOfTwoAngles", R"("reference": "b"})", R"("reference": "b", "rotation": [90, 0]})",
+                "field 'rotation' must hold three numbers"}),
     [](const testing::TestParamInfo<BadFile>& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(ProductFile, LinksAndFoldersInsideTheProductFolderAreFollowed) {
+  TempDir dir;
+  dir.write("files/vault/f.pdf", "%PDF-1.4\n");
+  std::filesystem::create_symlink("../files/vault/f.pdf", dir.path() / "files" / "alias.pdf");
+  std::string message;
+  ASSERT_EQ(KORPLMSession::OpenText(Replace(Replace(Valid, R"("types")", R"("vault": "files/./", "types")"), R"("f.pdf")",
+                                            R"("alias.pdf")"),
+                                    dir.str(), message),
+            S_OK)
+      << message;
+  KORPLMSession::Close();
+}
+
+TEST(ProductFile, ARefusedPathNamesTheProductFile) {
+  TempDir dir;
+  const std::string file = dir.write("p.json", R"({"vault": "/etc"})");
+  std::string message;
+  EXPECT_LT(KORPLMSession::OpenFile(file, message), 0);
+  EXPECT_NE(message.find("vault '/etc' of the product file '" + file + "' leaves"), std::string::npos) << message;
+}
 
 TEST(ProductFile, UnreadableFileIsNamed) {
   std::string message;

@@ -13,9 +13,14 @@
 #include <LUMPublishCommon/platform/KORPLMTypeH.h>
 #include <LUMPublishCommon/platform/KORReporterServices.h>
 
+#include <LUMPublishCommon/platform/KORPLMExportUIServices.h>
+
+#include <fstream>
+
 #include "host/plm/KORPLMSession.h"
 #include "host/plm/KORPLMTestControls.h"
 #include "tests/support/SampleProduct.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -88,6 +93,36 @@ TEST_F(Simplification, RatioStepDecimatesToTheRatio) {
     EXPECT_LE(step.TrianglesAfter, static_cast<long long>(target) + 1) << ratio;
     EXPECT_GE(step.TrianglesAfter, static_cast<long long>(target * 0.9)) << ratio;
   }
+}
+
+TEST_F(Simplification, RatioStepGivesTheSameBytesWhateverTheNumberOfThreads) {
+  TempDir dir;
+  const auto simplifiedFile = [&](unsigned threads) {
+    KORPLMSession::SetThreads(threads);
+    KORBaseUnknown_var result;
+    KOROmbLifeCycleRootsBag roots;
+    EXPECT_EQ(_Generator->GenerateAbstraction(KORIPLMComponent_var(KORPLMSession::Find("prd-bicycle")), result, roots, 0),
+              S_OK);
+    unsigned char flag = 1;
+    int reserved = 0;
+    double ratio = 0.5;
+    EXPECT_EQ(_Advanced->SimplifyByRatio(result, ratio, flag, reserved), S_OK);
+    KORListPtrKORIPLMComponent list;
+    KORIPLMComponent_var component(result);
+    list.Append(component);
+    const std::string path = (dir.path() / ("t" + std::to_string(threads) + ".kvmd")).string();
+    EXPECT_EQ(KORPLMExportUIServices::ExportToKVMDWithXMLMesh(list, KORUnicodeString(std::string_view(path))), S_OK);
+    KORPLMSession::SetThreads(0);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    // The distiller's own identifier differs from run to run; the rest must not.
+    const std::string id = IdOf(result);
+    for (auto at = bytes.find(id); at != std::string::npos; at = bytes.find(id, at)) bytes.erase(at, id.size());
+    return bytes;
+  };
+  const std::string one = simplifiedFile(1);
+  EXPECT_LT(KORPLMTestControls::Recorded().RatioSteps.back().TrianglesAfter, BicycleTriangles());
+  for (unsigned threads : {2u, 3u, 8u}) EXPECT_TRUE(simplifiedFile(threads) == one) << threads << " threads";
 }
 
 TEST_F(Simplification, RatioStepOfAnObjectWithoutTrianglesLeavesItAsItIs) {

@@ -82,9 +82,14 @@ TEST(Registration, TheCallbackInterfaceIsDescribedBeforeAnythingElseIsCalled) {
 
 TEST(Registration, TheHostFindsFactoryEntryPointsAndControllerThroughTheDictionary) {
   const std::string transcript = InFreshProcess([] {
-    if (!LoadModule()) return std::string("not loaded");
+    void* module = LoadModule();
+    if (!module) return std::string("not loaded");
     std::ostringstream out;
-    out << "factory " << (KORObjectDictionary::FindFactory("KORLUMShareToCommunityCmd") ? "found" : "missing") << "\n";
+    // The entry is the exported factory itself, not a function of the module standing for it.
+    const KORFactoryFunction factory = KORObjectDictionary::FindFactory("KORLUMShareToCommunityCmd");
+    out << "factory " << (factory ? "found" : "missing") << ", the exported one "
+        << (factory && reinterpret_cast<void*>(factory) == dlsym(module, "fctCreateKORLUMShareToCommunityCmd"))
+        << "\n";
 
     for (const char* lateType : {"ShareToCummunity", "KORLUMShareToCommunityItem"}) {
       const auto found = KORObjectDictionary::FindExtensions(lateType, KORICAfrMenuEntryPoint::ClassName());
@@ -130,7 +135,7 @@ TEST(Registration, TheHostFindsFactoryEntryPointsAndControllerThroughTheDictiona
     return out.str();
   });
   EXPECT_EQ(transcript,
-            "factory found\n"
+            "factory found, the exported one 1\n"
             "ShareToCummunity: 1 entry point\n"
             "  KORLUMPublishMenuEntryPoints kind 2 base KORCAfrMenuEntryPointAdapter late type \"ShareToCummunity\" "
             "framework \"LUMPublishOnLUMCom\"\n"

@@ -56,7 +56,7 @@ struct FaultCase {
 
 devserver::Fault TenMegabyteAnswer() {
   devserver::Fault fault;
-  fault.answerBody = R"({"result":{"padding":")" + std::string(10u << 20, 'x') + R"("}})";
+  fault.answerBody = R"({"result":{"padding":")" + std::string(10'000'000, 'x') + R"("}})";
   return fault;
 }
 
@@ -108,6 +108,8 @@ class FaultMatrix : public ReliabilityTest {
 
 TEST_F(FaultMatrix, EveryFaultIsToldBoundedAndLosesNothing) {
   const std::string refusing = RefusingAddress();
+  // A server the host is configured for, where nobody listens.
+  SetEnv("TQOLOER_OTHER_URLS", refusing);
   std::vector<FlowRow> rows;
   for (const FaultCase& c : Cases()) {
     for (const bool document : {false, true}) {

@@ -140,9 +140,13 @@ TEST_F(ShareCommand, PageAddressRules) {
 }
 
 TEST_F(ShareCommand, PlatformChangeShowsTheOtherServersPage) {
+  SetEnv("TQOLOER_OTHER_URLS", "http://127.0.0.3:8080");
   Start(Strings{"prd-bicycle"});
   Notify("PlatformChange=" + PageEncode(R"({"platform_instance":"http://127.0.0.3:8080/qolo"})"));
   Notify("PlatformChange=" + PageEncode(R"({"platform_instance":"http://127.0.0.3:8080/"})"));
+  // A server the host is not configured for: the page stays, the person reads the login error.
+  Notify("PlatformChange=" + PageEncode(R"({"platform_instance":"http://127.0.0.4:8080/"})"));
+  EXPECT_EQ(Notices(), Strings{Notice("ErrorLoginTitle", "ErrorLoginMessage")});
   Notify("PlatformChange=" + PageEncode("{}"));
   Strings addresses;
   for (const auto& e : Journal(Kind::PanelAddress)) addresses.push_back(e.text);
@@ -279,7 +283,7 @@ TEST_F(ShareCommand, SecondCommandReusesTheHiddenPanel) {
   EXPECT_EQ(Visibility(), "shown hidden ");
 }
 
-TEST_F(ShareCommand, EventsAfterTheCommandEndedReachNothing) {
+TEST_F(ShareCommand, EventsAfterTheCommandEndedReachNoCommand) {
   Start(Strings{"prd-bicycle"});
   Notify("CancelShare=");
   ASSERT_TRUE(CommandEnds());
@@ -294,7 +298,8 @@ TEST_F(ShareCommand, EventsAfterTheCommandEndedReachNothing) {
   PumpEventLoopOnce();
   KORFrmTestControls::PostNavigationError(kPanel, "gone");
   PumpEventLoopOnce();
-  EXPECT_TRUE(Journal(Kind::Dialog).empty());
+  // The page's result is still told; nothing reaches the command that has gone.
+  EXPECT_EQ(Notices(), Strings{Information("PublicationSucceededMessage")});
   EXPECT_TRUE(Journal(Kind::Script).empty());
   EXPECT_TRUE(Journal(Kind::PanelAddress).empty());
   EXPECT_TRUE(Journal(Kind::PanelVisible).empty());
@@ -326,4 +331,76 @@ TEST_F(ShareCommand, FinishedCommandsLeaveOnlyThePanel) {
   ASSERT_TRUE(CommandEnds());
   PumpEventLoopOnce();
   EXPECT_EQ(KORLiveObjects::Count(), withPanel);
+}
+
+namespace {
+
+// The calls and releases on the panel, its viewer, the viewer's "Url" and the controllers, in
+// order, as "subject: what".
+Strings PanelSteps() {
+  Strings steps;
+  for (const auto& e : ShareTest::Journal(Kind::Component)) steps.push_back(e.subject + ": " + e.text);
+  return steps;
+}
+
+}  // namespace
+
+TEST_F(ShareCommand, OpeningThePanelTakesItsStepsInOrder) {
+  KORFrmTestControls::JournalComponentCalls(true, true);
+  Start(Strings{"prd-bicycle"});
+  Strings created;
+  for (const std::string& step : PanelSteps())
+    if (step.rfind("LUMWebSharePanel", 0) == 0 || step.rfind("KORLUMShareToCommunityController", 0) == 0)
+      created.push_back(step);
+  // A new panel gets its address before its controller, and no refresh.
+  EXPECT_EQ(created, (Strings{
+                         "LUMWebSharePanel/CommunityUrlViewer: SetPropertyValue Url",
+                         "LUMWebSharePanel/CommunityUrlViewer: Release property Url, 1 left",
+                         "LUMWebSharePanel/CommunityUrlViewer: Release, 1 left",
+                         "LUMWebSharePanel: AttachController",
+                         "KORLUMShareToCommunityController: Release, 1 left",
+                         "LUMWebSharePanel: SetVisible 1",
+                         "LUMWebSharePanel: AttachObject",
+                         "LUMWebSharePanel: Release, 1 left",
+                     }));
+  Notify("CancelShare=");
+  ASSERT_TRUE(CommandEnds());
+
+  KORFrmJournal::Clear();
+  Start(Strings{"prd-bicycle"});
+  // The hidden panel serves the new command: its controller first, then the address, a refresh,
+  // and only then is it shown.
+  EXPECT_EQ(PanelSteps(), (Strings{
+                              "LUMWebSharePanel: AttachController",
+                              "KORLUMShareToCommunityController: Release, 0 left",  // the ended command's
+                              "KORLUMShareToCommunityController: Release, 1 left",  // the panel keeps the new one
+                              "LUMWebSharePanel/CommunityUrlViewer: SetPropertyValue Url",
+                              "LUMWebSharePanel/CommunityUrlViewer: Release property Url, 1 left",
+                              "LUMWebSharePanel/CommunityUrlViewer: Release, 1 left",
+                              "LUMWebSharePanel: RefreshComponent",
+                              "LUMWebSharePanel: SetVisible 1",
+                              "LUMWebSharePanel: AttachObject",
+                              "LUMWebSharePanel: Release, 1 left",
+                          }));
+  Notify("CancelShare=");
+  ASSERT_TRUE(CommandEnds());
+}
+
+TEST_F(ShareCommand, EndingReleasesItsListsThenItsServicesThenDeletesItsTemporaryObjects) {
+  Start(Strings{"prd-bicycle"});
+  StartUpload(community(), "1001", "model");
+  ASSERT_EQ(KORPLMTestControls::Recorded().Saves.size(), 1u) << Trace();
+  KORPLMTestControls::RecordReleases();
+  Notify("ContentCreated=" + PageEncode(R"({"success":true})"));
+  ASSERT_TRUE(CommandEnds());
+  const std::string temporary = KORPLMTestControls::Recorded().Saves[0].at(0);
+  EXPECT_EQ(KORPLMTestControls::Recorded().ReleaseOrder,
+            (Strings{"release prd-bicycle",  // the models' list
+                     "release SimplificationServices", "release AdvSimplificationServices",
+                     "release AbstractionGenerator",
+                     // the delete service's out list, its record, the temporary objects' list
+                     "delete " + temporary, "release " + temporary, "release " + temporary, "release " + temporary,
+                     "release " + temporary,
+                     "release prd-bicycle"}))  // the selection list, with the other members
+      << "saved " << temporary;
 }

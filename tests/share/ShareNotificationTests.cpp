@@ -6,6 +6,7 @@
 
 #include "LUMPublishCommon/share/KORLUMDocumentFileName.h"
 #include "LUMPublishCommon/share/KORLUMPageNotification.h"
+#include "LUMPublishCommon/share/KORLUMPlatformInstance.h"
 #include "LUMPublishCommon/share/KORLUMUploadDoneScript.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "tests/support/ShareFixture.h"
@@ -96,6 +97,24 @@ TEST(DocumentFileName, OnlyTheLastComponentReachesTheFolder) {
   for (const auto& c : cases) EXPECT_EQ(KORLUMDocumentFileName(KORUnicodeString(c.stored)).Utf8(), c.name) << c.stored;
 }
 
+TEST(PlatformInstanceOrigin, OnlyAPlainWebServerAddressHasOne) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"http://127.0.0.2:8080/qolo/", "http://127.0.0.2:8080"},
+      {"HTTPS://Community.Example/", "https://community.example:443"},
+      {"http://community.example?x", "http://community.example:80"},
+      {"http://[::1]:9/", "http://[::1]:9"},
+      {"http://a@community.example/", std::nullopt},
+      {"http://community.example\\@evil/", std::nullopt},
+      {"http://community.example:99999/", std::nullopt},
+      {"http://community.example:8a/", std::nullopt},
+      {"http://:80/", std::nullopt},
+      {"file:///etc/passwd", std::nullopt},
+      {"javascript:alert(1)//http://x/", std::nullopt},
+      {"community.example", std::nullopt},
+  };
+  for (const auto& [address, origin] : cases) EXPECT_EQ(KORLUMAddressOrigin(address), origin) << address;
+}
+
 using HostileNotifications = ShareTest;
 
 TEST_F(HostileNotifications, NeitherCrashNorLeakNorUpload) {
@@ -129,7 +148,9 @@ TEST_F(HostileNotifications, NeitherCrashNorLeakNorUpload) {
   EXPECT_EQ(std::count(results.begin(), results.end(), "S_OK"), static_cast<long>(results.size()));
   // Every StartUpload without a server and a community was refused to the page.
   for (const auto& e : Journal(KORFrmJournal::Kind::Script)) EXPECT_EQ(e.text, "uploadDone(\"\",\"\",\"\");");
-  EXPECT_TRUE(Notices().empty());
+  // A server the host is not configured for is refused as a failed login, whatever the page sent.
+  for (const std::string& notice : Notices()) EXPECT_EQ(notice, Notice("ErrorLoginTitle", "ErrorLoginMessage"));
+  EXPECT_EQ(server().requests().size(), 0u) << Trace();
   Notify("CancelShare=");
   EXPECT_TRUE(CommandEnds());
 }

@@ -105,6 +105,21 @@ TEST_F(ShareUpload, DocumentCopyIsUploadedAndRemoved) {
   EXPECT_TRUE(CommandEnds());
 }
 
+TEST_F(ShareUpload, DocumentWithoutFileStillLogsInThenEndsSilently) {
+  Start(Strings{"doc-manual"});
+  // Its file went after the command checked it: nothing can be copied, no file is prepared.
+  ASSERT_TRUE(KORPLMTestControls::SetDocumentFiles("doc-manual", {}));
+  const std::size_t logins = Count("/api/passport/login");
+  StartUpload(community(), "1001", "document");
+  EXPECT_GT(Count("/api/passport/login"), logins) << "the login comes before the file check" << Trace();
+  EXPECT_EQ(Count(kUpload), 0u);
+  EXPECT_TRUE(Notices().empty());
+  EXPECT_TRUE(PageCalls().empty());
+  EXPECT_EQ(Files(Temp().path()), Strings{});
+  Notify("CancelShare=");
+  EXPECT_TRUE(CommandEnds());
+}
+
 TEST_F(ShareUpload, MissingServerOrCommunityIsRefusedToThePage) {
   Start(Strings{"prd-bicycle"});
   StartUpload("", "1001", "model");
@@ -316,7 +331,9 @@ TEST_F(ShareDocumentsChild, FailedCopyUploadsNothingAndDeletesNothing) {
   const std::string other = elsewhere.write("other.pdf", "someone else's file");
   std::filesystem::create_symlink(other, Temp().path() / "big.pdf");
   Start(Strings{"doc-big"});
+  const std::size_t logins = Count("/api/passport/login");
   StartUpload(community(), "1001", "document");
+  EXPECT_GT(Count("/api/passport/login"), logins) << "the login comes before the file check" << Trace();
   EXPECT_EQ(Count(kUpload), 0u) << Trace();
   EXPECT_TRUE(Notices().empty()) << "the file check fails silently";
   EXPECT_TRUE(std::filesystem::is_symlink(Temp().path() / "big.pdf"));
@@ -332,5 +349,57 @@ TEST(ShareDocuments, RunInChildProcesses) {
     const ChildResult child = RunTestInChild(std::string("ShareDocumentsChild.") + name);
     EXPECT_EQ(child.exitStatus, 0) << name << "\n" << child.output;
     EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << name << "\n" << child.output;
+  }
+}
+
+TEST_F(ShareUpload, OnlyAServerTheHostIsConfiguredForGetsTheModel) {
+  const std::string origin = community().substr(0, community().size() - 1);  // "http://127.0.0.2:<port>"
+  const std::string port = origin.substr(origin.rfind(':') + 1);
+  const std::string elsewhere = "http://127.0.0.9:1/";
+  struct Case {
+    std::string platform;
+    std::optional<std::string> url, forced, others;  // TQOLOER_URL (nullopt: the community), _FORCED_URL, _OTHER_URLS
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {community(), {}, {}, {}, true},
+      {origin, {}, {}, {}, true},  // the same origin, written otherwise
+      // The forced server and the listed ones are taken too; the list is separated by spaces.
+      {community(), elsewhere, origin, {}, true},
+      {community(), elsewhere, {}, "http://127.0.0.4:1/  " + origin + "/qolo/", true},
+      // Any other origin is refused.
+      {"http://127.0.0.3:" + port + "/", {}, {}, {}, false},
+      {community() + "x", "HTTP://127.0.0.9:" + port + "/", {}, {}, false},  // the same port, another host
+      {"http://127.0.0.2:" + std::to_string(std::stoi(port) + 1) + "/", {}, {}, {}, false},
+      {"https://127.0.0.2:" + port + "/", {}, {}, {}, false},
+      {"http://127.0.0.2:" + port + "@127.0.0.3:" + port + "/", {}, {}, {}, false},  // a user part
+      {"http://127.0.0.2:" + port + ".example/", {}, {}, {}, false},
+      {"javascript:alert(1)//" + community(), {}, {}, {}, false},
+      {"127.0.0.2:" + port, {}, {}, {}, false},
+      {community(), elsewhere, {}, "http://127.0.0.4:1/ " + elsewhere, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.platform + (c.forced ? " forced " + *c.forced : "") + (c.others ? " others " + *c.others : ""));
+    ScopedEnv url("TQOLOER_URL", c.url ? *c.url : community());
+    ScopedEnv forced("TQOLOER_FORCED_URL", c.forced);
+    ScopedEnv others("TQOLOER_OTHER_URLS", c.others);
+    KORFrmJournal::Clear();
+    server().clearRequests();
+    const std::size_t before = server().media().size();
+    Start(Strings{"prd-bicycle"});
+    StartUpload(c.platform, "1001", "model");
+    if (c.accepted) {
+      ASSERT_EQ(server().media().size(), before + 1) << Trace() << testing::PrintToString(Notices());
+      EXPECT_EQ(PageCalls(), Strings{Done(server().media().back().id, "1001", "model")});
+      EXPECT_TRUE(Notices().empty());
+    } else {
+      // Refused: told as a failed login, before anything was exported or sent anywhere.
+      EXPECT_EQ(Notices(), Strings{Notice("ErrorLoginTitle", "ErrorLoginMessage")});
+      EXPECT_TRUE(server().requests().empty()) << Trace();
+      EXPECT_TRUE(PageCalls().empty());
+      EXPECT_EQ(server().media().size(), before);
+    }
+    Notify("CancelShare=");
+    ASSERT_TRUE(CommandEnds());
   }
 }

@@ -49,6 +49,7 @@ TEST_F(ShareUrlCacheChild, SetAtTheFirstOpeningItIsUsedUnchangedForTheProcess) {
   ::unsetenv("QOLO_INTERNAL_SHARE_URL");
   EXPECT_EQ(OpenAndClose(), Strings{internal});
   // A platform change takes the page's server, not the variable.
+  ::setenv("TQOLOER_OTHER_URLS", "http://127.0.0.9:2", 1);
   Start(Strings{"prd-bicycle"});
   Notify("PlatformChange=" + PageEncode(R"({"platform_instance":"http://127.0.0.9:2"})"));
   EXPECT_EQ(Journal(KORFrmJournal::Kind::PanelAddress).back().text, "http://127.0.0.9:2/?page=sharefromkoradev");

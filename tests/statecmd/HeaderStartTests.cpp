@@ -2,6 +2,11 @@
 // name, and refused in words when either cannot be found.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include <LUMPublishCommon/platform/KORAfrCommandHeaderArgs.h>
 #include <LUMPublishCommon/platform/KORBoxingOfKORUnicodeString.h>
@@ -16,6 +21,7 @@
 #include "host/objectmodel/KORObjectDictionary.h"
 #include "tests/support/EventLoopPump.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -144,8 +150,8 @@ TEST_F(HeaderStart, AMissingModuleOrFactoryIsJournaledAndToldInANoticeNamingTheM
 }
 
 TEST_F(HeaderStart, TheDictionaryKeepsTheFirstFactoryOfAName) {
-  auto first = []() -> KORBaseUnknown* { return nullptr; };
-  auto second = []() -> KORBaseUnknown* { return new KORBaseUnknown; };
+  auto first = []() -> KORCommand* { return nullptr; };
+  auto second = []() -> KORCommand* { return new KORCommand(nullptr, "KORTestDictionaryCmd"); };
   EXPECT_EQ(KORFillDictionary("KORTestDictionaryName", first), S_OK);
   EXPECT_EQ(KORFillDictionary("KORTestDictionaryName", second), S_FALSE);
   EXPECT_EQ(KORObjectDictionary::FindFactory("KORTestDictionaryName"), static_cast<KORFactoryFunction>(first));
@@ -155,6 +161,79 @@ TEST_F(HeaderStart, TheDictionaryKeepsTheFirstFactoryOfAName) {
   EXPECT_NE(std::find(names.begin(), names.end(), "KORTestDictionaryName"), names.end());
   KORObjectDictionary::RemoveFactory("KORTestDictionaryName");
   EXPECT_EQ(KORObjectDictionary::FindFactory("KORTestDictionaryName"), nullptr);
+}
+
+
+
+// A module that someone else could have replaced is never run: the loader refuses it, naming the
+// path, as long as the file or its folder is writable by others or belongs to another user.
+TEST(ModuleLoader, RefusesModulesThatOthersCouldHaveReplaced) {
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path(const TempDir&)> place;  // answers the folder for the path
+    const char* why;
+  };
+  const auto copyInto = [](const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "libLUMTrustProbe.so";
+    std::filesystem::copy_file(std::string(TEST_MODULE_DIR) + "/libLUMTestHeaderModule.so", file);
+    return file;
+  };
+  const std::vector<Case> cases = {
+      {"folder anyone can write",
+       [&](const TempDir& d) {
+         copyInto(d.path() / "open");
+         std::filesystem::permissions(d.path() / "open", std::filesystem::perms::all);
+         return d.path() / "open";
+       },
+       "its folder '%/open' can be written by other users"},
+      {"folder the group can write",
+       [&](const TempDir& d) {
+         copyInto(d.path() / "group");
+         chmod((d.path() / "group").c_str(), 0775);
+         return d.path() / "group";
+       },
+       "its folder '%/group' can be written by other users"},
+      {"file anyone can write",
+       [&](const TempDir& d) {
+         chmod(copyInto(d.path() / "mods").c_str(), 0666);
+         return d.path() / "mods";
+       },
+       "the module file '%/mods/libLUMTrustProbe.so' can be written by other users"},
+      {"link to a file in a folder anyone can write",
+       [&](const TempDir& d) {
+         const auto real = copyInto(d.path() / "open");
+         std::filesystem::permissions(d.path() / "open", std::filesystem::perms::all);
+         std::filesystem::create_directories(d.path() / "mods");
+         std::filesystem::create_symlink(real, d.path() / "mods" / "libLUMTrustProbe.so");
+         return d.path() / "mods";
+       },
+       "its folder '%/open' can be written by other users"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string root = std::filesystem::canonical(dir.path()).string();
+    const ScopedEnv path("KOR_MODULE_PATH", c.place(dir).string());
+    std::string message;
+    EXPECT_EQ(KORModuleLoader::Load("LUMTrustProbe", message), E_FAIL);
+    EXPECT_FALSE(KORModuleLoader::IsLoaded("LUMTrustProbe"));
+    std::string why = c.why;
+    why.replace(why.find('%'), 1, root);
+    EXPECT_NE(message.find(why), std::string::npos) << message;
+  }
+}
+
+TEST(ModuleLoader, RefusesAModuleOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  TempDir dir;
+  const auto file = dir.path() / "libLUMTrustProbe.so";
+  std::filesystem::copy_file(std::string(TEST_MODULE_DIR) + "/libLUMTestHeaderModule.so", file);
+  ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+  const ScopedEnv path("KOR_MODULE_PATH", dir.str());
+  std::string message;
+  EXPECT_EQ(KORModuleLoader::Load("LUMTrustProbe", message), E_FAIL);
+  EXPECT_NE(message.find("belongs to another user (uid 65534)"), std::string::npos) << message;
 }
 
 }  // namespace

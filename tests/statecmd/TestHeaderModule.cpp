@@ -19,9 +19,9 @@ class TestHeaderCmd : public KORCommand {
   }
 };
 
-KORBaseUnknown* CreateTestHeaderCmd() { return new TestHeaderCmd; }
-// Not a command: the header must refuse it.
-KORBaseUnknown* CreateNoCommand() { return new KORBaseUnknown; }
+KORCommand* CreateTestHeaderCmd() { return new TestHeaderCmd; }
+// Gives no command (as when none could be allocated): the header must refuse it.
+KORCommand* CreateNoCommand() { return nullptr; }
 
 const bool registered = [] {
   ++loads;

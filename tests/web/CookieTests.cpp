@@ -89,6 +89,9 @@ TEST_F(CookieTest, StoreImportsListsAndClears) {
   EXPECT_FALSE(KORCookieStore::Import(Make("n", "v\tw", "example.test")));
   EXPECT_FALSE(KORCookieStore::Import(Make("n", "v\n", "example.test")));
   EXPECT_FALSE(KORCookieStore::Import(Make("n", "v", "")));
+  // Written as a line, this name would read as an HttpOnly cookie of another host.
+  EXPECT_FALSE(KORCookieStore::Import(Make("n", "v", "#HttpOnly_example.test")));
+  EXPECT_TRUE(KORCookieStore::List().empty());
   ASSERT_TRUE(KORCookieStore::Import(Make("CASTGC", "TGT-1-secret", "127.0.0.1", false, "/cas/")));
   ASSERT_TRUE(KORCookieStore::Import(Make("CASTGC", "TGT-2-secret", "127.0.0.1", false, "/cas/")));  // replaces
   const auto cookies = KORCookieStore::List();

@@ -24,6 +24,8 @@ MultipartReader::MultipartReader() : _Impl(std::make_unique<Impl>()) {
   // Head and body go out in separate writes: without these, Nagle's algorithm and delayed ACKs
   // hold each exchange back for some 40 ms.
   impl.server.set_tcp_nodelay(true);
+  // One connection at a time comes: one worker thread, not one per processor.
+  impl.server.new_task_queue = [] { return new httplib::ThreadPool(1); };
   const int port = impl.server.bind_to_any_port("127.0.0.1");
   impl.listener = std::thread([&impl] { impl.server.listen_after_bind(); });
   impl.client = std::make_unique<httplib::Client>("127.0.0.1", port);

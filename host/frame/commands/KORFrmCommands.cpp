@@ -47,6 +47,12 @@ std::vector<std::string> LiveNames() {
   return names;
 }
 
+std::vector<KORCommand*> LiveCommands() {
+  std::vector<KORCommand*> commands;
+  for (const LiveCommand& c : Live()) commands.push_back(c.command);
+  return commands;
+}
+
 StartScope::StartScope(KORAfrCommandHeaderArgs* arguments) : _Previous(currentArguments) {
   if (arguments) arguments->AddRef();
   currentArguments = arguments;

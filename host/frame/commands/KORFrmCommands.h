@@ -16,6 +16,8 @@ std::uint64_t Register(KORCommand* command);
 void Unregister(KORCommand* command);
 bool IsAlive(const KORCommand* command, std::uint64_t serial);
 std::vector<std::string> LiveNames();
+// The live commands, in creation order (no reference added).
+std::vector<KORCommand*> LiveCommands();
 
 // The arguments KORAfrGetArguments answers while a header starts a command.
 class StartScope {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "host/frame/window/KORFrmJournal.h"
+
 namespace {
 
 // Exposes KORICAfrComponentController for a controller object, which it keeps alive.
@@ -50,6 +52,15 @@ HRESULT KORAdapterCAfrComponentController::QueryInterface(const IID& iid, void**
     return result;
   }
   return KORBaseUnknown::QueryInterface(iid, out);
+}
+
+unsigned long KORAdapterCAfrComponentController::Release() {
+  // The journal tells it when a test asks, so the order of a controller's releases can be seen.
+  if (!KORFrmJournal::TellsReleases()) return KORBaseUnknown::Release();
+  const char* className = IsA();  // a class's static name: it outlives the object
+  const unsigned long left = KORBaseUnknown::Release();
+  KORFrmJournal::AddRelease(className, "Release, " + std::to_string(left) + " left");
+  return left;
 }
 
 HRESULT KORAdapterCAfrComponentController::HandleEvent(KORCAfrComponentControllerArg*) { return S_OK; }

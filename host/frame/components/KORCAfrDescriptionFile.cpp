@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <string>
 
 #include <LUMPublishCommon/platform/KORSysEnvironment.h>
 
@@ -17,7 +18,15 @@ std::string ViewerKind(const pugi::xml_node& node) {
   return *kind ? kind : "chromium";
 }
 
-KORSmartPtr<KORCAfrFrameComponent> BuildNode(const pugi::xml_node& node, std::string& error) {
+// Far deeper than any panel layout; the limit keeps the recursion (and the tree's release, which
+// recurses too) well inside the stack whatever the file holds.
+constexpr int maxNesting = 64;
+
+KORSmartPtr<KORCAfrFrameComponent> BuildNode(const pugi::xml_node& node, int depth, std::string& error) {
+  if (depth > maxNesting) {
+    error = "components nested more than " + std::to_string(maxNesting) + " levels deep";
+    return {};
+  }
   const std::string name = node.attribute("name").as_string();
   const std::string kind = node.attribute("kind").as_string("Panel");
   if (name.empty()) {
@@ -39,7 +48,7 @@ KORSmartPtr<KORCAfrFrameComponent> BuildNode(const pugi::xml_node& node, std::st
     component->AddTextProperty(propertyName, KORUnicodeString(property.attribute("value").as_string()));
   }
   for (const pugi::xml_node& childNode : node.children("component")) {
-    auto child = BuildNode(childNode, error);
+    auto child = BuildNode(childNode, depth + 1, error);
     if (!child) return {};
     component->AddChild(child.get());
   }
@@ -56,7 +65,7 @@ KORSmartPtr<KORCAfrFrameComponent> Build(const std::string& path, const std::str
     return {};
   }
   for (const pugi::xml_node& node : document.child("components").children("component")) {
-    if (componentName == node.attribute("name").as_string()) return BuildNode(node, error);
+    if (componentName == node.attribute("name").as_string()) return BuildNode(node, 1, error);
   }
   error = "no component " + componentName + " in " + path;
   return {};

@@ -20,6 +20,14 @@ HRESULT KORCAfrFrameComponent::QueryInterface(const IID& iid, void** out) {
   return KORQueryAs<KORICAfrComponent, KORBaseUnknown>(this, iid, out);
 }
 
+unsigned long KORCAfrFrameComponent::Release() {
+  if (!KORFrmJournal::TellsReleases()) return KORICAfrComponent::Release();
+  const std::string path = Path();  // the component may be gone after the release
+  const unsigned long left = KORICAfrComponent::Release();
+  KORFrmJournal::AddRelease(path, "Release, " + std::to_string(left) + " left");
+  return left;
+}
+
 KORString KORCAfrFrameComponent::GetComponentName() { return KORString(_Name); }
 
 HRESULT KORCAfrFrameComponent::CreateChildComponent(KORICAfrComponent*& item, const KORString& kind,
@@ -43,7 +51,11 @@ HRESULT KORCAfrFrameComponent::CreateChildComponent(KORICAfrComponent*& item, co
   return S_OK;
 }
 
-HRESULT KORCAfrFrameComponent::RefreshComponent() { return S_OK; }
+HRESULT KORCAfrFrameComponent::RefreshComponent() {
+  // Nothing to redraw here; the journal shows that it was asked.
+  JournalCall("RefreshComponent");
+  return S_OK;
+}
 
 HRESULT KORCAfrFrameComponent::GetChildComponent(KORICAfrComponent*& child, const KORString& name) {
   child = nullptr;
@@ -70,6 +82,7 @@ HRESULT KORCAfrFrameComponent::GetComponentProperty(const KORString& name, KORIC
 }
 
 HRESULT KORCAfrFrameComponent::SetVisible(unsigned char visible) {
+  JournalCall(visible ? "SetVisible 1" : "SetVisible 0");
   const bool wasShown = IsShown();
   _Visible = visible != 0;
   if (IsShown() != wasShown) {
@@ -85,13 +98,19 @@ HRESULT KORCAfrFrameComponent::AttachController(KORICAfrComponentController* con
   // The controller is the module's object: it stays counted even when this component lives
   // until the process ends. An earlier one being released here is in no call of ours: events
   // hold their controller while it runs.
+  JournalCall("AttachController");
   _Controller = controller;
   return S_OK;
 }
 
 HRESULT KORCAfrFrameComponent::AttachObject(const KORBaseUnknown_var& object) {
+  JournalCall("AttachObject");
   _Object = object;
   return S_OK;
+}
+
+void KORCAfrFrameComponent::JournalCall(const char* call) const {
+  if (KORFrmJournal::TellsCalls()) KORFrmJournal::AddComponentCall(Path(), call);
 }
 
 std::string KORCAfrFrameComponent::Path() const { return _Parent ? _Parent->Path() + "/" + _Name : _Name; }

@@ -11,8 +11,8 @@
 
 // A component of the stand-in frame: a node of the component tree with its kind, text
 // properties, visibility, controller and attached object. Parents hold their children.
-// Interactive thread only.
-class KORCAfrFrameComponent : public KORICAfrComponent {
+// Exported with the menus built on it. Interactive thread only.
+class ExportedByKORPlatform KORCAfrFrameComponent : public KORICAfrComponent {
  public:
   KORCAfrFrameComponent(std::string name, std::string kind);
   ~KORCAfrFrameComponent() override;
@@ -20,6 +20,8 @@ class KORCAfrFrameComponent : public KORICAfrComponent {
   KORCAfrFrameComponent& operator=(const KORCAfrFrameComponent&) = delete;
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
+  // The object model's counting, told to the journal when a test asks.
+  unsigned long Release() override;
 
   KORString GetComponentName() override;
   HRESULT CreateChildComponent(KORICAfrComponent*& item, const KORString& kind, const KORString& name,
@@ -39,6 +41,8 @@ class KORCAfrFrameComponent : public KORICAfrComponent {
   // The registered instance above it and the names down to it: "LUMWebSharePanel/CommunityUrlViewer".
   std::string Path() const;
   void Rename(std::string name) { _Name = std::move(name); }
+  // Tells the journal of a call made on this component, when a test asks for calls.
+  void JournalCall(const char* call) const;
   // A new top-level component starts hidden, without telling anyone.
   void StartHidden() { _Visible = false; }
   // Appends a child after `referenceName` (empty or unknown: at the end).

@@ -13,6 +13,8 @@ class KORCAfrTextProperty : public KORICAfrProperty {
   KORCAfrTextProperty(KORCAfrFrameComponent* owner, std::string name, KORUnicodeString value = {});
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
+  // The object model's counting, told to the journal when a test asks.
+  unsigned long Release() override;
   KORString GetPropertyName() override;
   HRESULT SetPropertyValue(const KORBaseUnknown_var& value, unsigned char notify) override;
   HRESULT GetPropertyValue(KORBaseUnknown_var& value) override;
@@ -20,6 +22,8 @@ class KORCAfrTextProperty : public KORICAfrProperty {
   const KORUnicodeString& Text() const { return _Value; }
   // The owner goes before a caller that still holds the property.
   void ForgetOwner() { _Owner = nullptr; }
+  // The owner's path, or "(no owner)" once it has gone.
+  std::string OwnerPath() const;
 
  private:
   KORCAfrFrameComponent* _Owner;

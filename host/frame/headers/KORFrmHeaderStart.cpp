@@ -51,17 +51,15 @@ KORCommand* Start(KORCommandHeader* header) {
     Refuse(*header, "FactoryNotFoundMessage", "no factory named " + className);
     return nullptr;
   }
-  KORBaseUnknown* created = nullptr;
+  KORCommand* command = nullptr;
   {
     KORAfrCommandHeaderArgs* arguments = header->GetArgs();
     KORFrmCommands::StartScope scope(arguments);
     if (arguments) arguments->Release();  // the scope holds its own reference
-    created = factory();
+    command = factory();
   }
   // The creation reference stays with the command until it asks for its delayed destruction.
-  auto* command = dynamic_cast<KORCommand*>(created);
   if (!command) {
-    if (created) created->Release();
     Refuse(*header, "FactoryNotFoundMessage", "the factory " + className + " gave no command");
     return nullptr;
   }

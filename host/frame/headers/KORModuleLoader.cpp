@@ -1,6 +1,8 @@
 #include "host/frame/headers/KORModuleLoader.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -28,6 +30,26 @@ std::string HostLibraryFolder() {
   Dl_info info{};
   if (!dladdr(reinterpret_cast<void*>(&ModulePath), &info) || !info.dli_fname) return {};
   return std::filesystem::path(info.dli_fname).parent_path().string();
+}
+
+// Code that someone else could have replaced is not run: the module file and its folder belong to
+// this user or to root and are writable by nobody else. Answers why not, or "" when trusted.
+std::string WhyUntrusted(const std::filesystem::path& candidate) {
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::canonical(candidate, error);
+  if (error) return "its real path cannot be found (" + error.message() + ")";
+  for (const std::filesystem::path& part : {file, file.parent_path()}) {
+    const char* what = part == file ? "the module file" : "its folder";
+    struct stat info {};
+    if (::stat(part.c_str(), &info) != 0) return std::string(what) + " '" + part.string() + "' cannot be examined";
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+      return std::string(what) + " '" + part.string() + "' belongs to another user (uid " + std::to_string(info.st_uid) +
+             "); modules are loaded only from files and folders of this user or root";
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+      return std::string(what) + " '" + part.string() +
+             "' can be written by other users; remove their write permission (chmod go-w) to load it";
+  }
+  return {};
 }
 
 }  // namespace
@@ -68,6 +90,12 @@ HRESULT Load(const std::string& moduleName, std::string& message) {
     const std::filesystem::path candidate = std::filesystem::path(folder) / file;
     std::error_code error;
     if (!std::filesystem::is_regular_file(candidate, error)) continue;
+    // An untrusted copy early in the path is refused, not passed over for a later one: the person
+    // learns that it is there.
+    if (const std::string why = WhyUntrusted(candidate); !why.empty()) {
+      message = "refusing to load " + candidate.string() + ": " + why;
+      return E_FAIL;
+    }
     // Dependencies resolve now, so a module with a missing symbol fails here and not later,
     // in the middle of a command.
     if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {

@@ -14,7 +14,9 @@ namespace KORModuleLoader {
 // S_OK once the module is loaded (now or before). E_INVALIDARG for a name that is not a plain
 // module name (empty, or holding a path separator or a dot), E_FAIL when no folder of the path
 // holds a loadable library; `message` then says which folders were searched and why the last
-// library found could not be loaded.
+// library found could not be loaded. E_FAIL too, without loading, when the first library found or its
+// folder is writable by group or others or owned by another user than this one or root;
+// `message` names the path and what to change.
 ExportedByKORPlatform HRESULT Load(const std::string& moduleName, std::string& message);
 ExportedByKORPlatform bool IsLoaded(const std::string& moduleName);
 // The folders searched, in order.

@@ -1,5 +1,6 @@
 #include "host/frame/window/KORFrmJournal.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -18,6 +19,9 @@ State& TheState() {
   static auto* state = new State;
   return *state;
 }
+
+// Read by every Release of a component or controller, on whatever thread releases it.
+std::atomic<ComponentDetail> componentDetail{ComponentDetail::Failures};
 
 std::string StyleWords(unsigned style) {
   std::string words;
@@ -80,6 +84,20 @@ void Clear() {
   State& s = TheState();
   std::lock_guard lock(s.mutex);
   s.entries.clear();
+}
+
+void SetComponentDetail(ComponentDetail detail) { componentDetail.store(detail); }
+
+bool TellsCalls() { return componentDetail.load() != ComponentDetail::Failures; }
+
+void AddComponentCall(const std::string& subject, const std::string& call) {
+  if (TellsCalls()) Add({Kind::Component, subject, "", call, 0});
+}
+
+bool TellsReleases() { return componentDetail.load() == ComponentDetail::CallsAndReleases; }
+
+void AddRelease(const std::string& subject, const std::string& what) {
+  if (TellsReleases()) Add({Kind::Component, subject, "", what, 0});
 }
 
 void SetSink(Sink sink) {

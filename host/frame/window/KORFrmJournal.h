@@ -19,7 +19,8 @@ enum class Kind {
   Viewer,        // subject = viewer component, text = what the viewer noticed (a page that could
                  // not load, a dropped notification, a closed page)
   Component,     // subject = component, text = what went wrong with it (not created, an event
-                 // without a controller)
+                 // without a controller); while asked for, also the calls made on it and its
+                 // releases (see ComponentDetail)
   Menu,          // subject = menu, text = its items as shown ("[Starter] (greyed)", "---")
   Command,       // subject = command name, text = what it did ("started", "state S: prompt", "ended")
   Error,         // subject = where (a header, a command), text = what went wrong
@@ -40,6 +41,29 @@ ExportedByKORPlatform std::string Describe(const Entry& entry);
 ExportedByKORPlatform void Add(Entry entry);
 ExportedByKORPlatform std::vector<Entry> Entries();
 ExportedByKORPlatform void Clear();
+
+// How much the Component entries tell besides failures. The testing API chooses; by default
+// only failures, so a person's transcript stays short.
+enum class ComponentDetail {
+  Failures,
+  // Also each call that changes what the component shows, in order, text = the call:
+  // "AttachController", "SetPropertyValue Url", "RefreshComponent", "SetVisible 1",
+  // "AttachObject".
+  Calls,
+  // Also each Release of a component ("Release, 2 left"), of one of its properties ("Release
+  // property Url, 1 left") and of a component controller (subject = the controller's class,
+  // "Release, 0 left"), told once the release is done.
+  CallsAndReleases,
+};
+ExportedByKORPlatform void SetComponentDetail(ComponentDetail detail);
+// Whether calls are told: a caller names the component only then.
+ExportedByKORPlatform bool TellsCalls();
+// Adds a call entry when calls are told.
+ExportedByKORPlatform void AddComponentCall(const std::string& subject, const std::string& call);
+// Whether releases are told: a caller names what it releases only then.
+ExportedByKORPlatform bool TellsReleases();
+// Adds a release entry when releases are told.
+ExportedByKORPlatform void AddRelease(const std::string& subject, const std::string& what);
 
 // Receives every entry as it is added, on the thread that adds it; empty: none.
 using Sink = std::function<void(const Entry&)>;

@@ -33,14 +33,15 @@ std::chrono::milliseconds Left(Clock::time_point deadline) {
                   std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
 }
 
-// Addresses the panel may show. A javascript: address would run in the page shown before it,
-// binding included, so only documents are accepted.
+// Addresses the panel may show: web pages and the blank page. A javascript: address would run in
+// the page shown before it, binding included; a file: address would show (and run) what is on
+// the disk, such as a file a page had saved there.
 bool IsShowableAddress(const std::string& address) {
   const std::size_t colon = address.find(':');
   if (colon == std::string::npos) return false;
   std::string scheme = address.substr(0, colon);
   std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  return scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about";
+  return scheme == "http" || scheme == "https" || address == "about:blank";
 }
 
 std::string ExceptionText(const json& details) {
@@ -122,7 +123,10 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
   auto call = [&](const std::string& method, json params, const std::string& session) {
     return d.pipe->Call(method, std::move(params), session, Left(deadline));
   };
-  auto reply = call("Target.setDiscoverTargets", {{"discover", true}}, {});
+  // A page must not write to the disk: every download of the browser is refused (and told).
+  auto reply = call("Browser.setDownloadBehavior", {{"behavior", "deny"}, {"eventsEnabled", true}}, {});
+  if (!reply.ok) return fail("refusing downloads", reply);
+  reply = call("Target.setDiscoverTargets", {{"discover", true}}, {});
   if (!reply.ok) return fail("discovering the page", reply);
 
   // The page of about:blank exists as soon as the browser answers, but give it the same bound.
@@ -155,10 +159,16 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
   }
   // Runtime first, so the binding's contexts are known before it is added; the binding then
   // stays in every document the page loads.
+  // The browser refuses window.close() to a page with history, so the page's own close request
+  // is taken before the browser sees it and told to the host as the end of the panel.
+  const std::string closeRequest = "(() => { const ask = window." + std::string(Impl::kCloseBinding) +
+                                   "; if (typeof ask === 'function') window.close = () => { ask(''); }; })();";
   const std::pair<const char*, json> setup[] = {
       {"Runtime.enable", json::object()},
       {"Runtime.addBinding", {{"name", d.options.bindingName}}},
+      {"Runtime.addBinding", {{"name", Impl::kCloseBinding}}},
       {"Page.enable", json::object()},
+      {"Page.addScriptToEvaluateOnNewDocument", {{"source", closeRequest}}},
       {"Network.enable", json::object()},
   };
   for (const auto& [method, params] : setup) {
@@ -179,7 +189,7 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
   d.answered = true;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
   d.Journal("browser started (" + std::string(options.visible ? "window" : "headless") + ", process " +
-            std::to_string(d.process.Pid()) + ", " + std::to_string(ms) + " ms)");
+            std::to_string(d.process.Pid()) + ", " + d.process.RunsAs() + ", " + std::to_string(ms) + " ms)");
   return true;
 }
 
@@ -220,6 +230,11 @@ bool KORChromiumBrowser::Evaluate(const std::string& script, std::string& result
   result.clear();
   if (!d.pipe || d.pipe->IsClosed()) {
     result = "the browser is not running";
+    return false;
+  }
+  // A page that has ended answers nothing more; its browser may still run.
+  if (d.panelClosed) {
+    result = "the page has closed";
     return false;
   }
   const auto reply = d.pipe->Call(

@@ -47,11 +47,12 @@ class ExportedByKORPlatform KORChromiumBrowser {
   KORChromiumBrowser(const KORChromiumBrowser&) = delete;
   KORChromiumBrowser& operator=(const KORChromiumBrowser&) = delete;
 
-  // Starts the browser on about:blank with the binding in place. On failure `error` tells a
-  // person what went wrong and what to do.
+  // Starts the browser on about:blank with the binding in place, its downloads refused, with its
+  // sandbox (as an unprivileged user when the host runs as root) and only the environment it
+  // needs. On failure `error` tells a person what went wrong and what to do.
   bool Start(const Options& options, EventSink events, JournalSink journal, std::string& error);
 
-  // Shows the address (http, https, file or about:; empty shows a blank page). A failed load
+  // Shows the address (http, https or about:blank; empty shows a blank page). A failed load
   // (the browser's own error, or an HTTP error status of the page) arrives as one NavigationError.
   // From then on notifications count only from the main frame at this address's origin.
   // Answers false when the browser is not running or the address was refused (a refused address
@@ -83,10 +84,11 @@ class ExportedByKORPlatform KORChromiumBrowser {
   // Raises the window and gives the page the keyboard focus.
   bool BringToFront();
 
-  // True while the page can be used: the browser runs and the page has not ended.
+  // True while the page can be used: the browser runs and the page has not ended (the page's own
+  // window.close() ends it, and is told as PanelClosed once).
   bool IsAlive() const;
   pid_t ProcessId() const;                 // -1 when not started
-  std::string ProfileDirectory() const;    // the browser's fresh profile; empty when not started
+  std::string ProfileDirectory() const;    // the browser's fresh folder, its profile inside; empty when not started
   // Ends the browser, reaps it and its process group and removes its profile. No event or
   // journal line reaches the sinks afterwards, not even one posted before.
   void Close();

@@ -32,6 +32,8 @@ struct KORChromiumBrowser::Impl {
   // Far more than the share page ever sends between two base-level turns (a few small texts),
   // and a bounded amount of memory. One notification alone is always taken.
   static constexpr int kMaxWaitingNotifications = 1000;
+  // The binding through which the page's window.close() reaches the host.
+  static constexpr const char* kCloseBinding = "korHostCloseRequest";
   static constexpr std::size_t kMaxWaitingNotificationBytes = 64u << 20;
 
   Options options;
@@ -62,6 +64,7 @@ struct KORChromiumBrowser::Impl {
   // The browser's events, on the pipe's reader thread.
   void OnEvent(const std::string& method, const nlohmann::json& params, const std::string& sessionId);
   void OnBindingCalled(const nlohmann::json& params);
+  void OnDownload(const nlohmann::json& params);
   void OnDocumentResponse(const nlohmann::json& params);
   void OnRequestPaused(const nlohmann::json& params, const std::string& sessionId);
 };

@@ -99,12 +99,9 @@ void KORChromiumBrowser::Impl::OnEvent(const std::string& method, const json& pa
     origin.ContextsCleared();
   } else if (method == "Page.frameNavigated") {
     const json& frame = F::Object(params, "frame");
-    if (!F::Has(frame, "parentId")) {
-      origin.SetMainFrame(F::String(frame, "id"));
-      // A panel has no history to go back in; with none, window.close() of the page closes the
-      // panel, as in an embedded viewer (the browser refuses it to a page with history).
-      if (pipe) pipe->Send("Page.resetNavigationHistory", json::object(), eventSession);
-    }
+    if (!F::Has(frame, "parentId")) origin.SetMainFrame(F::String(frame, "id"));
+  } else if (method == "Browser.downloadWillBegin" || method == "Browser.downloadProgress") {
+    OnDownload(params);
   } else if (method == "Network.responseReceived") {
     OnDocumentResponse(params);
   } else if (method == "Fetch.requestPaused") {
@@ -124,7 +121,33 @@ void KORChromiumBrowser::Impl::OnEvent(const std::string& method, const json& pa
   }
 }
 
+void KORChromiumBrowser::Impl::OnDownload(const json& params) {
+  // The browser refuses every download; the journal tells what the page tried.
+  if (F::Has(params, "url")) {
+    Journal("download refused: " + KORHttpJournal::MaskAddress(F::String(params, "url")));
+  } else if (F::String(params, "state") == "canceled") {
+    Journal("download cancelled");
+  }
+}
+
 void KORChromiumBrowser::Impl::OnBindingCalled(const json& params) {
+  if (F::String(params, "name") == kCloseBinding) {
+    // The page's window.close(): heard from the page itself, not from a frame inside it.
+    const std::string refusal = origin.MainFrameRefusal(F::Number(params, "executionContextId", -1));
+    if (!refusal.empty()) {
+      Journal("close request dropped: " + refusal);
+      return;
+    }
+    PanelClosed("the page closed its window");
+    // The page goes as it asked: it runs no more script behind the closed panel.
+    std::string target;
+    {
+      std::lock_guard lock(mutex);
+      target = targetId;
+    }
+    if (pipe && !target.empty()) pipe->Send("Target.closeTarget", {{"targetId", target}});
+    return;
+  }
   if (F::String(params, "name") != options.bindingName) return;
   std::string payload = F::String(params, "payload");
   const std::string refusal = origin.Refusal(F::Number(params, "executionContextId", -1));

@@ -49,14 +49,30 @@ void KORChromiumPageOrigin::ContextsCleared() {
   _Contexts.clear();
 }
 
-std::string KORChromiumPageOrigin::Refusal(double contextId) const {
-  std::lock_guard lock(_Mutex);
+std::string KORChromiumPageOrigin::MainFrameRefusalLocked(double contextId, const Context*& found) const {
+  found = nullptr;
   const auto it = _Contexts.find(contextId);
   if (it == _Contexts.end()) return "from an unknown script context";
   const Context& context = it->second;
   const std::string where = " (origin " + (context.origin.empty() ? std::string("none") : context.origin) + ")";
   if (_MainFrame.empty() || context.frameId != _MainFrame) return "from a sub-frame" + where;
   if (!context.isDefault) return "from an isolated script context of the page" + where;
+  found = &context;
+  return {};
+}
+
+std::string KORChromiumPageOrigin::MainFrameRefusal(double contextId) const {
+  std::lock_guard lock(_Mutex);
+  const Context* context = nullptr;
+  return MainFrameRefusalLocked(contextId, context);
+}
+
+std::string KORChromiumPageOrigin::Refusal(double contextId) const {
+  std::lock_guard lock(_Mutex);
+  const Context* found = nullptr;
+  if (std::string refusal = MainFrameRefusalLocked(contextId, found); !refusal.empty()) return refusal;
+  const Context& context = *found;
+  const std::string where = " (origin " + (context.origin.empty() ? std::string("none") : context.origin) + ")";
   if (!_Expected) return "the panel's address has no web origin" + where;
   const auto origin = KORParseUrl(context.origin);
   if (!origin || !KORSameOrigin(*origin, *_Expected)) return "from another origin than " + _ExpectedText + where;

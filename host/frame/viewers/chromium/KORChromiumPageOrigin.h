@@ -27,6 +27,8 @@ class KORChromiumPageOrigin {
 
   // Empty when a notification from this context is accepted; else why it is not.
   std::string Refusal(double contextId) const;
+  // Empty when the context is the main frame's own, whatever its origin; else why it is not.
+  std::string MainFrameRefusal(double contextId) const;
 
  private:
   struct Context {
@@ -34,6 +36,7 @@ class KORChromiumPageOrigin {
     bool isDefault = false;
     std::string origin;
   };
+  std::string MainFrameRefusalLocked(double contextId, const Context*& found) const;
   mutable std::mutex _Mutex;
   std::optional<KORUrlParts> _Expected;
   std::string _ExpectedText;

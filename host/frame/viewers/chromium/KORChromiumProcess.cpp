@@ -1,8 +1,9 @@
 #include "host/frame/viewers/chromium/KORChromiumProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,14 +15,13 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "host/frame/viewers/chromium/KORChromiumEnvironment.h"
 
 namespace {
 
 constexpr int kBrowserReadsFd = 3;   // fixed by --remote-debugging-pipe
 constexpr int kBrowserWritesFd = 4;
 constexpr int kAboveStandardFds = 10;
-constexpr const char* kStderrFile = "chromium-stderr.log";
 
 bool IsExecutableFile(const std::string& path) {
   std::error_code ec;
@@ -63,11 +63,19 @@ bool HasNotEnded(pid_t pid) {
 }
 
 // The host's windows never offer to save a password typed into a page (the CAS logon).
-void WriteProfilePreferences(const std::string& profile) {
-  std::error_code ec;
-  std::filesystem::create_directories(profile + "/Default", ec);
-  std::ofstream out(profile + "/Default/Preferences", std::ios::binary);
-  out << R"({"credentials_enable_service":false,"profile":{"password_manager_enabled":false}})";
+void WriteProfilePreferences(const std::string& profile, const KORChromiumIdentity& identity) {
+  const std::string folder = profile + "/Default";
+  const std::string file = folder + "/Preferences";
+  if (::mkdir(folder.c_str(), 0700) != 0) return;
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << R"({"credentials_enable_service":false,"profile":{"password_manager_enabled":false}})";
+  }
+  // The browser's own user rewrites its preferences.
+  if (identity.switchUser) {
+    if (::chown(folder.c_str(), identity.uid, identity.gid) != 0 || ::chown(file.c_str(), identity.uid, identity.gid) != 0)
+      std::filesystem::remove_all(folder);
+  }
 }
 
 }  // namespace
@@ -90,14 +98,78 @@ std::vector<std::string> KORChromiumProcess::Arguments(const Launch& launch, con
   args.push_back("--window-size=" + std::to_string(launch.width) + "," + std::to_string(launch.height));
   if (launch.visible && launch.x >= 0 && launch.y >= 0)
     args.push_back("--window-position=" + std::to_string(launch.x) + "," + std::to_string(launch.y));
-  args.push_back("--user-data-dir=" + _Profile);
-  // The sandbox cannot start as root; anyone else keeps it.
-  if (::geteuid() == 0) args.push_back("--no-sandbox");
+  args.push_back("--user-data-dir=" + _Folder.ProfileDirectory());
+  // Only a person's explicit opt-in runs a root browser, and then the sandbox cannot start.
+  if (_Identity.noSandbox) args.push_back("--no-sandbox");
   // An application window shows the page alone: no address bar to type a password into. It takes
   // an empty document of its own to start with (it refuses about:blank).
   args.push_back(launch.visible && launch.appWindow ? "--app=data:text/html," : "about:blank");
   return args;
 }
+
+std::string KORChromiumProcess::RunsAs() const {
+  if (_Identity.noSandbox) return "as root without its sandbox";
+  if (_Identity.switchUser) return "as user " + _Identity.userName + " with its sandbox";
+  return "with its sandbox";
+}
+
+namespace {
+
+// What the child does between fork and exec, prepared beforehand: after fork only calls that are
+// safe in a copy of a threaded process are made (no allocation, no locks).
+struct ChildPlan {
+  int devNull, stderrFd, reads, writes, report;
+  bool switchUser;
+  uid_t uid;
+  gid_t gid;
+  const char* directory;
+  const char* executable;
+  char* const* argv;
+  char* const* envp;
+};
+
+enum ChildStep : int { kStepDescriptors = 1, kStepUser, kStepDirectory, kStepExec };
+
+[[noreturn]] void ChildFails(int report, int step) {
+  const int failure[2] = {step, errno};
+  [[maybe_unused]] const ssize_t written = ::write(report, failure, sizeof failure);
+  ::_exit(127);
+}
+
+[[noreturn]] void RunChild(const ChildPlan& plan) {
+  ::setpgid(0, 0);  // own group, so Stop reaches the renderers and helpers too
+  // Default signal handling and an empty mask, whatever the host set for itself (it ignores SIGPIPE).
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &defaults, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (::dup2(plan.devNull, STDIN_FILENO) < 0 || ::dup2(plan.stderrFd, STDOUT_FILENO) < 0 ||
+      ::dup2(plan.stderrFd, STDERR_FILENO) < 0 || ::dup2(plan.reads, kBrowserReadsFd) < 0 ||
+      ::dup2(plan.writes, kBrowserWritesFd) < 0)
+    ChildFails(plan.report, kStepDescriptors);
+  // Nothing else of the host's reaches the browser: the report pipe closes itself at exec.
+  ::close_range(kBrowserWritesFd + 1, static_cast<unsigned>(plan.report) - 1, 0);
+  ::close_range(static_cast<unsigned>(plan.report) + 1, ~0u, 0);
+  if (plan.switchUser) {
+    if (::setgroups(1, &plan.gid) != 0 || ::setgid(plan.gid) != 0 || ::setuid(plan.uid) != 0 ||
+        ::getuid() != plan.uid || ::geteuid() != plan.uid)
+      ChildFails(plan.report, kStepUser);
+  }
+  if (::chdir(plan.directory) != 0) ChildFails(plan.report, kStepDirectory);
+  ::execve(plan.executable, plan.argv, plan.envp);
+  ChildFails(plan.report, kStepExec);
+}
+
+std::vector<char*> Pointers(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (const auto& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
 
 bool KORChromiumProcess::Start(const Launch& launch, std::string& error) {
   Stop();
@@ -106,18 +178,16 @@ bool KORChromiumProcess::Start(const Launch& launch, std::string& error) {
     error = "chromium not found: install the chromium package or set KOR_CHROMIUM";
     return false;
   }
-
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kor-chromium-XXXXXX";
-  if (!::mkdtemp(pattern.data())) {
-    error = "cannot create a browser profile directory in " + pattern.substr(0, pattern.rfind('/')) +
-            ": check that the temporary directory exists and is writable";
+  if (!KORChromiumIdentity::Choose(::geteuid(), _Identity, error)) return false;
+  if (_Identity.switchUser && !KORUserCanReach(executable, _Identity.uid, _Identity.gid, true)) {
+    error = "the browser runs as user " + _Identity.userName + ", who cannot run " + executable +
+            ": put chromium where every user can run it (KOR_CHROMIUM), or name another user in KOR_BROWSER_USER";
     return false;
   }
-  _Profile = pattern;
-  WriteProfilePreferences(_Profile);
+  if (!_Folder.Create(_Identity, error)) return false;
+  WriteProfilePreferences(_Folder.ProfileDirectory(), _Identity);
 
-  int toBrowser[2], fromBrowser[2];
+  int toBrowser[2], fromBrowser[2], report[2];
   if (::pipe2(toBrowser, O_CLOEXEC) != 0) {
     error = "cannot create the pipe to the browser";
     Stop();
@@ -134,48 +204,60 @@ bool KORChromiumProcess::Start(const Launch& launch, std::string& error) {
   _CommandFd = MoveAboveStandardFds(toBrowser[1]);
   _EventFd = MoveAboveStandardFds(fromBrowser[0]);
   int childWrites = MoveAboveStandardFds(fromBrowser[1]);
-  if (childReads < 0 || childWrites < 0 || _CommandFd < 0 || _EventFd < 0) {
-    CloseFd(childReads);
-    CloseFd(childWrites);
+  int devNull = MoveAboveStandardFds(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  int stderrFd = MoveAboveStandardFds(
+      ::open(_Folder.StderrFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  int reportRead = -1, reportWrite = -1;
+  if (::pipe2(report, O_CLOEXEC) == 0) {
+    reportRead = MoveAboveStandardFds(report[0]);
+    reportWrite = MoveAboveStandardFds(report[1]);
+  }
+  auto closeChildEnds = [&] {
+    for (int* fd : {&childReads, &childWrites, &devNull, &stderrFd, &reportWrite}) CloseFd(*fd);
+  };
+  if (childReads < 0 || childWrites < 0 || _CommandFd < 0 || _EventFd < 0 || devNull < 0 || stderrFd < 0 ||
+      reportRead < 0 || reportWrite < 0) {
+    closeChildEnds();
+    CloseFd(reportRead);
     error = "cannot set up the pipe to the browser";
     Stop();
     return false;
   }
 
-  const std::string stderrPath = _Profile + "/" + kStderrFile;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, childReads, kBrowserReadsFd);
-  posix_spawn_file_actions_adddup2(&actions, childWrites, kBrowserWritesFd);
-
-  // Own process group, so Stop reaches the renderers and helpers too; default signal handling and
-  // an empty mask, whatever the host set for itself (it ignores SIGPIPE).
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) sigaddset(&defaults, sig);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
   const std::vector<std::string> args = Arguments(launch, executable);
-  std::vector<char*> argv;
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const int rc = ::posix_spawn(&_Pid, executable.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  CloseFd(childReads);
-  CloseFd(childWrites);
-  if (rc != 0) {
+  const std::vector<std::string> env =
+      KORChromiumEnvironment(KORHostEnvironment(), _Folder.ProfileDirectory(), launch.visible);
+  std::vector<char*> argv = Pointers(args), envp = Pointers(env);
+  const std::string directory = _Folder.ProfileDirectory();
+  const ChildPlan plan{devNull,          stderrFd,      childReads,         childWrites,  reportWrite,
+                       _Identity.switchUser, _Identity.uid, _Identity.gid, directory.c_str(), executable.c_str(),
+                       argv.data(),      envp.data()};
+  _Pid = ::fork();
+  if (_Pid == 0) RunChild(plan);
+  const int forkErrno = errno;
+  closeChildEnds();
+  int failure[2] = {0, 0};
+  ssize_t got = 0;
+  if (_Pid > 0) {
+    // The report pipe closes at exec; anything read from it is the child's failure.
+    while ((got = ::read(reportRead, failure, sizeof failure)) < 0 && errno == EINTR) {
+    }
+  }
+  CloseFd(reportRead);
+  if (_Pid < 0 || got > 0) {
+    const int why = _Pid < 0 ? forkErrno : failure[1];
+    const char* step = _Pid < 0                     ? "no process could be made"
+                       : failure[0] == kStepUser    ? "it could not take the user it runs as"
+                       : failure[0] == kStepExec    ? "it could not be run"
+                       : failure[0] == kStepDirectory ? "it could not enter its profile"
+                                                    : "its pipe could not be set up";
+    error = "chromium could not be started (" + executable + "): " + step + ": " + std::strerror(why);
+    if (_Pid > 0) {
+      int status = 0;
+      while (::waitpid(_Pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
     _Pid = -1;
-    error = "chromium could not be started (" + executable + "): " + std::strerror(rc);
     Stop();
     return false;
   }
@@ -209,11 +291,7 @@ void KORChromiumProcess::Stop() {
     _Pid = -1;
   }
   ClosePipe();
-  if (!_Profile.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(_Profile, ec);
-    _Profile.clear();
-  }
+  _Folder.Remove();
 }
 
 void KORChromiumProcess::ClosePipe() {
@@ -222,8 +300,8 @@ void KORChromiumProcess::ClosePipe() {
 }
 
 std::string KORChromiumProcess::StderrTail(std::size_t lines) const {
-  if (_Profile.empty()) return {};
-  std::ifstream in(_Profile + "/" + kStderrFile, std::ios::binary);
+  if (_Folder.Folder().empty()) return {};
+  std::ifstream in(_Folder.StderrFile(), std::ios::binary);
   if (!in) return {};
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();

@@ -5,9 +5,16 @@
 #include <string>
 #include <vector>
 
-// One chromium process started for the DevTools protocol on a pipe, in a process group of its own
-// and with a fresh profile directory. Internal to the Chromium viewer.
-class KORChromiumProcess {
+#include <LUMPublishCommon/platform/KORPlatformExport.h>
+
+#include "host/frame/viewers/chromium/KORChromiumIdentity.h"
+#include "host/frame/viewers/chromium/KORChromiumProfile.h"
+
+// One chromium process started for the DevTools protocol on a pipe, in a process group of its own,
+// with a fresh profile directory, only the environment it needs, and its sandbox on: as an
+// unprivileged user when the host runs as root (KORChromiumIdentity). Internal to the Chromium
+// viewer, and exported for tests that drive a page of their own the way the host does.
+class ExportedByKORPlatform KORChromiumProcess {
  public:
   struct Launch {
     std::string executable;  // empty: KOR_CHROMIUM, then `chromium` on PATH
@@ -30,7 +37,10 @@ class KORChromiumProcess {
   int CommandFd() const { return _CommandFd; }
   int EventFd() const { return _EventFd; }
   pid_t Pid() const { return _Pid; }
-  const std::string& ProfileDirectory() const { return _Profile; }
+  // The browser's folder (its profile inside); removed by Stop.
+  const std::string& ProfileDirectory() const { return _Folder.Folder(); }
+  // Who the browser runs as, in words: "as user nobody with its sandbox", ...
+  std::string RunsAs() const;
 
   // True while the browser process has not ended (an ended one is reaped by Stop).
   bool IsRunning() const;
@@ -53,5 +63,6 @@ class KORChromiumProcess {
   pid_t _Pid = -1;
   int _CommandFd = -1;
   int _EventFd = -1;
-  std::string _Profile;
+  KORChromiumIdentity _Identity;
+  KORChromiumProfile _Folder;
 };

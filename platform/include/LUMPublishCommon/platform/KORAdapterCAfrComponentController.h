@@ -16,6 +16,7 @@ class ExportedByKORPlatform KORAdapterCAfrComponentController : public KORBaseUn
   KORAdapterCAfrComponentController& operator=(const KORAdapterCAfrComponentController&) = delete;
 
   HRESULT QueryInterface(const IID& iid, void** out) override;
+  unsigned long Release() override;
 
   // The base ignores every event and answers S_OK.
   virtual HRESULT HandleEvent(KORCAfrComponentControllerArg* event);

@@ -1,13 +1,14 @@
 #pragma once
 #include "KORBaseUnknown.h"
 
+class KORCommand;
 class KORMetaClass;
 
 // What a module enters in the host's object dictionary when it is loaded.
 
 // A command factory: a command header creates its command through the factory entered under the
-// command's class name.
-using KORFactoryFunction = KORBaseUnknown* (*)();
+// command's class name. A module enters its exported "fctCreate" + class function itself.
+using KORFactoryFunction = KORCommand* (*)();
 // An extension's creator: makes the object that implements the entry's interface for `object`
 // (the instance of the late type; may be null) and answers it with one reference, or null.
 using KORExtensionCreator = KORBaseUnknown* (*)(KORBaseUnknown* object, KORBaseUnknown* secondObject);

@@ -36,7 +36,8 @@ ExportedByKORPlatform void KORSplitPath(const KORUnicodeString& path, KORUnicode
                                         KORUnicodeString& fileName);
 
 // Buffered file access. Modes as in fopen ("rb", "wb", "ab"). Writing modes never follow a
-// symbolic link. Every operation answers S_OK or E_FAIL.
+// symbolic link; a file written with "wb" is readable and writable by its owner only (0600).
+// Every operation answers S_OK or E_FAIL.
 struct KORFileHandleImpl;
 using KORFileHandle = KORFileHandleImpl*;
 ExportedByKORPlatform HRESULT KORFOpen(const KORUnicodeString& path, const char* mode, KORFileHandle* handle);

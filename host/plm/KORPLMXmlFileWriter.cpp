@@ -1,0 +1,151 @@
+#include "host/plm/KORPLMXmlFileWriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host/system/KORParallelFor.h"
+
+namespace {
+
+// Numbers per block a thread formats at once (about 1 MB of text), and numbers it makes at a time.
+constexpr std::size_t kBlockNumbers = 96 * 1024;
+constexpr std::size_t kFillNumbers = 3 * 1024;
+constexpr std::size_t kNumberText = 32;
+
+template <class Number>
+char* Format(char* out, const Number* values, std::size_t count, bool spaceFirst) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i || spaceFirst) *out++ = ' ';
+    out = std::to_chars(out, out + kNumberText, values[i]).ptr;
+  }
+  return out;
+}
+
+}  // namespace
+
+KORPLMXmlFileWriter::KORPLMXmlFileWriter(KORFileHandle file)
+    : _File(file), _Buffer(new (std::nothrow) char[kCapacity]), _Ok(file && _Buffer) {}
+
+bool KORPLMXmlFileWriter::Flush() {
+  if (_Ok && _Used) {
+    std::size_t count = 0;
+    if (FAILED(KORFWrite(_File, _Buffer.get(), _Used, &count)) || count != _Used) _Ok = false;
+  }
+  _Used = 0;
+  return _Ok;
+}
+
+void KORPLMXmlFileWriter::Raw(std::string_view text) {
+  if (!_Ok) return;
+  if (text.size() >= kCapacity / 2 && Flush()) {  // a large piece goes to the file as it is
+    std::size_t count = 0;
+    if (FAILED(KORFWrite(_File, text.data(), text.size(), &count)) || count != text.size()) _Ok = false;
+    return;
+  }
+  while (!text.empty()) {
+    if (_Used == kCapacity) Flush();
+    if (!_Ok) return;
+    const std::size_t n = std::min(text.size(), kCapacity - _Used);
+    std::memcpy(_Buffer.get() + _Used, text.data(), n);
+    _Used += n;
+    text.remove_prefix(n);
+  }
+}
+
+void KORPLMXmlFileWriter::Escaped(const std::string& value) {
+  const char* s = value.c_str();  // a value ends at its first NUL, as a C string does
+  while (*s) {
+    const char* plain = s;
+    while (*s && static_cast<unsigned char>(*s) >= 32 && *s != '&' && *s != '<' && *s != '"') ++s;
+    Raw(std::string_view(plain, static_cast<std::size_t>(s - plain)));
+    if (!*s) break;
+    const unsigned char c = static_cast<unsigned char>(*s++);
+    if (c == '&') Raw("&amp;");
+    else if (c == '<') Raw("&lt;");
+    else if (c == '"') Raw("&quot;");
+    else {
+      const char entity[] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+      Raw(std::string_view(entity, sizeof entity));
+    }
+  }
+}
+
+void KORPLMXmlFileWriter::Attribute(std::string_view name, const std::string& value) {
+  Raw(" ");
+  Raw(name);
+  Raw("=\"");
+  Escaped(value);
+  Raw("\"");
+}
+
+void KORPLMXmlFileWriter::Attribute(std::string_view name, unsigned long long value) {
+  char text[kLongestNumber];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  Raw(" ");
+  Raw(name);
+  Raw("=\"");
+  Raw(std::string_view(text, static_cast<std::size_t>(end - text)));
+  Raw("\"");
+}
+
+template <class Number>
+void KORPLMXmlFileWriter::WriteNumbers(const Number* values, std::size_t count, bool continued) {
+  for (std::size_t done = 0; done < count && _Ok;) {
+    Reserve(kFillNumbers * (kNumberText + 1));
+    const std::size_t n = std::min(kFillNumbers, count - done);
+    char* end = Format(_Buffer.get() + _Used, values + done, n, done || continued);
+    _Used = static_cast<std::size_t>(end - _Buffer.get());
+    done += n;
+  }
+}
+
+template <class Number>
+void KORPLMXmlFileWriter::WriteNumbersInBlocks(std::size_t count, std::size_t group, unsigned threads,
+                                               const Fill<Number>& fill, bool continued) {
+  const std::size_t block = kBlockNumbers / group * group;
+  const std::size_t fillAtOnce = kFillNumbers / group * group;
+  const std::size_t blocks = (count + block - 1) / block;
+  // A round of two blocks per thread bounds the text in memory to a few MB per thread.
+  const std::size_t perRound = std::max<std::size_t>(1, 2 * std::size_t{std::max(1u, threads)});
+  std::vector<std::string> text(std::min(blocks, perRound));
+  for (std::size_t first = 0; first < blocks && _Ok; first += perRound) {
+    const std::size_t round = std::min(perRound, blocks - first);
+    KORParallelFor(round, threads, [&](std::size_t i) {
+      const std::size_t begin = (first + i) * block;
+      const std::size_t end = std::min(count, begin + block);
+      std::string& out = text[i];
+      out.resize((end - begin) * (kNumberText + 1));
+      char* at = out.data();
+      Number values[kFillNumbers];
+      for (std::size_t at0 = begin; at0 < end; at0 += fillAtOnce) {
+        const std::size_t n = std::min(fillAtOnce, end - at0);
+        fill(at0, n, values);
+        at = Format(at, values, n, at0 > 0 || continued);
+      }
+      out.resize(static_cast<std::size_t>(at - out.data()));
+    });
+    for (std::size_t i = 0; i < round; ++i) Raw(text[i]);
+  }
+}
+
+void KORPLMXmlFileWriter::Numbers(std::size_t count, std::size_t group, unsigned threads, const Fill<float>& fill,
+                                  bool continued) {
+  WriteNumbersInBlocks(count, group, threads, fill, continued);
+}
+
+void KORPLMXmlFileWriter::Numbers(std::size_t count, std::size_t group, unsigned threads,
+                                  const Fill<std::uint32_t>& fill, bool continued) {
+  WriteNumbersInBlocks(count, group, threads, fill, continued);
+}
+
+void KORPLMXmlFileWriter::Numbers(const float* values, std::size_t count, bool continued) {
+  WriteNumbers(values, count, continued);
+}
+
+void KORPLMXmlFileWriter::Numbers(const std::uint32_t* values, std::size_t count, bool continued) {
+  WriteNumbers(values, count, continued);
+}
