@@ -123,7 +123,7 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
   }
   journal.Detail("share command started");
   const auto timedOut = [&]() -> int {
-    KorhostReportCreated(journal, frame, servers);
+    KorhostReportCreated(journal, frame, servers, results);
     const bool inSignIn = visibleLogon && visibleLogon->TimedOut();
     const bool inNotice = notices && notices->TimedOut();
     // The flow's time is over: the share ends as Cancel ends it.
@@ -145,7 +145,7 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
         KorhostNoCommandLeft()) {
       KorhostSaveScreenshot(journal, choice.screenshot);
       if (!KorhostNoCommandLeft()) return timedOut();
-      return KorhostOutcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
+      return KorhostOutcome(journal, frame, servers, results, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
                      "nothing was shared");
     }
     journal.Note("share page ready at " + frame.panelAddress);
@@ -190,9 +190,9 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
   progress.reset();
   if (choice.dryRun) {
     if (DryRunOutcome(uploads, choice, community, contentType, KorhostSecondsSince(start), results) == 0) return 0;
-    return KorhostOutcome(journal, frame, servers, "", before, "nothing was shared");
+    return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was shared");
   }
-  const int status = KorhostOutcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"),
+  const int status = KorhostOutcome(journal, frame, servers, results, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"),
                              before, "nothing was shared");
   if (status != 0 || frame.mediaId.empty()) return status;
 
@@ -254,7 +254,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   const std::string community = communitySetting ? communitySetting : "";
   if (choice.dryRun) {
     if (DryRunOutcome(uploads, choice, community, "", KorhostSecondsSince(start), results) == 0) return 0;
-    return KorhostOutcome(journal, frame, servers, "", before, "nothing was published");
+    return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was published");
   }
   // The consumer module writes a line per product into its notice ("NAME: published as media ID",
   // or "NAME: not published ..."); its catalog text when there was nothing to say per product.
@@ -263,7 +263,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   const bool allPublished = notice.find(": not published") == std::string::npos &&
                             (notice.find(published) != std::string::npos ||
                              notice == CatalogText("KORLUMPublishOnQOLOERCmd", "PublicationSucceeded"));
-  if (!allPublished) return KorhostOutcome(journal, frame, servers, "", before, "nothing was published");
+  if (!allPublished) return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was published");
   int status = 0;
   size_t uploadIndex = 0;
   size_t publishedCount = 0;
