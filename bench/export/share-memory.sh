@@ -21,15 +21,11 @@ done
 [[ $# -gt 0 ]] || set -- build
 builds=("$@")
 
-password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 work=$(mktemp -d)
 server_pid=""
 trap '[[ -n $server_pid ]] && { kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; }; rm -rf "$work"' EXIT
-KOR_DEVSERVER_PASSWORD=$password "${builds[0]}/bin/devserver" --user demo --data-dir "$work/data" >"$work/addresses" 2>/dev/null &
-server_pid=$!
-for _ in $(seq 100); do [[ $(wc -l <"$work/addresses") -ge 2 ]] && break; sleep 0.1; done
-cas_url=$(awk '$1 == "CAS" { print $2 }' "$work/addresses")
-community_url=$(awk '$1 == "COMMUNITY" { print $2 }' "$work/addresses")
+source scripts/lib/devserver.sh
+start_devserver "${builds[0]}/bin" "$work"
 
 # Parts of 2 x 500 x 100 triangles, each its own sphere, side by side.
 product() {  # triangles file

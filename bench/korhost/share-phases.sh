@@ -8,14 +8,11 @@ build=${1:-build}
 runs=${2:-3}
 bin=$build/bin
 
-password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 work=$(mktemp -d)
-trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-KOR_DEVSERVER_PASSWORD=$password "$bin/devserver" --user demo --data-dir "$work/data" >"$work/addresses" 2>/dev/null &
-server_pid=$!
-for _ in $(seq 100); do [[ $(wc -l <"$work/addresses") -ge 2 ]] && break; sleep 0.1; done
-cas_url=$(awk '$1 == "CAS" { print $2 }' "$work/addresses")
-community_url=$(awk '$1 == "COMMUNITY" { print $2 }' "$work/addresses")
+server_pid=""
+trap '[[ -n $server_pid ]] && { kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; }; rm -rf "$work"' EXIT
+source scripts/lib/devserver.sh
+start_devserver "$bin" "$work"
 
 # Milliseconds since the start at which the first journal line matching each pattern appeared.
 phases=("module LUMPublishCommon loaded" "share command started" "browser started" "share page ready"

@@ -80,10 +80,36 @@
   // While busy the picks and Share wait; Cancel always lets the person leave.
   function setBusy(busy) {
     page.busy = busy;
+    page.away = false;
+    clearTimeout(page.retryTimer);
     var usable = page.host && !busy;
     ['platform-instance', 'community', 'content-type'].forEach(function (id) { element(id).disabled = !usable; });
     element('share').disabled = !usable || !page.complete;
+    element('share').textContent = page.tried && page.complete ? 'Share again' : 'Share';
     element('cancel').disabled = !page.host;
+  }
+
+  // The host calls the page back only when it uploaded something: after a sign-in that failed or
+  // was given up it says nothing. While the page waits the person may always cancel; once they
+  // came back to this window from another (the sign-in window, the host's notice) and the host has
+  // still not answered a few seconds later, they may also share again.
+  var RETRY_AFTER_MS = 4000;
+
+  function leftWindow() {
+    if (page && page.busy && page.waiting) page.away = true;
+  }
+
+  function cameBack() {
+    if (!page || !page.busy || !page.waiting || !page.away) return;
+    page.away = false;
+    clearTimeout(page.retryTimer);
+    page.retryTimer = setTimeout(function () {
+      if (!page.busy || !page.waiting || !document.hasFocus()) return;
+      setBusy(false);
+      element('share').focus();
+      showStatus('waiting', 'No answer from the host yet. If it told you the share did not go through, ' +
+        'share again; or cancel.');
+    }, RETRY_AFTER_MS);
   }
 
   function communityName(id) {
@@ -100,8 +126,12 @@
       content_type: element('content-type').value
     };
     if (!notify('StartUpload', payload)) return;
+    page.tried = true;
     setBusy(true);
-    showStatus('busy', 'Uploading to ' + communityName(payload.community_id) + '\u2026');
+    page.waiting = true;
+    // The page cannot tell whether the host is signing in, checking the file or uploading it.
+    showStatus('busy', 'Waiting for the host to share to ' + communityName(payload.community_id) +
+      '. If it asks you to sign in, do so in its window.');
   }
 
   function changePlatform() {
@@ -113,6 +143,7 @@
       return;
     }
     setBusy(true);
+    page.waiting = false;
     showStatus('busy', 'Opening the share page of ' + select.selectedOptions[0].textContent + '\u2026');
   }
 
@@ -130,6 +161,7 @@
   // The host's answer: the new media item, or three empty values when it refused the share.
   function uploadDone(mediaId, communityId, contentType) {
     if (!page) return;
+    page.waiting = false;
     mediaId = mediaId == null ? '' : String(mediaId);
     communityId = communityId == null ? '' : String(communityId);
     contentType = contentType == null ? '' : String(contentType);
@@ -166,6 +198,9 @@
       current: current,
       host: hostBinding() !== null,
       busy: false,
+      waiting: false,  // for the host's answer to StartUpload
+      away: false,     // the person went to another window meanwhile
+      tried: false,
       complete: data.instances.length > 0 && data.communities.length > 0 && data.contentTypes.length > 0
     };
 
@@ -189,6 +224,8 @@
     element('share-form').addEventListener('submit', startUpload);
     element('platform-instance').addEventListener('change', changePlatform);
     element('cancel').addEventListener('click', cancelShare);
+    window.addEventListener('blur', leftWindow);
+    window.addEventListener('focus', cameBack);
     element('host-missing').hidden = page.host;
     if (page.host && !page.complete)
       showStatus('refused', 'This server has no community or content type configured; nothing can be shared.');

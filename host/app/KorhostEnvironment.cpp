@@ -75,7 +75,7 @@ const std::vector<KorhostVariable>& KorhostVariables() {
        "user the browser runs as, with its sandbox, when korhost runs as root (default nobody)",
        {"share"}},
       {{"KOR_BROWSER_ALLOW_ROOT_WITHOUT_SANDBOX"},
-       "1: as root, when no such user exists or a window is shown, run the browser without its sandbox",
+       "1: as root, when no such user exists, run the browser without its sandbox",
        {"share"}},
       {{"TQOLOER_OTHER_URLS"},
        "further community servers the share page may send to, separated by spaces",

@@ -9,9 +9,11 @@
 
 #include <LUMPublishCommon/platform/KORMsgCatalog.h>
 
+#include "host/app/KorhostDeadline.h"
 #include "host/app/KorhostFrameJournal.h"
 #include "host/app/KorhostHostSession.h"
 #include "host/app/KorhostInterrupt.h"
+#include "host/app/KorhostNoticeWindows.h"
 #include "host/app/KorhostOutcome.h"
 #include "host/app/KorhostPagePlayer.h"
 #include "host/app/KorhostPrintable.h"
@@ -19,6 +21,7 @@
 #include "host/app/KorhostUploadWatch.h"
 #include "host/app/KorhostVisibleLogon.h"
 #include "host/app/KorhostWebCalls.h"
+#include "host/app/KorhostWindowPlaces.h"
 #include "host/frame/menus/KORFrmMenu.h"
 #include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
 #include "host/plm/KORPLMObjectSummary.h"
@@ -33,10 +36,9 @@ std::string CatalogText(const char* catalog, const char* key) {
   return KORMsgCatalog::BuildMessage(KORString(catalog), KORString(key)).Utf8();
 }
 
-bool RunLoopUntil(const std::function<bool()>& done, int seconds) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < limit) {
-    if (KOREventLoop::Main().RunUntil(done, std::chrono::milliseconds(200))) return true;
+bool RunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& deadline) {
+  while (!deadline.Passed()) {
+    if (KOREventLoop::Main().RunUntil(done, std::min(deadline.Left(), std::chrono::milliseconds(200)))) return true;
     if (KorhostCancellableSection::CancelRequested()) return false;
   }
   return done();
@@ -84,35 +86,96 @@ namespace {
 constexpr const char* kPageReady = "document.readyState === 'complete' && !window.korhostPlayed && "
                                    "!document.getElementById('share').disabled";
 
+// What the shares of one korhost run have in common: the product file open in one host session,
+// the one panel and signed-in session, the notice and sign-in windows of --show, and the bound of
+// the share under way (--timeout holds for each share).
+struct ShareRun {
+  KorhostJournal& journal;
+  const KorhostServers& servers;
+  const KorhostFlowChoice& choice;
+  const KorhostResults& results;
+  KorhostDeadline deadline;
+  // Why the share the person started is gone (its window closed, Cancel waiting for the command),
+  // seen by the host while the module's call is still on the stack.
+  std::string shareEnded;
+  std::function<std::string()> shareGone;
+  std::optional<KorhostNoticeWindows> notices;
+  std::optional<KorhostFrameJournal> frame;
+  KorhostHostSession session;
+  std::optional<KorhostVisibleLogon> visibleLogon;
+
+  ShareRun(KorhostJournal& j, const KorhostServers& s, const KorhostFlowChoice& c, const KorhostResults& r)
+      : journal(j), servers(s), choice(c), results(r), deadline(c.timeoutSeconds) {
+    shareGone = [this]() -> std::string {
+      KORChromiumBrowser* panel = KorhostPanelBrowser();
+      std::string why;
+      if (!panel || !panel->IsAlive()) why = "the share window was closed";
+      else if (panel->HasWaitingNotification("CancelShare")) why = "Cancel was clicked in the share window";
+      if (shareEnded.empty()) shareEnded = why;
+      return why;
+    };
+    KORFrmHostControls::Answerer answerer;
+    if (choice.show) {
+      notices.emplace(journal, deadline, shareGone);
+      answerer = [this](const KORFrmHostControls::DialogView& view) { return notices->Show(view); };
+      visibleLogon.emplace(journal, deadline, shareGone);
+    }
+    frame.emplace(journal, answerer);
+  }
+  ShareRun(const ShareRun&) = delete;
+  ShareRun& operator=(const ShareRun&) = delete;
+};
+
 // One share of the object of that name: selected, the command started from the menu, the page
 // played (or left to the person), the outcome told. Answers the exit status.
-int ShareOne(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice,
-             const KorhostResults& results, KorhostHostSession& session, KorhostFrameJournal& frame,
-             const std::string& name) {
-  const auto start = std::chrono::steady_clock::now();
+int ShareOne(ShareRun& run, const std::string& name) {
+  KorhostJournal& journal = run.journal;
+  const KorhostServers& servers = run.servers;
+  const KorhostFlowChoice& choice = run.choice;
+  const KorhostResults& results = run.results;
+  KorhostFrameJournal& frame = *run.frame;
+  run.deadline = KorhostDeadline(choice.timeoutSeconds);
+  const KorhostDeadline& deadline = run.deadline;
+  run.shareEnded.clear();
   frame.Reset();
-  if (!session.Select(journal, {name})) return 1;
+
+  const auto start = std::chrono::steady_clock::now();
+  if (!run.session.Select(journal, {name})) return 1;
   const size_t before = journal.Exchanges().size();
   std::optional<KorhostUploadWatch> watching(std::in_place, choice.dryRun);
   std::optional<KorhostProgress> progress(std::in_place, stderr, journal.Verbosity() != KorhostVerbosity::Quiet);
   // The hidden panel still shows the last share's page: marked, it is told from the new one.
   KorhostMarkPagePlayed();
-  if (!session.Offers(kShareHeader) || !session.Menu()->Click(kShareHeader)) {
+  if (!run.session.Offers(kShareHeader) || !run.session.Menu()->Click(kShareHeader)) {
     KorhostFail("the menu offers no share command now: select exactly one publishable object (--select NAME; "
                 "korhost objects FILE tells which can be shared)");
     return 1;
   }
   journal.Detail("share command started");
+  const auto timedOut = [&]() -> int {
+    KorhostReportCreated(journal, frame, servers, results);
+    const bool inSignIn = run.visibleLogon && run.visibleLogon->TimedOut();
+    const bool inNotice = run.notices && run.notices->TimedOut();
+    // The flow's time is over: the share ends as Cancel ends it.
+    KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
+    KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(5));
+    KorhostFail(KorhostCancellableSection::CancelRequested() ? std::string("the share was cancelled (Ctrl-C)")
+                : inSignIn ? "nobody signed in within " + deadline.Text() + "; nothing was shared"
+                : inNotice ? "the notice was not answered within " + deadline.Text()
+                           : "the share did not end within " + deadline.Text());
+    return 1;
+  };
 
   std::string community = choice.community;
   std::string contentType = choice.contentType;
   auto clicked = std::chrono::steady_clock::now();
   if (!choice.show) {
     if (!RunLoopUntil([&] { return KorhostNoCommandLeft() || KorhostPageWaitFor(kPageReady, std::chrono::milliseconds(250)); },
-                      choice.timeoutSeconds) ||
+                      deadline) ||
         KorhostNoCommandLeft()) {
       KorhostSaveScreenshot(journal, choice.screenshot);
-      return KorhostOutcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
+      if (!KorhostNoCommandLeft()) return timedOut();
+      return KorhostOutcome(journal, frame, servers, results, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
                      "nothing was shared");
     }
     journal.Note("share page ready at " + frame.panelAddress);
@@ -122,7 +185,7 @@ int ShareOne(KorhostJournal& journal, const KorhostServers& servers, const Korho
         pickedCommunity ? KorhostPick(journal, "content-type", choice.contentType, "content type", "--content-type") : std::nullopt;
     if (!pickedType) {
       KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
-      RunLoopUntil(KorhostNoCommandLeft, 10);
+      KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(10));
       return 1;
     }
     community = *pickedCommunity;
@@ -131,24 +194,25 @@ int ShareOne(KorhostJournal& journal, const KorhostServers& servers, const Korho
     KorhostPageValue("document.getElementById('share').click(), 'clicked'");
     journal.Detail("Share clicked");
   } else {
-    journal.Note("the share page is shown in a browser window: make your choices there and click Share");
+    journal.Note("the share page is shown in its window: make your choices there and click Share");
   }
   const double pagePhase = KorhostSeconds(clicked - start);
   // The page shows the outcome until the panel closes; the screenshot is taken as soon as the
   // server's answer is in the page.
-  RunLoopUntil([&] { return KorhostNoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); },
-               choice.timeoutSeconds);
+  RunLoopUntil([&] { return KorhostNoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
   if (frame.mediaId.empty() && !frame.dialogs.empty() && !KorhostNoCommandLeft()) {
     // A failure notice leaves the page open for another try; headless, the person gives up.
     KorhostSaveScreenshot(journal, choice.screenshot);
     if (!choice.show) KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
-  } else if (!frame.mediaId.empty() && !choice.screenshot.empty()) {
-    RunLoopUntil([] { return KorhostPageHolds("document.getElementById('status').textContent.length > 0"); }, 5);
+  } else if (!frame.mediaId.empty() && (choice.show || !choice.screenshot.empty())) {
+    // The outcome is left in the page for the person (or the screenshot) to see.
+    RunLoopUntil([] { return KorhostPageHolds("document.getElementById('status').textContent.length > 0"); },
+                 KorhostDeadline(5));
     KorhostSaveScreenshot(journal, choice.screenshot);
   }
-  if (!RunLoopUntil(KorhostNoCommandLeft, choice.timeoutSeconds)) {
-    KorhostFail(KorhostCancellableSection::CancelRequested() ? "the share was cancelled"
-                                                             : "the share did not end in time (--timeout)");
+  if (!RunLoopUntil(KorhostNoCommandLeft, deadline)) return timedOut();
+  if (frame.mediaId.empty() && !run.shareEnded.empty()) {
+    KorhostFail(run.shareEnded + " during the sign-in; nothing was uploaded");
     return 1;
   }
   // The module's uploads are over: the naming edit is korhost's own, neither watched nor a bar.
@@ -157,9 +221,9 @@ int ShareOne(KorhostJournal& journal, const KorhostServers& servers, const Korho
   progress.reset();
   if (choice.dryRun) {
     if (DryRunOutcome(uploads, choice, community, contentType, KorhostSecondsSince(start), results) == 0) return 0;
-    return KorhostOutcome(journal, frame, servers, "", before, "nothing was shared");
+    return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was shared");
   }
-  const int status = KorhostOutcome(journal, frame, servers, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"),
+  const int status = KorhostOutcome(journal, frame, servers, results, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"),
                              before, "nothing was shared");
   if (status != 0 || frame.mediaId.empty()) return status;
 
@@ -197,7 +261,7 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
                     const KorhostResults& results) {
   setenv("KOR_URL_VIEWER", "chromium", 0);
   KORChromiumBrowser::Options browser = KORChromiumUrlViewer::BrowserOptions();
-  browser.visible = choice.show;
+  if (choice.show) browser = KorhostWindowPlaces::Share();
   KORChromiumUrlViewer::SetBrowserOptions(browser);
   // The panel will need the browser: it starts while the module loads, the product file opens
   // and the menu is built, so the page waits only for the later of the two.
@@ -205,8 +269,7 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
     KORChromiumUrlViewer::Prestart();
 
   journal.SetNoticesAsDetail(choice.dryRun);
-  KorhostFrameJournal frame(journal);
-  KorhostHostSession session;
+  ShareRun run(journal, servers, choice, results);
   // korhost exits after the last outcome: the browsers end first, and nobody waits for them. A
   // signal that ends korhost gets the browser closed and its profile removed before it exits.
   struct EndBrowsers {
@@ -214,10 +277,8 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
       if (!KorhostCancellableSection::CancelRequested()) KORChromiumUrlViewer::CloseAllForExit();
     }
   } endBrowsers;
-  if (!session.Open(journal, choice.productFile)) return 1;
+  if (!run.session.Open(journal, choice.productFile)) return 1;
   KorhostCancellableSection cancellable;
-  std::optional<KorhostVisibleLogon> visibleLogon;
-  if (choice.show) visibleLogon.emplace(journal, choice.timeoutSeconds);
   // Each name is a share of its own, one after another on the one panel and the one signed-in
   // session, each with its own outcome.
   const size_t count = choice.select.size();
@@ -228,7 +289,7 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
       journal.Note("share " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + name);
       if (!results.Json()) results.Add({}, "share " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + name + "\n");
     }
-    const int one = ShareOne(journal, servers, choice, results, session, frame, name);
+    const int one = ShareOne(run, name);
     if (one == 0) continue;
     status = one;
     if (count > 1 && !results.Json()) results.Add({}, "not shared\n");
@@ -257,7 +318,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
     return 1;
   }
   journal.Detail("classic publish command started");
-  if (!RunLoopUntil(KorhostNoCommandLeft, choice.timeoutSeconds)) {
+  if (!RunLoopUntil(KorhostNoCommandLeft, KorhostDeadline(choice.timeoutSeconds))) {
     KorhostFail("the publication did not end in time (--timeout)");
     return 1;
   }
@@ -268,7 +329,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   const std::string community = communitySetting ? communitySetting : "";
   if (choice.dryRun) {
     if (DryRunOutcome(uploads, choice, community, "", KorhostSecondsSince(start), results) == 0) return 0;
-    return KorhostOutcome(journal, frame, servers, "", before, "nothing was published");
+    return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was published");
   }
   // The consumer module writes a line per product into its notice ("NAME: published as media ID",
   // or "NAME: not published ..."); its catalog text when there was nothing to say per product.
@@ -277,7 +338,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   const bool allPublished = notice.find(": not published") == std::string::npos &&
                             (notice.find(published) != std::string::npos ||
                              notice == CatalogText("KORLUMPublishOnQOLOERCmd", "PublicationSucceeded"));
-  if (!allPublished) return KorhostOutcome(journal, frame, servers, "", before, "nothing was published");
+  if (!allPublished) return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was published");
   int status = 0;
   size_t uploadIndex = 0;
   size_t publishedCount = 0;

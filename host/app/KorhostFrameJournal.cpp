@@ -3,10 +3,11 @@
 #include "host/app/KorhostScriptLiteral.h"
 #include "host/frame/KORFrmHostControls.h"
 
-KorhostFrameJournal::KorhostFrameJournal(KorhostJournal& journal) : _Journal(journal) {
+KorhostFrameJournal::KorhostFrameJournal(KorhostJournal& journal, KORFrmHostControls::Answerer answerer)
+    : _Journal(journal) {
   KORFrmJournal::SetSink([this](const KORFrmJournal::Entry& e) { OnEntry(e); });
-  // Every notice is answered as a person who read it would: OK.
-  KORFrmHostControls::SetDialogAnswerer([](const KORFrmHostControls::DialogView&) { return std::string("OK"); });
+  if (!answerer) answerer = [](const KORFrmHostControls::DialogView&) { return std::string("OK"); };
+  KORFrmHostControls::SetDialogAnswerer(std::move(answerer));
 }
 KorhostFrameJournal::~KorhostFrameJournal() {
   KORFrmJournal::SetSink({});

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/app/KorhostJournal.h"
+#include "host/frame/KORFrmHostControls.h"
 #include "host/frame/window/KORFrmJournal.h"
 
 // The frame's journal printed as it happens, with what korhost needs to know of it: the notice
@@ -12,7 +13,8 @@
 // reads; the rest (menus, panels, the busy cursor) only -v shows.
 class KorhostFrameJournal {
  public:
-  explicit KorhostFrameJournal(KorhostJournal& journal);
+  // Without an answerer every notice is answered as a person who read it would: OK.
+  explicit KorhostFrameJournal(KorhostJournal& journal, KORFrmHostControls::Answerer answerer = {});
   ~KorhostFrameJournal();
   KorhostFrameJournal(const KorhostFrameJournal&) = delete;
   KorhostFrameJournal& operator=(const KorhostFrameJournal&) = delete;

@@ -14,22 +14,22 @@ constexpr const char* kSharePanel = "LUMWebSharePanel";
 
 std::string JsLiteral(const std::string& text) { return nlohmann::json(text).dump(); }
 
-KORChromiumBrowser* PanelBrowser() {
+}  // namespace
+
+KORChromiumBrowser* KorhostPanelBrowser() {
   auto* viewer = dynamic_cast<KORChromiumUrlViewer*>(KORFrmHostControls::ViewerBackend(kSharePanel));
   return viewer ? &viewer->Browser() : nullptr;
 }
 
-}  // namespace
-
 bool KorhostPageHolds(const std::string& expression) {
-  KORChromiumBrowser* browser = PanelBrowser();
+  KORChromiumBrowser* browser = KorhostPanelBrowser();
   std::string value;
   const std::string probe = "(() => { try { return !!(" + expression + "); } catch (e) { return false; } })()";
   return browser && browser->Evaluate(probe, value, std::chrono::seconds(5)) && value == "true";
 }
 
 bool KorhostPageWaitFor(const std::string& expression, std::chrono::milliseconds limit) {
-  KORChromiumBrowser* browser = PanelBrowser();
+  KORChromiumBrowser* browser = KorhostPanelBrowser();
   if (!browser) return false;
   const std::string probe = "new Promise(resolve => { const end = performance.now() + " + std::to_string(limit.count()) +
                             "; const check = () => { let held = false; try { held = !!(" + expression +
@@ -40,13 +40,13 @@ bool KorhostPageWaitFor(const std::string& expression, std::chrono::milliseconds
 }
 
 void KorhostMarkPagePlayed() {
-  KORChromiumBrowser* browser = PanelBrowser();
+  KORChromiumBrowser* browser = KorhostPanelBrowser();
   std::string ignored;
   if (browser && browser->IsAlive()) browser->Evaluate("window.korhostPlayed = true", ignored, std::chrono::seconds(2));
 }
 
 std::string KorhostPageValue(const std::string& script) {
-  KORChromiumBrowser* browser = PanelBrowser();
+  KORChromiumBrowser* browser = KorhostPanelBrowser();
   std::string value;
   if (!browser || !browser->Evaluate(script, value, std::chrono::seconds(10))) return "";
   return value;
@@ -76,7 +76,7 @@ std::optional<std::string> KorhostPick(KorhostJournal& journal, const char* list
 
 void KorhostSaveScreenshot(KorhostJournal& journal, const std::string& file) {
   if (file.empty()) return;
-  KORChromiumBrowser* browser = PanelBrowser();
+  KORChromiumBrowser* browser = KorhostPanelBrowser();
   std::string error;
   if (browser && browser->Screenshot(file, error)) journal.Detail("screenshot of the page saved to " + file);
   else KorhostFail("no screenshot saved: " + (browser ? error : std::string("the panel shows no page")));

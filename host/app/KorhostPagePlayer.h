@@ -5,9 +5,14 @@
 
 #include "host/app/KorhostJournal.h"
 
+class KORChromiumBrowser;
+
 // The person who plays the share page when korhost runs headless: reads the page, picks in its
 // lists and takes its screenshot, through the browser of the share panel.
 
+// The browser showing the share panel's page; null before the panel has one. Its state may be
+// read from a nested turn too (whether the page still runs, which notifications wait).
+KORChromiumBrowser* KorhostPanelBrowser();
 // Whether the expression holds in the page now; false when there is no page.
 bool KorhostPageHolds(const std::string& expression);
 // Whether the expression comes to hold in the page within `limit`: the page checks it every few

@@ -180,7 +180,9 @@ int main(int argc, char** argv) {
                     "the page's platform instance (server) to share to, as the page lists it (default: the first)");
   share->add_option("--community", flow.community, "community id (default: the page's first)");
   share->add_option("--content-type", flow.contentType, "content type, e.g. 3d_model (default: the page's first)");
-  share->add_flag("--show", flow.show, "a visible browser window where you choose and click; the CAS page itself when it asks");
+  share->add_flag("--show", flow.show,
+                  "korhost's own windows: the share page where you choose and click, the sign-in window when the "
+                  "server asks, and every notice, which waits for OK");
   share->add_option("--screenshot", flow.screenshot, "PNG of the share page after the server answered");
   share->footer("Headless, korhost plays your choices from --platform-instance, --community and --content-type and\n"
                 "clicks Share. The module uploads the item untitled and unpublished; --publish then names it.\n"

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "host/frame/viewers/chromium/KORChromiumBrowser.h"
+#include "host/frame/viewers/chromium/KORChromiumIdentity.h"
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/support/EventLoopPump.h"
 #include "tests/support/ScopedEnv.h"
@@ -147,12 +148,13 @@ TEST_F(BrowserConfinementTest, AsRootTheSettingsDecideAndTheRefusalsSayWhatToCha
     EXPECT_NE(error.find("the user \"root\" that KOR_BROWSER_USER names is root"), std::string::npos) << error;
   }
   {
-    KORChromiumBrowser window;
-    KORChromiumBrowser::Options visible;
-    visible.visible = true;
+    // A window too runs as the unprivileged user, with its sandbox.
+    KORChromiumIdentity window;
     std::string error;
-    EXPECT_FALSE(window.Start(visible, {}, {}, error));
-    EXPECT_EQ(error, "a browser window is not shown while korhost runs as root: run korhost as your own user" + orAllow);
+    ASSERT_TRUE(KORChromiumIdentity::Choose(0, window, error)) << error;
+    EXPECT_TRUE(window.switchUser);
+    EXPECT_FALSE(window.noSandbox);
+    EXPECT_NE(window.uid, 0u);
   }
   {
     // The person's explicit choice, at the cost its name says.

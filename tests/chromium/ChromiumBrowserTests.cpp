@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -271,11 +272,38 @@ TEST_F(ChromiumBrowserTest, EventsWaitWhileANestedTurnRuns) {
     std::string value;
     EXPECT_TRUE(_Browser.Evaluate("1 + 1", value, std::chrono::seconds(20)));
     EXPECT_EQ(value, "2");
-    // ...but the event waits for the base level.
+    // ...but the event waits for the base level, where the host can see it waiting by name.
     EXPECT_EQ(_Received->events.size(), 1u);
+    EXPECT_TRUE(_Browser.HasWaitingNotification("During"));
+    EXPECT_FALSE(_Browser.HasWaitingNotification("Loaded"));
+    EXPECT_FALSE(_Browser.HasWaitingNotification("During=transfer"));
   }
   ASSERT_TRUE(WaitForEvents(2));
   EXPECT_EQ(_Received->events.back().bytes, "During=transfer");
+  EXPECT_FALSE(_Browser.HasWaitingNotification("During"));
+}
+
+// A sign-in window ends where the login server sends it back to the service: that address is
+// known to the host, and no request for it leaves the browser.
+TEST_F(ChromiumBrowserTest, LoadsStoppedBeforeTheyLeaveTheBrowser) {
+  auto serviceRequests = std::make_shared<std::atomic<int>>(0);
+  LoopbackHttpServer service{"127.0.0.2"};
+  service.server().Get("/service", [serviceRequests](const httplib::Request&, httplib::Response& res) {
+    ++*serviceRequests;
+    Html(res, "<p>service page</p>");
+  });
+  service.Start();
+  const std::string back = service.Url("/service?ticket=ST-1-x");
+  _Page.server().Get("/signin", [back](const httplib::Request&, httplib::Response& res) { res.set_redirect(back); });
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(_Browser.StopBefore(service.Url("/service")));
+  ASSERT_TRUE(_Browser.Navigate(_Page.Url("/page")));
+  ASSERT_TRUE(WaitForEvents(1));  // other addresses load as before
+  EXPECT_EQ(_Browser.StoppedAddress(), "");
+  ASSERT_TRUE(_Browser.Navigate(_Page.Url("/signin")));
+  ASSERT_TRUE(WaitFor([&] { return !_Browser.StoppedAddress().empty(); }));
+  EXPECT_EQ(_Browser.StoppedAddress(), back);
+  EXPECT_EQ(*serviceRequests, 0);
 }
 
 TEST_F(ChromiumBrowserTest, APageThatFloodsTheHostDuringATransferIsCutOffAtTheLimit) {

@@ -73,11 +73,14 @@ bool KORChromiumBrowser::Launch(const Options& options, std::string& error) {
     d.sessionId.clear();
     d.navigation = 0;
     d.navigationFailed = false;
+    d.stopPrefix.clear();
+    d.stoppedAddress.clear();
   }
   d.origin.Reset();
   d.launched = Clock::now();
 
-  KORChromiumProcess::Launch launch{options.executable, options.visible, options.width, options.height};
+  KORChromiumProcess::Launch launch{options.executable, options.visible, options.width, options.height,
+                                    options.appWindow, options.x, options.y};
   if (!d.process.Start(launch, error)) return false;
   KORDevToolsPipe::Handlers handlers;
   handlers.event = [&d](const std::string& method, const json& params, const std::string& session) {
@@ -101,6 +104,7 @@ bool KORChromiumBrowser::IsLaunchedFor(const Options& options) const {
   return d.pipe && !d.pipe->IsClosed() && !d.answered && d.process.IsRunning() &&
          d.options.executable == options.executable && d.options.visible == options.visible &&
          d.options.width == options.width && d.options.height == options.height &&
+         d.options.appWindow == options.appWindow && d.options.x == options.x && d.options.y == options.y &&
          d.options.bindingName == (options.bindingName.empty() ? "korHostNotify" : options.bindingName);
 }
 
@@ -328,6 +332,52 @@ bool KORChromiumBrowser::SetCookie(const Cookie& cookie) {
   if (cookie.expires > 0) params["expires"] = cookie.expires;
   const auto reply = d.pipe->Call("Network.setCookie", std::move(params), d.Session(), kAnswerLimit);
   return reply.ok && F::Bool(reply.result, "success", true);
+}
+
+bool KORChromiumBrowser::AddScriptToEveryDocument(const std::string& script) {
+  Impl& d = *_Impl;
+  if (!d.pipe || d.pipe->IsClosed()) return false;
+  return d.pipe
+      ->Call("Page.addScriptToEvaluateOnNewDocument", {{"source", script}, {"worldName", "host"}}, d.Session(),
+             kAnswerLimit)
+      .ok;
+}
+
+bool KORChromiumBrowser::StopBefore(const std::string& prefix) {
+  Impl& d = *_Impl;
+  if (!d.pipe || d.pipe->IsClosed() || prefix.empty()) return false;
+  {
+    std::lock_guard lock(d.mutex);
+    d.stopPrefix = prefix;
+  }
+  // The pattern's own wildcards in the address are taken literally.
+  std::string pattern;
+  for (const char c : prefix) {
+    if (c == '*' || c == '?' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  pattern += '*';
+  return d.pipe->Call("Fetch.enable", {{"patterns", json::array({{{"urlPattern", pattern}, {"requestStage", "Request"}}})}},
+                      d.Session(), kAnswerLimit)
+      .ok;
+}
+
+std::string KORChromiumBrowser::StoppedAddress() const {
+  std::lock_guard lock(_Impl->mutex);
+  return _Impl->stoppedAddress;
+}
+
+bool KORChromiumBrowser::HasWaitingNotification(const std::string& name) const {
+  const auto target = _Impl->delivery;
+  if (!target) return false;
+  std::lock_guard lock(target->namesMutex);
+  return target->waitingNames.count(name) > 0;
+}
+
+bool KORChromiumBrowser::BringToFront() {
+  Impl& d = *_Impl;
+  if (!d.pipe || d.pipe->IsClosed()) return false;
+  return d.pipe->Call("Page.bringToFront", json::object(), d.Session(), kAnswerLimit).ok;
 }
 
 bool KORChromiumBrowser::IsAlive() const {

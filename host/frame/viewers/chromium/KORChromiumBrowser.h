@@ -23,6 +23,8 @@ class ExportedByKORPlatform KORChromiumBrowser {
     std::string executable;  // empty: the setting KOR_CHROMIUM (environment), then `chromium` on PATH
     bool visible = false;    // headless unless true (a window for a person)
     int width = 1100, height = 800;
+    bool appWindow = false;  // visible: a window of its own without address bar or tabs
+    int x = -1, y = -1;      // visible: where the window opens (-1: where the window manager puts it)
     std::string bindingName = "korHostNotify";
     std::chrono::milliseconds startLimit{30000};  // for the browser to start and answer
   };
@@ -74,6 +76,20 @@ class ExportedByKORPlatform KORChromiumBrowser {
   // Every cookie of the browser, and one cookie set into it (a cookie copied from the host's store).
   bool GetCookies(std::vector<Cookie>& out, std::chrono::milliseconds limit);
   bool SetCookie(const Cookie& cookie);
+
+  // A script run in every document the page loads from now on, before the document's own
+  // scripts, in a world of its own (it shares the document, not the page's variables).
+  bool AddScriptToEveryDocument(const std::string& script);
+  // From now on the page never loads an address that begins with `prefix`: the first attempt is
+  // stopped before a request goes out, and StoppedAddress tells it (a logon window ends where the
+  // login server sends it back to the service).
+  bool StopBefore(const std::string& prefix);
+  std::string StoppedAddress() const;  // thread-safe; empty until a load was stopped
+  // Thread-safe. Whether a notification of this name (the text before "=") was posted by the page
+  // and has not reached the event sink yet: the host may see it from a nested turn.
+  bool HasWaitingNotification(const std::string& name) const;
+  // Raises the window and gives the page the keyboard focus.
+  bool BringToFront();
 
   // True while the page can be used: the browser runs and the page has not ended (the page's own
   // window.close() ends it, and is told as PanelClosed once).

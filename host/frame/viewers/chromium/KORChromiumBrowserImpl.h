@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "host/frame/viewers/chromium/KORChromiumBrowser.h"
@@ -25,6 +26,8 @@ struct KORChromiumBrowser::Impl {
     std::atomic<int> waitingNotifications{0};
     std::atomic<std::size_t> waitingNotificationBytes{0};
     std::atomic<bool> droppingNotifications{false};  // journaled once per burst
+    mutable std::mutex namesMutex;
+    std::multiset<std::string> waitingNames;  // names of the notifications posted, not delivered
   };
 
   // Far more than the share page ever sends between two base-level turns (a few small texts),
@@ -47,6 +50,8 @@ struct KORChromiumBrowser::Impl {
   bool navigationFailed = false;    // NavigationError given for the current navigation
   std::atomic<bool> panelClosed{false};
   bool answered = false;  // the start-up sequence completed: the browser can close itself
+  std::string stopPrefix;     // loads of addresses beginning with it are stopped
+  std::string stoppedAddress;  // the first load stopped
   std::chrono::steady_clock::time_point launched;  // when the process was spawned
 
   std::string Session() const;
@@ -63,4 +68,5 @@ struct KORChromiumBrowser::Impl {
   void OnBindingCalled(const nlohmann::json& params);
   void OnDownload(const nlohmann::json& params);
   void OnDocumentResponse(const nlohmann::json& params);
+  void OnRequestPaused(const nlohmann::json& params, const std::string& sessionId);
 };

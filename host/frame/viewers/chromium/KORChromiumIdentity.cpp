@@ -50,20 +50,10 @@ bool KORUserCanReach(const std::string& path, uid_t uid, gid_t gid, bool execute
   return true;
 }
 
-bool KORChromiumIdentity::Choose(uid_t hostUid, bool visible, KORChromiumIdentity& identity, std::string& error) {
+bool KORChromiumIdentity::Choose(uid_t hostUid, KORChromiumIdentity& identity, std::string& error) {
   identity = KORChromiumIdentity{};
   if (hostUid != 0) return true;  // an ordinary user keeps the sandbox
   const bool allowRoot = RootWithoutSandboxAllowed();
-  if (visible) {
-    if (allowRoot) {
-      identity.noSandbox = true;
-      identity.userName = "root";
-      return true;
-    }
-    // Another user cannot reach the person's display, and root cannot have the sandbox.
-    error = "a browser window is not shown while korhost runs as root: run korhost as your own user" + kOrAllowRoot;
-    return false;
-  }
   const char* configured = std::getenv(kUserSetting);
   const std::string name = configured && *configured ? configured : kDefaultUser;
   std::vector<char> buffer(16384);

@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include <LUMPublishCommon/platform/KORPlatformExport.h>
+
 // Who the browser runs as. A renderer bug in a hostile page must not give root, and the browser's
 // sandbox cannot start as root: when the host runs as root, the browser runs as an unprivileged
 // user (KOR_BROWSER_USER, default "nobody") with its sandbox on. Only a person who sets
 // KOR_BROWSER_ALLOW_ROOT_WITHOUT_SANDBOX=1 gets a root browser without a sandbox, and only when no
-// such user can be had. Internal to the Chromium viewer.
-struct KORChromiumIdentity {
+// such user can be had. Internal to the Chromium viewer (exported for its tests).
+struct ExportedByKORPlatform KORChromiumIdentity {
   bool switchUser = false;  // run as `uid`/`gid` below instead of the host's user
   uid_t uid = 0;
   gid_t gid = 0;
@@ -16,8 +18,10 @@ struct KORChromiumIdentity {
   bool noSandbox = false;  // the opt-in: root, without the sandbox
 
   // Decides for a host running with effective user `hostUid`. False with a sentence in `error`
-  // that says what to change when the browser must not start.
-  static bool Choose(uid_t hostUid, bool visible, KORChromiumIdentity& identity, std::string& error);
+  // that says what to change when the browser must not start. A window runs as the same user: it
+  // reaches a display that lets local users in (a virtual display started without an authority
+  // file does); a desktop session guarded by a cookie is shown by running korhost as its own user.
+  static bool Choose(uid_t hostUid, KORChromiumIdentity& identity, std::string& error);
 };
 
 // Whether `uid`/`gid` (with no supplementary groups) can reach `path`: search permission on every

@@ -19,6 +19,8 @@ std::string NotificationLabel(const std::string& bytes) {
   return name;
 }
 
+std::string NotificationName(const std::string& bytes) { return bytes.substr(0, bytes.find('=')); }
+
 }  // namespace
 
 std::string KORChromiumBrowser::Impl::Session() const {
@@ -44,14 +46,21 @@ void KORChromiumBrowser::Impl::Post(EventKind kind, std::string bytes, std::stri
   if (!target || !target->events) return;
   const bool notification = kind == EventKind::Notification;
   const std::size_t size = bytes.size();
+  std::string name = notification ? NotificationName(bytes) : std::string();
   if (notification) {
     ++target->waitingNotifications;
     target->waitingNotificationBytes += size;
+    std::lock_guard lock(target->namesMutex);
+    target->waitingNames.insert(name);
   }
-  KOREventLoop::Main().Post([target, notification, size, event = Event{kind, std::move(bytes), std::move(detail)}] {
+  KOREventLoop::Main().Post([target, notification, size, name = std::move(name),
+                             event = Event{kind, std::move(bytes), std::move(detail)}] {
     if (notification) {
       --target->waitingNotifications;
       target->waitingNotificationBytes -= size;
+      std::lock_guard lock(target->namesMutex);
+      if (const auto it = target->waitingNames.find(name); it != target->waitingNames.end())
+        target->waitingNames.erase(it);
     }
     if (target->open) target->events(event);
   });
@@ -95,6 +104,8 @@ void KORChromiumBrowser::Impl::OnEvent(const std::string& method, const json& pa
     OnDownload(params);
   } else if (method == "Network.responseReceived") {
     OnDocumentResponse(params);
+  } else if (method == "Fetch.requestPaused") {
+    OnRequestPaused(params, eventSession);
   } else if (method == "Inspector.targetCrashed") {
     PanelClosed("the page crashed");
   } else if (method == "Inspector.detached") {
@@ -173,4 +184,19 @@ void KORChromiumBrowser::Impl::OnDocumentResponse(const json& params) {
   const std::string text = F::String(response, "statusText");
   if (!text.empty()) why += " " + text;
   NavigationFailed(current, F::String(response, "url"), why);
+}
+
+void KORChromiumBrowser::Impl::OnRequestPaused(const json& params, const std::string& eventSession) {
+  const std::string id = F::String(params, "requestId");
+  const std::string address = F::String(F::Object(params, "request"), "url");
+  bool stop = false;
+  {
+    std::lock_guard lock(mutex);
+    stop = !stopPrefix.empty() && address.compare(0, stopPrefix.size(), stopPrefix) == 0;
+    if (stop && stoppedAddress.empty()) stoppedAddress = address;
+  }
+  if (!pipe || id.empty()) return;
+  // The address may carry a ticket: it is kept for the host, never journaled.
+  if (stop) pipe->Send("Fetch.failRequest", {{"requestId", id}, {"errorReason", "Aborted"}}, eventSession);
+  else pipe->Send("Fetch.continueRequest", {{"requestId", id}}, eventSession);
 }

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,9 +70,28 @@ std::string SingletonFolderOf(const std::string& profile) {
   const std::filesystem::path socket = std::filesystem::read_symlink(profile + "/SingletonSocket", ec);
   if (ec || !socket.is_absolute() || socket.filename() != "SingletonSocket") return {};
   const std::filesystem::path folder = socket.parent_path();
+  // The link is the browser's word: only a folder of its own kind in the temporary folder is removed.
   if (folder.filename().string().rfind("org.chromium.Chromium.", 0) != 0) return {};
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (ec || !std::filesystem::equivalent(folder.parent_path(), temp, ec) || ec) return {};
   if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec)) || ec) return {};
   return folder.string();
+}
+
+// The host's windows never offer to save a password typed into a page (the CAS logon).
+void WriteProfilePreferences(const std::string& profile, const KORChromiumIdentity& identity) {
+  const std::string folder = profile + "/Default";
+  const std::string file = folder + "/Preferences";
+  if (::mkdir(folder.c_str(), 0700) != 0) return;
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << R"({"credentials_enable_service":false,"profile":{"password_manager_enabled":false}})";
+  }
+  // The browser's own user rewrites its preferences.
+  if (identity.switchUser) {
+    if (::chown(folder.c_str(), identity.uid, identity.gid) != 0 || ::chown(file.c_str(), identity.uid, identity.gid) != 0)
+      std::filesystem::remove_all(folder);
+  }
 }
 
 }  // namespace
@@ -92,10 +112,14 @@ std::vector<std::string> KORChromiumProcess::Arguments(const Launch& launch, con
                            "--disable-component-update", "--disable-sync"})
     args.push_back(flag);
   args.push_back("--window-size=" + std::to_string(launch.width) + "," + std::to_string(launch.height));
+  if (launch.visible && launch.x >= 0 && launch.y >= 0)
+    args.push_back("--window-position=" + std::to_string(launch.x) + "," + std::to_string(launch.y));
   args.push_back("--user-data-dir=" + _Folder.ProfileDirectory());
   // Only a person's explicit opt-in runs a root browser, and then the sandbox cannot start.
   if (_Identity.noSandbox) args.push_back("--no-sandbox");
-  args.push_back("about:blank");
+  // An application window shows the page alone: no address bar to type a password into. It takes
+  // an empty document of its own to start with (it refuses about:blank).
+  args.push_back(launch.visible && launch.appWindow ? "--app=data:text/html," : "about:blank");
   return args;
 }
 
@@ -170,13 +194,14 @@ bool KORChromiumProcess::Start(const Launch& launch, std::string& error) {
     error = "chromium not found: install the chromium package or set KOR_CHROMIUM";
     return false;
   }
-  if (!KORChromiumIdentity::Choose(::geteuid(), launch.visible, _Identity, error)) return false;
+  if (!KORChromiumIdentity::Choose(::geteuid(), _Identity, error)) return false;
   if (_Identity.switchUser && !KORUserCanReach(executable, _Identity.uid, _Identity.gid, true)) {
     error = "the browser runs as user " + _Identity.userName + ", who cannot run " + executable +
             ": put chromium where every user can run it (KOR_CHROMIUM), or name another user in KOR_BROWSER_USER";
     return false;
   }
   if (!_Folder.Create(_Identity, error)) return false;
+  WriteProfilePreferences(_Folder.ProfileDirectory(), _Identity);
 
   int toBrowser[2], fromBrowser[2], report[2];
   if (::pipe2(toBrowser, O_CLOEXEC) != 0) {

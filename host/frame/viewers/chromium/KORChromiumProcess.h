@@ -20,6 +20,8 @@ class ExportedByKORPlatform KORChromiumProcess {
     std::string executable;  // empty: KOR_CHROMIUM, then `chromium` on PATH
     bool visible = false;
     int width = 1100, height = 800;
+    bool appWindow = false;  // a window of its own, without address bar or tabs (visible only)
+    int x = -1, y = -1;      // where the window opens; -1: where the window manager puts it
   };
 
   KORChromiumProcess() = default;

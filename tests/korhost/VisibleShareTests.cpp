@@ -1,0 +1,197 @@
+// korhost share --show as a person lives it, on a virtual display: the share window, the sign-in
+// window and the notices are real Chromium windows under a window manager, and the test plays the
+// person with the keyboard and the window manager's close, never through a door of korhost's own.
+// No credentials are in korhost's environment: only the sign-in window can sign in.
+#include <future>
+#include <regex>
+
+#include <gmock/gmock.h>
+
+#include "tests/korhost/KorhostFixture.h"
+#include "tests/korhost/VirtualDisplay.h"
+
+using testing::HasSubstr;
+using testing::Not;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kBicycle = std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json";
+constexpr auto kWindowLimit = 30s;
+
+// The share page's keyboard order: server, community, content type, Share, Cancel; the
+// keyboard starts in the server list.
+const std::vector<std::string> kToShare = {"Tab", "Tab", "Tab", "Return"};
+
+class VisibleShareTest : public KorhostTest {
+ public:
+  void SetUp() override {
+    KorhostTest::SetUp();
+    ASSERT_EQ(display.Problem(), "");
+  }
+
+  // korhost share --show, running while the test plays the person.
+  void Start(int timeoutSeconds = 120) {
+    KorhostEnv env = {{"DISPLAY", display.Name()},
+                      {"KORTemp", dir().str()},
+                      {"KOR_LOGON_USER", std::nullopt},
+                      {"KOR_LOGON_PASSWORD", std::nullopt}};
+    _Run = std::async(std::launch::async, [this, env, timeoutSeconds] {
+      // -v: the journal tells how each notice was answered.
+      return Run({"-v", "share", kBicycle, "--select", "City bicycle", "--show", "--timeout", std::to_string(timeoutSeconds)},
+                 env);
+    });
+  }
+  bool Running() { return _Run.wait_for(0s) != std::future_status::ready; }
+  KorhostRun Finish() { return _Run.wait_for(60s) == std::future_status::ready ? _Run.get() : KorhostRun{}; }
+
+  // The share window, once a person could read it (its title comes before its lists).
+  std::string ShareWindow() {
+    const std::string window = display.WaitForWindow("^Share to ", kWindowLimit);
+    std::this_thread::sleep_for(1s);
+    return window;
+  }
+  // Share clicked with the keyboard; answers the sign-in window that opens.
+  std::string ClickShare(const std::string& share) {
+    display.Keys(share, kToShare);
+    const std::string signIn = display.WaitForWindow("^korhost: sign in to ", kWindowLimit);
+    // It opens in front, with the keyboard.
+    EXPECT_TRUE(signIn.empty() || display.WaitUntilActive(signIn, 10s));
+    return signIn;
+  }
+  void SignIn(const std::string& window) {
+    // The keyboard is in the user-name field when the window opens.
+    display.Type(window, kUser);
+    display.Keys(window, {"Tab"});
+    display.Type(window, password());
+    display.Keys(window, {"Return"});
+  }
+  std::string CasServer() {
+    const std::string cas = server().casUrl();  // http://127.0.0.1:PORT/
+    return cas.substr(cas.find("//") + 2, cas.size() - cas.find("//") - 3);
+  }
+  size_t ErrorLines(const std::string& err) {
+    size_t lines = 0;
+    for (size_t at = err.find("korhost: error: "); at != std::string::npos; at = err.find("korhost: error: ", at + 1))
+      ++lines;
+    return lines;
+  }
+
+  VirtualDisplay display;
+
+ private:
+  std::future<KorhostRun> _Run;
+};
+
+TEST_F(VisibleShareTest, ShareSignInAndTheNoticeThatWaitsForOk) {
+  Start();
+  const std::string share = ShareWindow();
+  ASSERT_NE(share, "");
+  const std::string signIn = ClickShare(share);
+  ASSERT_NE(signIn, "") << "no sign-in window";
+  EXPECT_EQ(display.Title(signIn), "korhost: sign in to " + CasServer());
+  SignIn(signIn);
+  // The window closes when the CAS server sends it back to the service.
+  EXPECT_TRUE(display.WaitUntilGone(signIn, 10s));
+  const std::string notice = display.WaitForWindow("^korhost: Information$", kWindowLimit);
+  if (notice.empty()) display.Command({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > /tmp/vis/fail.png"});
+  ASSERT_NE(notice, "") << "the result was not shown";
+  ASSERT_EQ(server().media().size(), 1u);
+  // A modal box: korhost waits for the person.
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(Running());
+  display.Keys(notice, {"Return"});
+  const KorhostRun run = Finish();
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(run.out, "media id: " + media[0].id + "\nmedia address: " + server().communityUrl() + "media/" + media[0].id + "\n");
+  EXPECT_THAT(run.err, HasSubstr("korhost: dialog Notif closed with OK"));
+}
+
+// The share ends while its sign-in window waits: the host closes that window at once, and even a
+// sign-in typed right afterwards uploads nothing.
+TEST_F(VisibleShareTest, ShareCancelledOrClosedDuringTheSignInUploadsNothing) {
+  struct Case {
+    const char* how;
+    std::function<void(VirtualDisplay&, const std::string& share)> end;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"Cancel in the page", [](VirtualDisplay& d, const std::string& share) { d.Keys(share, {"Tab", "Return"}); },
+       "error: Cancel was clicked in the share window during the sign-in; nothing was uploaded"},
+      {"the share window closed", [](VirtualDisplay& d, const std::string& share) { d.Close(share); },
+       "error: the share window was closed during the sign-in; nothing was uploaded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Start();
+    const std::string share = ShareWindow();
+    ASSERT_NE(share, "");
+    const std::string signIn = ClickShare(share);
+    ASSERT_NE(signIn, "");
+    c.end(display, share);
+    SignIn(signIn);
+    EXPECT_TRUE(display.WaitUntilGone(signIn, 5s)) << "the sign-in window stayed";
+    const KorhostRun run = Finish();
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr(c.said));
+    EXPECT_THAT(run.err, Not(HasSubstr("api/media/addmedia")));
+    EXPECT_EQ(server().media().size(), 0u);
+    EXPECT_FALSE(display.HasWindow("^korhost: "));
+    EXPECT_EQ(run.out, "");
+    // The next case starts once korhost's windows are gone.
+    EXPECT_TRUE(display.WaitUntilGone(share, 10s));
+  }
+}
+
+// Closed once, the sign-in window comes back saying why; closed again, the failure notice shows;
+// the page then lets the person share again, and that share goes through.
+TEST_F(VisibleShareTest, SignInWindowClosedTwiceThenSharedAgain) {
+  Start();
+  const std::string share = ShareWindow();
+  ASSERT_NE(share, "");
+  const std::string first = ClickShare(share);
+  ASSERT_NE(first, "");
+  display.Close(first);
+  const std::string again = display.WaitForWindow("^korhost: sign in again to ", kWindowLimit);
+  ASSERT_NE(again, "") << "no second sign-in window";
+  display.Close(again);
+  const std::string failed = display.WaitForWindow("^korhost: Sign-in failed$", kWindowLimit);
+  ASSERT_NE(failed, "") << "the failure was not shown";
+  display.Keys(failed, {"Return"});
+  ASSERT_TRUE(display.WaitUntilGone(failed, 5s));
+  // Back in the share window, the page offers to share again once the host stayed silent.
+  display.Keys(share, {});
+  std::this_thread::sleep_for(5s);  // the page's own wait before it offers to share again
+  display.Keys(share, {"Return"});
+  const std::string third = display.WaitForWindow("^korhost: sign in to ", kWindowLimit);
+  ASSERT_NE(third, "") << "sharing again opened no sign-in window";
+  SignIn(third);
+  const std::string notice = display.WaitForWindow("^korhost: Information$", kWindowLimit);
+  ASSERT_NE(notice, "");
+  display.Keys(notice, {"Return"});
+  const KorhostRun run = Finish();
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(server().media().size(), 1u);
+  EXPECT_THAT(run.err, HasSubstr("korhost: dialog PublishOnQoLoCmdInvalidSelectionError closed with OK"));
+}
+
+// Nobody signs in: one deadline for the whole flow, one error line that says so.
+TEST_F(VisibleShareTest, TimeoutEndsTheFlowWithOneSentence) {
+  Start(8);
+  const std::string share = ShareWindow();
+  ASSERT_NE(share, "");
+  const std::string signIn = ClickShare(share);
+  ASSERT_NE(signIn, "");
+  const auto started = std::chrono::steady_clock::now();
+  const KorhostRun run = Finish();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(ErrorLines(run.err), 1u) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("korhost: error: nobody signed in within --timeout (8 s); nothing was shared"));
+  EXPECT_EQ(server().media().size(), 0u);
+  EXPECT_FALSE(display.HasWindow("^korhost: "));
+}
+
+}  // namespace
