@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
   unsigned threads = 0;
   app.add_option("--triangles", triangles, "triangles of the product")->capture_default_str();
   app.add_option("--threads", threads, "threads of the simplification and the export (0: the machine's)")->capture_default_str();
+  std::string keep;
+  app.add_option("--keep", keep, "copy the exported file there, to compare the bytes of two runs");
   CLI11_PARSE(app, argc, argv);
 
   char pattern[] = "/tmp/lumbench-XXXXXX";
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   auto simplified = start;
   std::uintmax_t size = 0;
+  std::string exported;
   HRESULT hr = S_OK;
   {
     KORLUMModelPreparation preparation(KORLUMPreparationVariant::Share);
@@ -84,9 +87,17 @@ int main(int argc, char** argv) {
     hr = preparation.ExportComponent(toExport, 1, path);
     toExport->Release();
     if (hr >= 0) size = std::filesystem::file_size(path.Utf8());
+    exported = path.Utf8();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const long peak = StatusKiB("VmHWM");
+  std::error_code copied;
+  if (hr >= 0 && !keep.empty())
+    std::filesystem::copy_file(exported, keep, std::filesystem::copy_options::overwrite_existing, copied);
+  if (copied) {
+    std::fprintf(stderr, "cannot keep the file: %s\n", copied.message().c_str());
+    hr = E_FAIL;
+  }
   root = nullptr;
   KORPLMSession::Close();
   std::error_code ec;

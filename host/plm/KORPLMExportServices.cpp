@@ -14,44 +14,60 @@
 
 namespace {
 
+// The pieces' numbers as one list, so that its blocks are formatted on all threads even when each
+// piece is small. `Count(piece)`: the piece's numbers; `fill(piece, first, n, out)` numbers
+// first .. first+n-1 of one piece.
+template <class Number, class Count, class FillPiece>
+void WritePieces(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed, std::size_t group, unsigned threads,
+                 Count count, FillPiece fill) {
+  std::vector<std::size_t> starts{0};  // of each piece in the list, and the list's end
+  for (const KORPLMPlacedMesh& piece : placed.Pieces) starts.push_back(starts.back() + count(piece));
+  out.Numbers(
+      starts.back(), group, threads,
+      [&](std::size_t first, std::size_t n, Number* values) {
+        std::size_t piece = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), first) - starts.begin()) - 1;
+        for (const std::size_t end = first + n; first < end; ++piece) {
+          const std::size_t take = std::min(end, starts[piece + 1]) - first;
+          fill(piece, first - starts[piece], take, values);
+          values += take;
+          first += take;
+        }
+      },
+      false);
+}
+
 // `place`: move each piece by its placement; a reference's own mesh is written as it is (even a
 // placement that moves nothing would turn -0 into 0).
 void WritePositions(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed, unsigned threads, bool place) {
-  bool continued = false;
-  for (const KORPLMPlacedMesh& piece : placed.Pieces) {
-    const float* positions = piece.Mesh->Positions.data();
-    const KORPLMPlacement& placement = piece.Placement;
-    out.Numbers(
-        piece.Mesh->VertexCount() * 3, 3, threads,
-        [&](std::size_t first, std::size_t n, float* values) {
-          if (!place) {
-            std::copy(positions + first, positions + first + n, values);
-            return;
-          }
-          for (std::size_t i = 0; i < n; i += 3) {
-            const auto p = placement.Apply(positions + first + i);
-            std::copy(p.begin(), p.end(), values + i);
-          }
-        },
-        continued);
-    continued = continued || piece.Mesh->VertexCount() > 0;
-  }
+  WritePieces<float>(
+      out, placed, 3, threads, [](const KORPLMPlacedMesh& piece) { return piece.Mesh->VertexCount() * 3; },
+      [&](std::size_t piece, std::size_t first, std::size_t n, float* values) {
+        const float* positions = placed.Pieces[piece].Mesh->Positions.data() + first;
+        if (!place) {
+          std::copy(positions, positions + n, values);
+          return;
+        }
+        const KORPLMPlacement& placement = placed.Pieces[piece].Placement;
+        for (std::size_t i = 0; i < n; i += 3) {
+          const auto p = placement.Apply(positions + i);
+          std::copy(p.begin(), p.end(), values + i);
+        }
+      });
 }
 
 void WriteIndices(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed, unsigned threads) {
-  bool continued = false;
+  std::vector<std::uint32_t> bases;  // each piece's first vertex in the whole mesh
   std::uint32_t base = 0;
   for (const KORPLMPlacedMesh& piece : placed.Pieces) {
-    const std::uint32_t* indices = piece.Mesh->Indices.data();
-    out.Numbers(
-        piece.Mesh->Indices.size(), 1, threads,
-        [&](std::size_t first, std::size_t n, std::uint32_t* values) {
-          for (std::size_t i = 0; i < n; ++i) values[i] = base + indices[first + i];
-        },
-        continued);
-    continued = continued || !piece.Mesh->Indices.empty();
+    bases.push_back(base);
     base += static_cast<std::uint32_t>(piece.Mesh->VertexCount());
   }
+  WritePieces<std::uint32_t>(
+      out, placed, 1, threads, [](const KORPLMPlacedMesh& piece) { return piece.Mesh->Indices.size(); },
+      [&](std::size_t piece, std::size_t first, std::size_t n, std::uint32_t* values) {
+        const std::uint32_t* indices = placed.Pieces[piece].Mesh->Indices.data() + first;
+        for (std::size_t i = 0; i < n; ++i) values[i] = bases[piece] + indices[i];
+      });
 }
 
 void WriteMesh(KORPLMXmlFileWriter& out, const KORPLMReferenceObject& reference) {

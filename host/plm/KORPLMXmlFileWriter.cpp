@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host/system/KORParallelFor.h"
@@ -15,6 +16,13 @@ namespace {
 constexpr std::size_t kBlockNumbers = 96 * 1024;
 constexpr std::size_t kFillNumbers = 3 * 1024;
 constexpr std::size_t kNumberText = 32;
+
+// The longest text of one number: ten digits, or a float's shortest form (sign, nine digits, point,
+// exponent "e-38").
+template <class Number>
+constexpr std::size_t LongestText() {
+  return std::is_same_v<Number, float> ? 15 : 10;
+}
 
 template <class Number>
 char* Format(char* out, const Number* values, std::size_t count, bool spaceFirst) {
@@ -109,26 +117,37 @@ void KORPLMXmlFileWriter::WriteNumbersInBlocks(std::size_t count, std::size_t gr
   const std::size_t block = kBlockNumbers / group * group;
   const std::size_t fillAtOnce = kFillNumbers / group * group;
   const std::size_t blocks = (count + block - 1) / block;
-  // A round of two blocks per thread bounds the text in memory to a few MB per thread.
+  // A round of two blocks per thread bounds the text in memory to a few MB per thread. The
+  // blocks' room is left unwritten until the text is made, so only the text takes pages.
   const std::size_t perRound = std::max<std::size_t>(1, 2 * std::size_t{std::max(1u, threads)});
-  std::vector<std::string> text(std::min(blocks, perRound));
+  const std::size_t room = block * (LongestText<Number>() + 1) + kNumberText;
+  struct Text {
+    std::unique_ptr<char[]> Data;
+    std::size_t Size = 0;
+  };
+  std::vector<Text> text(std::min(blocks, perRound));
+  for (Text& t : text) {
+    t.Data.reset(new (std::nothrow) char[room]);
+    if (!t.Data) {
+      _Ok = false;
+      return;
+    }
+  }
   for (std::size_t first = 0; first < blocks && _Ok; first += perRound) {
     const std::size_t round = std::min(perRound, blocks - first);
     KORParallelFor(round, threads, [&](std::size_t i) {
       const std::size_t begin = (first + i) * block;
       const std::size_t end = std::min(count, begin + block);
-      std::string& out = text[i];
-      out.resize((end - begin) * (kNumberText + 1));
-      char* at = out.data();
+      char* at = text[i].Data.get();
       Number values[kFillNumbers];
       for (std::size_t at0 = begin; at0 < end; at0 += fillAtOnce) {
         const std::size_t n = std::min(fillAtOnce, end - at0);
         fill(at0, n, values);
         at = Format(at, values, n, at0 > 0 || continued);
       }
-      out.resize(static_cast<std::size_t>(at - out.data()));
+      text[i].Size = static_cast<std::size_t>(at - text[i].Data.get());
     });
-    for (std::size_t i = 0; i < round; ++i) Raw(text[i]);
+    for (std::size_t i = 0; i < round; ++i) Raw(std::string_view(text[i].Data.get(), text[i].Size));
   }
 }
 
