@@ -16,6 +16,7 @@
 #endif
 
 #include "host/plm/KORPLMHostState.h"
+#include "host/plm/KORPLMMeshScratch.h"
 #include "host/system/KORParallelFor.h"
 
 namespace {
@@ -40,87 +41,103 @@ class SimplificationServices : public KORIDstSimplificationServices {
   }
 };
 
-// Welds vertices of equal position so that parts made of separate faces are closed for the
-// simplifier, and drops vertices no triangle uses.
-KORPLMMesh Welded(const KORPLMMesh& mesh) {
-  std::vector<unsigned int> remap(mesh.VertexCount());
-  const std::size_t unique =
-      meshopt_generateVertexRemap(remap.data(), mesh.Indices.data(), mesh.Indices.size(), mesh.Positions.data(),
-                                  mesh.VertexCount(), sizeof(float) * 3);
-  KORPLMMesh out;
-  out.Positions.resize(unique * 3);
-  out.Indices.resize(mesh.Indices.size());
-  meshopt_remapIndexBuffer(out.Indices.data(), mesh.Indices.data(), mesh.Indices.size(), remap.data());
-  meshopt_remapVertexBuffer(out.Positions.data(), mesh.Positions.data(), mesh.VertexCount(), sizeof(float) * 3,
-                            remap.data());
-  return out;
+// Bytes the simplification of a part holds at once: the weld's remap and welded copy, the
+// simplified indices when they cannot take the welded ones' place, and the mesh library's own
+// temporaries (measured: 96 bytes a vertex and 24 an index, with room for its hash table's
+// rounding), then the scratch's alignment.
+std::size_t WorkingBytes(const KORPLMMesh& mesh, bool lockBorders) {
+  const std::size_t vertices = mesh.VertexCount(), indices = mesh.Indices.size();
+  return 4 * vertices + (12 * vertices + 4 * indices) + (lockBorders ? 0 : 4 * indices) +
+         (104 * vertices + 24 * indices) + (1u << 16);
 }
 
-KORPLMMesh Compacted(const KORPLMMesh& mesh, std::vector<std::uint32_t> indices) {
-  KORPLMMesh out;
-  std::vector<unsigned int> remap(mesh.VertexCount());
-  const std::size_t used = meshopt_optimizeVertexFetchRemap(remap.data(), indices.data(), indices.size(), mesh.VertexCount());
-  out.Positions.resize(used * 3);
-  out.Indices.resize(indices.size());
-  meshopt_remapIndexBuffer(out.Indices.data(), indices.data(), indices.size(), remap.data());
-  meshopt_remapVertexBuffer(out.Positions.data(), mesh.Positions.data(), mesh.VertexCount(), sizeof(float) * 3,
-                            remap.data());
-  return out;
-}
-
-KORPLMMesh Decimated(const KORPLMMesh& source, double ratio, bool lockBorders) {
-  const KORPLMMesh mesh = Welded(source);
-  const std::size_t target = static_cast<std::size_t>(static_cast<double>(mesh.TriangleCount()) * ratio) * 3;
-  std::vector<std::uint32_t> indices(mesh.Indices.size());
+// Simplifies a welded mesh into `kept` (which may be `indices`) and answers a copy that keeps only
+// the vertices the result uses, in the order it uses them.
+KORPLMMesh Simplified(const float* positions, std::size_t vertices, const std::uint32_t* indices, std::size_t count,
+                      std::uint32_t* kept, double ratio, bool lockBorders) {
+  const std::size_t target = static_cast<std::size_t>(static_cast<double>(count / 3) * ratio) * 3;
   // The error bound is relative to the mesh extent; 1 lets the ratio alone decide.
-  std::size_t count = meshopt_simplify(indices.data(), mesh.Indices.data(), mesh.Indices.size(), mesh.Positions.data(),
-                                       mesh.VertexCount(), sizeof(float) * 3, target, 1.0f,
-                                       lockBorders ? static_cast<unsigned>(meshopt_SimplifyLockBorder) : 0u, nullptr);
+  std::size_t left = meshopt_simplify(kept, indices, count, positions, vertices, sizeof(float) * 3, target, 1.0f,
+                                      lockBorders ? static_cast<unsigned>(meshopt_SimplifyLockBorder) : 0u, nullptr);
   // Topology can stop the edge collapses early; without locked borders fall back to clustering.
-  if (!lockBorders && count > target + target / 20)
-    count = meshopt_simplifySloppy(indices.data(), mesh.Indices.data(), mesh.Indices.size(), mesh.Positions.data(),
-                                   mesh.VertexCount(), sizeof(float) * 3, target, 1.0f, nullptr);
-  indices.resize(count);
-  return Compacted(mesh, std::move(indices));
+  if (!lockBorders && left > target + target / 20)
+    left = meshopt_simplifySloppy(kept, indices, count, positions, vertices, sizeof(float) * 3, target, 1.0f, nullptr);
+  KORPLMScratchArray<unsigned> remap(vertices);
+  const std::size_t used = meshopt_optimizeVertexFetchRemap(remap.data(), kept, left, vertices);
+  KORPLMMesh out;
+  out.Positions.resize(used * 3);
+  out.Indices.resize(left);
+  meshopt_remapIndexBuffer(out.Indices.data(), kept, left, remap.data());
+  meshopt_remapVertexBuffer(out.Positions.data(), positions, vertices, sizeof(float) * 3, remap.data());
+  return out;
 }
 
-// The simplifier's working memory for a part is about six times the part's own size, so as many
-// threads run as keep the parts in work at once to about a sixth of the model's triangles: the
-// peak stays near the model's own size whatever the number of cores (a model of few large parts
-// gets fewer threads).
-unsigned ThreadsWithinMemory(const std::vector<const KORPLMMesh*>& meshes) {
-  std::size_t total = 0, largest = 1;
-  for (const KORPLMMesh* mesh : meshes) {
-    total += mesh->TriangleCount();
-    largest = std::max(largest, mesh->TriangleCount());
+// Welds vertices of equal position first, so that parts made of separate faces are closed for the
+// simplifier, and drops vertices no triangle uses.
+KORPLMMesh Decimated(const KORPLMMesh& source, double ratio, bool lockBorders) {
+  KORPLMScratchArray<unsigned> remap(source.VertexCount());
+  const std::size_t unique = meshopt_generateVertexRemap(remap.data(), source.Indices.data(), source.Indices.size(),
+                                                         source.Positions.data(), source.VertexCount(), sizeof(float) * 3);
+  KORPLMScratchArray<float> positions(unique * 3);
+  KORPLMScratchArray<std::uint32_t> indices(source.Indices.size());
+  meshopt_remapIndexBuffer(indices.data(), source.Indices.data(), source.Indices.size(), remap.data());
+  meshopt_remapVertexBuffer(positions.data(), source.Positions.data(), source.VertexCount(), sizeof(float) * 3,
+                            remap.data());
+  // The simplifier may write over its own input; the clustering fallback needs the input again.
+  if (lockBorders)
+    return Simplified(positions.data(), unique, indices.data(), indices.size(), indices.data(), ratio, lockBorders);
+  KORPLMScratchArray<std::uint32_t> kept(indices.size());
+  return Simplified(positions.data(), unique, indices.data(), indices.size(), kept.data(), ratio, lockBorders);
+}
+
+// Threads whose scratch fits the budget. A thread keeps its scratch from part to part and takes
+// the largest part left each time, so its scratch is that of its first part: the threads hold at
+// most the working memory of as many of the largest parts. The budget is one and a half times the
+// model's own size: in the default mode (half the triangles kept) the model, its simplified copy
+// and this stay within three times the file, as the upload of the file does later.
+unsigned ThreadsWithinMemory(const std::vector<const KORPLMMesh*>& meshes, const std::vector<std::size_t>& working,
+                             const std::vector<std::size_t>& order) {
+  std::size_t model = 0;
+  for (const KORPLMMesh* mesh : meshes) model += mesh->Positions.size() * sizeof(float) + mesh->Indices.size() * 4;
+  const std::size_t budget = model + model / 2;
+  const unsigned most = KORPLMWorkerThreads();
+  unsigned threads = 1;
+  for (std::size_t held = working[order[0]]; threads < most && threads < order.size(); ++threads) {
+    held += working[order[threads]];
+    if (held > budget) break;
   }
-  const std::size_t fit = std::max<std::size_t>(1, total / 6 / largest);
-  return static_cast<unsigned>(std::min<std::size_t>(KORPLMWorkerThreads(), fit));
+  return threads;
 }
 
 // Decimates each distinct mesh of the placed meshes once, the largest first, on the worker
-// threads; the pieces that share a mesh share its decimated copy. Each result depends only on its
-// own mesh, so the outcome is the same whatever the number of threads. False when memory ran out.
-bool DecimatePieces(KORPLMPlacedMeshes& placed, double ratio, bool lockBorders) {
+// threads as far as their working memory fits the budget; the pieces that share a mesh share its
+// decimated copy. Each result depends only on its own mesh, so the outcome is the same whatever
+// the number of threads. `threads`: the threads it ran on. False when memory ran out.
+bool DecimatePieces(KORPLMPlacedMeshes& placed, double ratio, bool lockBorders, unsigned& threads) {
+  KORPLMMeshScratch::Install();
   std::map<const KORPLMMesh*, std::size_t> slotOf;
   std::vector<const KORPLMMesh*> meshes;
   for (const KORPLMPlacedMesh& piece : placed.Pieces)
     if (slotOf.emplace(piece.Mesh.get(), meshes.size()).second) meshes.push_back(piece.Mesh.get());
+  if (meshes.empty()) return true;
+  std::vector<std::size_t> working(meshes.size());
+  for (std::size_t slot = 0; slot < meshes.size(); ++slot) working[slot] = WorkingBytes(*meshes[slot], lockBorders);
   std::vector<std::size_t> order(meshes.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return meshes[a]->TriangleCount() > meshes[b]->TriangleCount();
-  });
-  std::vector<std::shared_ptr<const KORPLMMesh>> decimated(meshes.size());
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return working[a] > working[b]; });
   std::atomic<bool> failed{false};
-  KORParallelFor(order.size(), ThreadsWithinMemory(meshes), [&](std::size_t job) {
+  std::vector<std::shared_ptr<const KORPLMMesh>> decimated(meshes.size());
+  threads = ThreadsWithinMemory(meshes, working, order);
+  KORParallelFor(order.size(), threads, [&](std::size_t job) {
     const std::size_t slot = order[job];
     try {
+      KORPLMMeshScratch::Reserve(working[slot]);
       if (!failed) decimated[slot] = std::make_shared<const KORPLMMesh>(Decimated(*meshes[slot], ratio, lockBorders));
     } catch (const std::bad_alloc&) {
       failed = true;
     }
   });
+  KORPLMMeshScratch::Release();  // the calling thread's; the others' went with their threads
 #if defined(__GLIBC__)
   // The worker threads' heaps keep what the simplifier freed; give it back before the upload
   // buffer is made, or the share's peak holds both.
@@ -157,7 +174,7 @@ class AdvSimplificationServices : public KORIDstAdvSimplificationServices {
     else if (s.FailRatioStep) hr = E_FAIL;
     else if (distiller->Placed() && distiller->TriangleCount() > 0 && ratio < 1) {  // points alone: nothing to reduce
       KORPLMPlacedMeshes placed = *distiller->Placed();
-      if (!DecimatePieces(placed, ratio, keepBorders != 0)) {
+      if (!DecimatePieces(placed, ratio, keepBorders != 0, step.Threads)) {
         hr = E_OUTOFMEMORY;
       } else {
         distiller->SetPlaced(std::make_shared<const KORPLMPlacedMeshes>(std::move(placed)));

@@ -51,6 +51,7 @@ struct RatioStep {
   unsigned char Flag = 0;
   int Reserved = 0;
   long long TrianglesBefore = 0, TrianglesAfter = 0;
+  unsigned Threads = 0;  // the parts were simplified on (0: nothing was simplified)
 };
 struct Records {
   // Settings calls on generators, in order: "SetGenerationMode(2)", "SetAccuracy(0.2)",

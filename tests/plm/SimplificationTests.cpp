@@ -226,4 +226,99 @@ TEST_F(Simplification, AvailabilityFollowsTheSessionAndTheControl) {
   services->Release();
 }
 
+// A product of many parts of every shape, each its own mesh but one used twice, generated here.
+std::string ManyPartsJson(int parts) {
+  std::string instances, references;
+  for (int i = 0; i < parts; ++i) {
+    const std::string id = std::to_string(i);
+    const int n = 14 + i % 5;
+    std::string mesh;
+    switch (i % 4) {
+      case 0: mesh = R"("shape": "sphere", "radius": 3, "segments": )" + std::to_string(2 * n) + R"(, "rings": )" + std::to_string(n); break;
+      case 1: mesh = R"("shape": "torus", "majorRadius": 4, "minorRadius": 1, "segments": )" + std::to_string(2 * n) + R"(, "sides": )" + std::to_string(n); break;
+      case 2: mesh = R"("shape": "box", "size": [2, 3, 4], "divisions": )" + std::to_string(n / 2); break;
+      default: mesh = R"("shape": "cylinder", "radius": 2, "height": 5, "segments": )" + std::to_string(2 * n) + R"(, "stacks": )" + std::to_string(n); break;
+    }
+    instances += (i ? "," : "") + std::string(R"({"id": "i)") + id + R"(", "reference": "p)" + id +
+                 R"(", "position": [)" + std::to_string(i * 10) + ", 0, 0]}";
+    references += R"(, {"id": "p)" + id + R"(", "type": "Part", "mesh": {)" + mesh + "}}";
+  }
+  instances += R"(, {"id": "again", "reference": "p1", "position": [0, 10, 0]})";
+  return R"({"types": [{"name": "Part", "base": "NRXReference"}], "references": [{"id": "root", "type": "Part", "instances": [)" +
+         instances + "]}" + references + "]}";
+}
+
+class SimplificationOfManyParts : public testing::Test {
+ protected:
+  void TearDown() override {
+    KORPLMSession::SetThreads(0);
+    KORPLMSession::Close();
+    KORPLMTestControls::Reset();
+  }
+  // The export of the product's simplification on `threads` threads, and the threads it ran on.
+  std::string SimplifiedFile(const std::string& json, unsigned threads, unsigned char keepBorders, unsigned& ran) {
+    std::string message;
+    EXPECT_EQ(KORPLMSession::OpenText(json, _Dir.str(), message), S_OK) << message;
+    KORPLMSession::SetThreads(threads);
+    KORIDstAbstractionGenerator* generator = nullptr;
+    KORIDstAdvSimplificationServices* advanced = nullptr;
+    EXPECT_EQ(KORCreateDstAbstractionGenerator(generator), S_OK);
+    EXPECT_EQ(KORCreateDstAdvSimplificationServices(advanced), S_OK);
+    std::string bytes;
+    {
+      KORBaseUnknown_var result;
+      KOROmbLifeCycleRootsBag roots;
+      EXPECT_EQ(generator->GenerateAbstraction(KORIPLMComponent_var(KORPLMSession::Find("root")), result, roots, 0), S_OK);
+      int reserved = 0;
+      double ratio = 0.4;
+      EXPECT_EQ(advanced->SimplifyByRatio(result, ratio, keepBorders, reserved), S_OK);
+      const auto& step = KORPLMTestControls::Recorded().RatioSteps.back();
+      EXPECT_LT(step.TrianglesAfter, step.TrianglesBefore);
+      ran = step.Threads;
+      KORListPtrKORIPLMComponent list;
+      KORIPLMComponent_var component(result);
+      list.Append(component);
+      const std::string path = (_Dir.path() / "out.kvmd").string();
+      EXPECT_EQ(KORPLMExportUIServices::ExportToKVMDWithXMLMesh(list, KORUnicodeString(std::string_view(path))), S_OK);
+      std::ifstream in(path, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+      // The distiller's own identifier differs from run to run; the rest must not.
+      KORPLMID id;
+      KORNRXNavPLMServices::GetPLMID(component, id, 0, 0);
+      const std::string text = id.GetText().Str();
+      for (auto at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at)) bytes.erase(at, text.size());
+    }
+    generator->Release();
+    advanced->Release();
+    KORPLMSession::Close();
+    return bytes;
+  }
+  TempDir _Dir;
+};
+
+TEST_F(SimplificationOfManyParts, GiveTheSameBytesOnOneThreadAndOnMany) {
+  const std::string json = ManyPartsJson(40);
+  for (unsigned char keepBorders : {1, 0}) {  // in place, and with the clustering fallback's copy
+    unsigned ran = 0;
+    const std::string one = SimplifiedFile(json, 1, keepBorders, ran);
+    EXPECT_EQ(ran, 1u);
+    for (unsigned threads : {2u, 5u, 12u}) {
+      EXPECT_TRUE(SimplifiedFile(json, threads, keepBorders, ran) == one) << threads << " threads";
+      EXPECT_GT(ran, 1u) << threads << " threads";  // the parts really went to several threads
+      EXPECT_LE(ran, threads);
+    }
+  }
+}
+
+TEST_F(SimplificationOfManyParts, APartThatTakesMostOfTheModelKeepsTheStepToOneThread) {
+  // The large part's working memory alone is more than the model's size and a half.
+  std::string json = ManyPartsJson(6);
+  const std::string big = R"({"id": "big", "reference": "pbig", "position": [0, 0, 50]})";
+  json.replace(json.find(R"({"id": "i0")"), 0, big + ", ");
+  json.insert(json.size() - 2, R"(, {"id": "pbig", "type": "Part", "mesh": {"shape": "sphere", "radius": 9, "segments": 200, "rings": 100}})");
+  unsigned ran = 0;
+  SimplifiedFile(json, 8, 1, ran);
+  EXPECT_EQ(ran, 1u);
+}
+
 }  // namespace
