@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Export and simplification of generated products of 1M and 5M triangles, keeping every triangle
-# (mode 0) and in the default mode (2), on one thread and on the machine's threads, the runs
-# interleaved round by round; with a second build given, that build's runs are interleaved too
-# (its thread setting is whatever it does). Prints each run, then the medians: seconds, MB/s of
-# the file, peak memory above idle over the file, and last the speed-up of all threads over one.
+# (mode 0) and in the default mode (2), on one thread and on the machine's threads, of each build
+# given, the runs interleaved round by round and their order reversed every other round. Prints
+# each run, then the medians: seconds, MB/s of the file, peak memory above idle over the file, and
+# last each build's speed-up of all threads over one.
 #   bench/export/run-scale.sh [--rounds N] [--triangles N]... BUILD_DIR [OTHER_BUILD_DIR]
 set -euo pipefail
 rounds=3
@@ -25,10 +25,16 @@ echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 for size in "${sizes[@]}"; do
   for mode in 0 2; do
     for round in $(seq "$rounds"); do
-      for run in "$build 1" "$build 0" ${other:+"$other 0"}; do
+      runs=("$build 1" "$build 0" ${other:+"$other 1" "$other 0"})
+      if (( round % 2 == 0 )); then
+        reversed=()
+        for ((i = ${#runs[@]} - 1; i >= 0; i--)); do reversed+=("${runs[i]}"); done
+        runs=("${reversed[@]}")
+      fi
+      for run in "${runs[@]}"; do
         set -- $run
         line=$(PUBLISH_TO_QOLO_COMPRESSION=$mode "$1/bin/bench_export_scale" --triangles "$size" --threads "$2")
-        echo "$1 threads=$2 triangles=$size mode=$mode round=$round $line"
+        echo "$1 threads=$2 triangles=$size mode=$mode round=$round load=$(cut -d' ' -f1 /proc/loadavg) $line"
         echo "$1 $2 $size $mode $line" >>"$results"
       done
     done
@@ -36,7 +42,7 @@ for size in "${sizes[@]}"; do
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
-# Medians per build, threads, size and mode; the speed-up compares this build's two thread settings.
+# Medians per build, threads, size and mode; the speed-up compares a build's two thread settings.
 awk '
   function field(name,   i, kv) { for (i = 5; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == name) return kv[2] } }
   function median(list,   n, a, i, j, t) { n = split(list, a, " "); for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t } return a[int((n + 1) / 2)] }

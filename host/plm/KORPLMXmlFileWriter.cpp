@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -117,38 +119,51 @@ void KORPLMXmlFileWriter::WriteNumbersInBlocks(std::size_t count, std::size_t gr
   const std::size_t block = kBlockNumbers / group * group;
   const std::size_t fillAtOnce = kFillNumbers / group * group;
   const std::size_t blocks = (count + block - 1) / block;
-  // A round of two blocks per thread bounds the text in memory to a few MB per thread. The
-  // blocks' room is left unwritten until the text is made, so only the text takes pages.
-  const std::size_t perRound = std::max<std::size_t>(1, 2 * std::size_t{std::max(1u, threads)});
+  // A thread formats a block into a buffer, then writes it as soon as the blocks before it are
+  // written, so writing overlaps formatting and the bytes are those of one thread. A thread takes
+  // its next block only after writing, so the text in memory is a block per thread; a buffer's
+  // room is left unwritten until the text is made, so only the text takes pages.
   const std::size_t room = block * (LongestText<Number>() + 1) + kNumberText;
-  struct Text {
-    std::unique_ptr<char[]> Data;
-    std::size_t Size = 0;
-  };
-  std::vector<Text> text(std::min(blocks, perRound));
-  for (Text& t : text) {
-    t.Data.reset(new (std::nothrow) char[room]);
-    if (!t.Data) {
-      _Ok = false;
-      return;
+  std::mutex spareMutex, turnMutex;
+  std::vector<std::unique_ptr<char[]>> spare;  // buffers between blocks
+  std::condition_variable turn;
+  std::size_t written = 0;  // blocks written (or given up)
+  bool stopped = !_Ok;      // a block could not be made or written: the rest is given up
+  KORParallelFor(blocks, threads, [&](std::size_t index) {
+    std::unique_ptr<char[]> buffer;
+    {
+      std::lock_guard lock(spareMutex);
+      if (!spare.empty()) {
+        buffer = std::move(spare.back());
+        spare.pop_back();
+      }
     }
-  }
-  for (std::size_t first = 0; first < blocks && _Ok; first += perRound) {
-    const std::size_t round = std::min(perRound, blocks - first);
-    KORParallelFor(round, threads, [&](std::size_t i) {
-      const std::size_t begin = (first + i) * block;
-      const std::size_t end = std::min(count, begin + block);
-      char* at = text[i].Data.get();
+    if (!buffer) buffer.reset(new (std::nothrow) char[room]);
+    char* at = buffer.get();
+    if (at) {
+      const std::size_t begin = index * block, end = std::min(count, begin + block);
       Number values[kFillNumbers];
       for (std::size_t at0 = begin; at0 < end; at0 += fillAtOnce) {
         const std::size_t n = std::min(fillAtOnce, end - at0);
         fill(at0, n, values);
         at = Format(at, values, n, at0 > 0 || continued);
       }
-      text[i].Size = static_cast<std::size_t>(at - text[i].Data.get());
-    });
-    for (std::size_t i = 0; i < round; ++i) Raw(std::string_view(text[i].Data.get(), text[i].Size));
-  }
+    }
+    {
+      std::unique_lock lock(turnMutex);
+      turn.wait(lock, [&] { return written == index; });
+      if (!buffer) stopped = true;
+      if (!stopped) Raw(std::string_view(buffer.get(), static_cast<std::size_t>(at - buffer.get())));
+      stopped = stopped || !_Ok;
+      ++written;
+    }
+    turn.notify_all();
+    if (buffer) {
+      std::lock_guard lock(spareMutex);
+      spare.push_back(std::move(buffer));
+    }
+  });
+  if (stopped) _Ok = false;
 }
 
 void KORPLMXmlFileWriter::Numbers(std::size_t count, std::size_t group, unsigned threads, const Fill<float>& fill,
