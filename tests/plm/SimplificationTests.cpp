@@ -226,25 +226,27 @@ TEST_F(Simplification, AvailabilityFollowsTheSessionAndTheControl) {
   services->Release();
 }
 
-// A product of many parts of every shape, each its own mesh but one used twice, generated here.
-std::string ManyPartsJson(int parts) {
-  std::string instances, references;
+// A product of `extra` parts given by their mesh and `parts` small ones of every shape, each its
+// own mesh but one used twice, generated here.
+std::string ManyPartsJson(int parts, std::vector<std::string> extra = {}) {
+  std::vector<std::string>& meshes = extra;
   for (int i = 0; i < parts; ++i) {
-    const std::string id = std::to_string(i);
-    const int n = 14 + i % 5;
-    std::string mesh;
-    switch (i % 4) {
-      case 0: mesh = R"("shape": "sphere", "radius": 3, "segments": )" + std::to_string(2 * n) + R"(, "rings": )" + std::to_string(n); break;
-      case 1: mesh = R"("shape": "torus", "majorRadius": 4, "minorRadius": 1, "segments": )" + std::to_string(2 * n) + R"(, "sides": )" + std::to_string(n); break;
-      case 2: mesh = R"("shape": "box", "size": [2, 3, 4], "divisions": )" + std::to_string(n / 2); break;
-      default: mesh = R"("shape": "cylinder", "radius": 2, "height": 5, "segments": )" + std::to_string(2 * n) + R"(, "stacks": )" + std::to_string(n); break;
-    }
-    instances += (i ? "," : "") + std::string(R"({"id": "i)") + id + R"(", "reference": "p)" + id +
-                 R"(", "position": [)" + std::to_string(i * 10) + ", 0, 0]}";
-    references += R"(, {"id": "p)" + id + R"(", "type": "Part", "mesh": {)" + mesh + "}}";
+    const std::string n = std::to_string(14 + i % 5), twice = std::to_string(2 * (14 + i % 5));
+    const std::string shapes[] = {
+        R"("shape": "sphere", "radius": 3, "segments": )" + twice + R"(, "rings": )" + n,
+        R"("shape": "torus", "majorRadius": 4, "minorRadius": 1, "segments": )" + twice + R"(, "sides": )" + n,
+        R"("shape": "box", "size": [2, 3, 4], "divisions": )" + std::to_string((14 + i % 5) / 2),
+        R"("shape": "cylinder", "radius": 2, "height": 5, "segments": )" + twice + R"(, "stacks": )" + n};
+    meshes.push_back(shapes[i % 4]);
   }
-  instances += R"(, {"id": "again", "reference": "p1", "position": [0, 10, 0]})";
-  return R"({"types": [{"name": "Part", "base": "NRXReference"}], "references": [{"id": "root", "type": "Part", "instances": [)" +
+  std::string instances = R"({"id": "again", "reference": "p1", "position": [0, 10, 0]})", references;
+  for (std::size_t i = 0; i < meshes.size(); ++i) {
+    const std::string id = std::to_string(i), at = std::to_string(i * 10);
+    instances += R"(, {"id": "i)" + id + R"(", "reference": "p)" + id + R"(", "position": [)" + at + ", 0, 0]}";
+    references += R"(, {"id": "p)" + id + R"(", "type": "Part", "mesh": {)" + meshes[i] + "}}";
+  }
+  return R"({"types": [{"name": "Part", "base": "NRXReference"}], "references": [)"
+         R"({"id": "root", "type": "Part", "instances": [)" +
          instances + "]}" + references + "]}";
 }
 
@@ -255,8 +257,10 @@ class SimplificationOfManyParts : public testing::Test {
     KORPLMSession::Close();
     KORPLMTestControls::Reset();
   }
-  // The export of the product's simplification on `threads` threads, and the threads it ran on.
-  std::string SimplifiedFile(const std::string& json, unsigned threads, unsigned char keepBorders, unsigned& ran) {
+  // The export of the product's simplification on `threads` threads (none when not `exported`),
+  // and the threads it ran on.
+  std::string SimplifiedFile(const std::string& json, unsigned threads, unsigned char keepBorders, unsigned& ran,
+                             bool exported = true) {
     std::string message;
     EXPECT_EQ(KORPLMSession::OpenText(json, _Dir.str(), message), S_OK) << message;
     KORPLMSession::SetThreads(threads);
@@ -275,18 +279,20 @@ class SimplificationOfManyParts : public testing::Test {
       const auto& step = KORPLMTestControls::Recorded().RatioSteps.back();
       EXPECT_LT(step.TrianglesAfter, step.TrianglesBefore);
       ran = step.Threads;
-      KORListPtrKORIPLMComponent list;
-      KORIPLMComponent_var component(result);
-      list.Append(component);
-      const std::string path = (_Dir.path() / "out.kvmd").string();
-      EXPECT_EQ(KORPLMExportUIServices::ExportToKVMDWithXMLMesh(list, KORUnicodeString(std::string_view(path))), S_OK);
-      std::ifstream in(path, std::ios::binary);
-      bytes.assign(std::istreambuf_iterator<char>(in), {});
-      // The distiller's own identifier differs from run to run; the rest must not.
-      KORPLMID id;
-      KORNRXNavPLMServices::GetPLMID(component, id, 0, 0);
-      const std::string text = id.GetText().Str();
-      for (auto at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at)) bytes.erase(at, text.size());
+      if (exported) {
+        KORListPtrKORIPLMComponent list;
+        KORIPLMComponent_var component(result);
+        list.Append(component);
+        const std::string path = (_Dir.path() / "out.kvmd").string();
+        EXPECT_EQ(KORPLMExportUIServices::ExportToKVMDWithXMLMesh(list, KORUnicodeString(std::string_view(path))), S_OK);
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        // The distiller's own identifier differs from run to run; the rest must not.
+        KORPLMID id;
+        KORNRXNavPLMServices::GetPLMID(component, id, 0, 0);
+        const std::string text = id.GetText().Str();
+        for (auto at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at)) bytes.erase(at, text.size());
+      }
     }
     generator->Release();
     advanced->Release();
@@ -311,13 +317,11 @@ TEST_F(SimplificationOfManyParts, GiveTheSameBytesOnOneThreadAndOnMany) {
 }
 
 TEST_F(SimplificationOfManyParts, APartThatTakesMostOfTheModelKeepsTheStepToOneThread) {
-  // The large part's working memory alone is more than the model's size and a half.
-  std::string json = ManyPartsJson(6);
-  const std::string big = R"({"id": "big", "reference": "pbig", "position": [0, 0, 50]})";
-  json.replace(json.find(R"({"id": "i0")"), 0, big + ", ");
-  json.insert(json.size() - 2, R"(, {"id": "pbig", "type": "Part", "mesh": {"shape": "sphere", "radius": 9, "segments": 200, "rings": 100}})");
+  // The large part's working memory alone is more than the model's size and a half, and more
+  // than the 64 MiB a small model may take.
+  const std::string json = ManyPartsJson(6, {R"("shape": "sphere", "radius": 9, "segments": 800, "rings": 301)"});
   unsigned ran = 0;
-  SimplifiedFile(json, 8, 1, ran);
+  SimplifiedFile(json, 8, 1, ran, false);
   EXPECT_EQ(ran, 1u);
 }
 
