@@ -88,6 +88,7 @@ start_nginx() {
     tries=$((tries + 1))
     port=$(( $(od -An -N2 -tu2 /dev/urandom) % 30000 + 20000 ))
     write_nginx_config "$port"
+    rm -f "$scratch/error.log"  # a port found taken on an earlier try is no error of this run
     # Its allocator keeps the memory of a body it freed (no mapping of its own for a large
     # block, no trimming), so the next body lands in memory already in use: receiving into fresh
     # memory, page by page on one thread, would make the server the slower side of the exchange.
