@@ -123,47 +123,46 @@ void KORPLMXmlFileWriter::WriteNumbersInBlocks(std::size_t count, std::size_t gr
   // written, so writing overlaps formatting and the bytes are those of one thread. A thread takes
   // its next block only after writing, so the text in memory is a block per thread; a buffer's
   // room is left unwritten until the text is made, so only the text takes pages.
+  // The buffers are made here, one for each thread, so that they come from this thread's heap and
+  // go back to it together.
   const std::size_t room = block * (LongestText<Number>() + 1) + kNumberText;
+  const unsigned working = static_cast<unsigned>(std::min<std::size_t>(blocks, std::max(1u, threads)));
+  std::vector<std::unique_ptr<char[]>> spare(working);  // buffers between blocks
+  for (std::unique_ptr<char[]>& buffer : spare) {
+    buffer.reset(new (std::nothrow) char[room]);
+    if (!buffer) _Ok = false;
+  }
+  if (!_Ok) return;
   std::mutex spareMutex, turnMutex;
-  std::vector<std::unique_ptr<char[]>> spare;  // buffers between blocks
   std::condition_variable turn;
   std::size_t written = 0;  // blocks written (or given up)
-  bool stopped = !_Ok;      // a block could not be made or written: the rest is given up
-  KORParallelFor(blocks, threads, [&](std::size_t index) {
+  bool stopped = false;     // a block could not be written: the rest is given up
+  KORParallelFor(blocks, working, [&](std::size_t index) {
     std::unique_ptr<char[]> buffer;
     {
-      std::lock_guard lock(spareMutex);
-      if (!spare.empty()) {
-        buffer = std::move(spare.back());
-        spare.pop_back();
-      }
+      std::lock_guard lock(spareMutex);  // never empty: a thread holds one buffer at a time
+      buffer = std::move(spare.back());
+      spare.pop_back();
     }
-    if (!buffer) buffer.reset(new (std::nothrow) char[room]);
     char* at = buffer.get();
-    if (at) {
-      const std::size_t begin = index * block, end = std::min(count, begin + block);
-      Number values[kFillNumbers];
-      for (std::size_t at0 = begin; at0 < end; at0 += fillAtOnce) {
-        const std::size_t n = std::min(fillAtOnce, end - at0);
-        fill(at0, n, values);
-        at = Format(at, values, n, at0 > 0 || continued);
-      }
+    const std::size_t begin = index * block, end = std::min(count, begin + block);
+    Number values[kFillNumbers];
+    for (std::size_t at0 = begin; at0 < end; at0 += fillAtOnce) {
+      const std::size_t n = std::min(fillAtOnce, end - at0);
+      fill(at0, n, values);
+      at = Format(at, values, n, at0 > 0 || continued);
     }
     {
       std::unique_lock lock(turnMutex);
       turn.wait(lock, [&] { return written == index; });
-      if (!buffer) stopped = true;
       if (!stopped) Raw(std::string_view(buffer.get(), static_cast<std::size_t>(at - buffer.get())));
       stopped = stopped || !_Ok;
       ++written;
     }
     turn.notify_all();
-    if (buffer) {
-      std::lock_guard lock(spareMutex);
-      spare.push_back(std::move(buffer));
-    }
+    std::lock_guard lock(spareMutex);
+    spare.push_back(std::move(buffer));
   });
-  if (stopped) _Ok = false;
 }
 
 void KORPLMXmlFileWriter::Numbers(std::size_t count, std::size_t group, unsigned threads, const Fill<float>& fill,
