@@ -47,7 +47,10 @@ HRESULT OpenFile(const std::string& path, std::string& message) {
   return hr;
 }
 
-void Close() { KORPLMState().Database.reset(); }
+void Close() {
+  KORPLMState().LastDecimations.clear();
+  KORPLMState().Database.reset();
+}
 
 bool IsOpen() { return KORPLMCurrentDatabase() != nullptr; }
 
