@@ -3,20 +3,29 @@
 // the devserver and then, when given, against an nginx that reads the whole body and answers a
 // fixed upload answer. curl is handed a session ready made, so the client's login is timed apart
 // and left out of its time; the side that goes first changes every round, so neither always
-// meets a server warmed by the other. Prints the wall-time ratios with the spread of the rounds,
-// the client's peak memory above its idle size relative to the file size, and both processes'
-// whole peak memory side by side. Files live in /dev/shm when there is one, so no disk counts.
+// meets a server warmed by the other; a first upload of each size, counted for no side, lets the
+// server take its first body of that size before the rounds. After each upload the server must
+// have read it whole: the devserver's stored item is compared with the file, nginx's access log
+// gives the request's bytes. Prints, last, the wall-time ratios with the spread of the rounds, the
+// part of the client's time spent before its first byte could go (the body built in memory), the
+// client's peak memory above its idle size relative to the file size, both processes' whole peak
+// memory, the bytes each sent, and the load average. Files live in /dev/shm when there is one, so
+// no disk counts.
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -31,6 +40,14 @@ constexpr const char* kEnvironment =
     "Environment: none read; the child bench_webclient_upload_once is given TQOLOER_URL,\n"
     "TQOLOER_CAS_URL, KOR_LOGON_USER, KOR_LOGON_PASSWORD (devserver) or LUM_BENCH_CAS_SESSION\n"
     "(nginx). bench/webclient/run-upload-bench.sh starts the nginx.";
+
+// The 1-minute load average, for the figures' context; -1 when unreadable.
+double LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double load = -1;
+  in >> load;
+  return in ? load : -1;
+}
 
 // The value below which the share `q` of the values lies (0.5: the median).
 double Quantile(std::vector<double> values, double q) {
@@ -69,22 +86,69 @@ std::filesystem::path ScratchRoot() {
   return std::filesystem::temp_directory_path();
 }
 
+// nginx's access log ("$request_method $uri $status $request_length" per line): the upload
+// requests it finished since the last look.
+class UploadLog {
+ public:
+  explicit UploadLog(std::string path) : _Path(std::move(path)) {}
+  // The request bytes of the one upload finished since the last call, once nginx read it whole
+  // (status 200, at least `fileBytes` read); 0 when that is not so. nginx writes its line after
+  // the answer has gone, so the line is waited for a little.
+  std::uint64_t NextUpload(std::uint64_t fileBytes) {
+    std::vector<std::pair<int, std::uint64_t>> uploads;
+    for (int tries = 0; tries < 200 && uploads.empty(); ++tries) {
+      if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      uploads = ReadNew();
+    }
+    if (uploads.size() != 1 || uploads[0].first != 200 || uploads[0].second < fileBytes) {
+      std::fprintf(stderr, "nginx: %zu upload(s) logged since the last one, the first with status %d and %llu bytes; "
+                   "wanted one of status 200 with at least the file's %llu bytes\n",
+                   uploads.size(), uploads.empty() ? 0 : uploads[0].first,
+                   static_cast<unsigned long long>(uploads.empty() ? 0 : uploads[0].second),
+                   static_cast<unsigned long long>(fileBytes));
+      return 0;
+    }
+    return uploads[0].second;
+  }
+
+ private:
+  std::vector<std::pair<int, std::uint64_t>> ReadNew() {
+    std::ifstream in(_Path);
+    std::string line;
+    std::vector<std::pair<int, std::uint64_t>> found;
+    for (std::size_t n = 0; std::getline(in, line); ++n) {
+      if (n < _Lines) continue;
+      _Lines = n + 1;
+      std::istringstream fields(line);
+      std::string method, uri;
+      int status = 0;
+      std::uint64_t bytes = 0;
+      if (fields >> method >> uri >> status >> bytes && method == "POST") found.emplace_back(status, bytes);
+    }
+    return found;
+  }
+  std::string _Path;
+  std::size_t _Lines = 0;  // lines already looked at
+};
+
 // What one server gets: where to send, how curl authenticates, the child's environment, and
-// what to clean after each upload.
+// what to check and clean after each upload.
 struct Target {
   std::string name;
   std::string community;  // address ending with "/"
   std::vector<std::string> curlAuth;
   std::vector<std::pair<std::string, std::string>> environment;  // an empty value unsets
-  std::function<bool()> afterUpload = [] { return true; };  // false: what arrived is wrong
+  // false: what arrived is wrong; sets the request's bytes when the server tells them.
+  std::function<bool(std::uint64_t& requestBytes)> afterUpload = [](std::uint64_t&) { return true; };
 };
 
 struct Result {
   std::string server;
   std::size_t mib = 0;
-  double client = 0, curl = 0, aboveIdle = 0;  // seconds, seconds, times the file size
+  double client = 0, body = 0, curl = 0, aboveIdle = 0;  // seconds (medians); times the file size
   double ratioMin = 0, ratioQ1 = 0, ratioQ3 = 0, ratioMax = 0;  // spread of the rounds' own ratios
   double clientPeakMiB = 0, curlPeakMiB = 0;                    // whole processes, largest round
+  std::uint64_t clientBytes = 0, curlBytes = 0;                 // request bytes, when the server told
 };
 
 std::vector<std::string> CurlCommand(const Target& target, const std::string& headers, const std::string& file) {
@@ -109,28 +173,31 @@ bool Measure(const Target& target, const std::string& file, std::size_t mib, con
   }
   const std::string child = ProgramDirectory() + "/bench_webclient_upload_once";
   const std::vector<std::string> curl = CurlCommand(target, headers, file);
-  std::vector<double> clientSeconds, curlSeconds;
+  std::vector<double> clientSeconds, bodySeconds, curlSeconds;
   double worstAboveIdle = 0, clientPeak = 0, curlPeak = 0;
+  std::uint64_t clientBytes = 0, curlBytes = 0;
   const auto runClient = [&](int round) {
     std::string output;
-    double wall = 0, inside = 0, login = 0;
+    double wall = 0, inside = 0, login = 0, body = 0;
     long idle = 0, peak = 0, whole = 0;
     int hr = 0, id = 0;
     if (RunProgram({child, file, kCommunity}, &output, &wall, &whole) != 0 ||
-        std::sscanf(output.c_str(), "seconds=%lf idle_kib=%ld peak_kib=%ld hr=%d media_id=%d login_seconds=%lf", &inside,
-                    &idle, &peak, &hr, &id, &login) != 6) {
+        std::sscanf(output.c_str(),
+                    "seconds=%lf idle_kib=%ld peak_kib=%ld hr=%d media_id=%d login_seconds=%lf body_seconds=%lf",
+                    &inside, &idle, &peak, &hr, &id, &login, &body) != 7) {
       std::fprintf(stderr, "%s: client upload failed: %s\n", target.name.c_str(), output.c_str());
       return false;
     }
-    if (!target.afterUpload()) return false;
+    if (!target.afterUpload(clientBytes)) return false;
     // curl gets its session ready made: the client's login is not part of the comparison.
     clientSeconds.push_back(wall - login);
+    bodySeconds.push_back(body);
     worstAboveIdle = std::max(worstAboveIdle, static_cast<double>(peak - idle) / static_cast<double>(mib << 10));
     clientPeak = std::max(clientPeak, whole / 1024.0);
-    std::printf("%s %zu MiB round %d: client %.3f s without its login of %.3f s (AddMediaSync %.3f s), "
-                "%.1f MiB above idle %.1f MiB, peak %.1f MiB\n",
-                target.name.c_str(), mib, round + 1, wall - login, login, inside, (peak - idle) / 1024.0, idle / 1024.0,
-                whole / 1024.0);
+    std::printf("%s %zu MiB round %d: client %.3f s without its login of %.3f s (AddMediaSync %.3f s, its body "
+                "ready after %.3f s), %.1f MiB above idle %.1f MiB, peak %.1f MiB\n",
+                target.name.c_str(), mib, round + 1, wall - login, login, inside, body, (peak - idle) / 1024.0,
+                idle / 1024.0, whole / 1024.0);
     return true;
   };
   const auto runCurl = [&](int round) {
@@ -141,13 +208,20 @@ bool Measure(const Target& target, const std::string& file, std::size_t mib, con
       std::fprintf(stderr, "%s: curl upload failed\n", target.name.c_str());
       return false;
     }
-    if (!target.afterUpload()) return false;
+    if (!target.afterUpload(curlBytes)) return false;
     curlSeconds.push_back(wall);
     curlPeak = std::max(curlPeak, whole / 1024.0);
     std::printf("%s %zu MiB round %d: curl   %.3f s, peak %.1f MiB\n", target.name.c_str(), mib, round + 1, wall,
                 whole / 1024.0);
     return true;
   };
+  // A first upload that counts for no side: the server's first body of this size lands in
+  // memory it never used, which costs it far more than any later one.
+  std::uint64_t warmUpBytes = 0;
+  if (std::string ignored; RunProgram(curl, &ignored, nullptr) != 0 || !target.afterUpload(warmUpBytes)) {
+    std::fprintf(stderr, "%s: the warm-up upload failed\n", target.name.c_str());
+    return false;
+  }
   for (int round = 0; round < rounds; ++round) {
     const bool clientFirst = round % 2 == 0;
     if (!(clientFirst ? runClient(round) && runCurl(round) : runCurl(round) && runClient(round))) return false;
@@ -158,6 +232,7 @@ bool Measure(const Target& target, const std::string& file, std::size_t mib, con
   result = {target.name,
             mib,
             Quantile(clientSeconds, 0.5),
+            Quantile(bodySeconds, 0.5),
             Quantile(curlSeconds, 0.5),
             worstAboveIdle,
             Quantile(ratios, 0),
@@ -165,7 +240,9 @@ bool Measure(const Target& target, const std::string& file, std::size_t mib, con
             Quantile(ratios, 0.75),
             Quantile(ratios, 1),
             clientPeak,
-            curlPeak};
+            curlPeak,
+            clientBytes,
+            curlBytes};
   return true;
 }
 
@@ -175,13 +252,16 @@ int main(int argc, char** argv) {
   CLI::App app{"Large uploads: the web-service client against curl -F, whole processes, same run."};
   app.footer(kEnvironment);
   std::vector<std::size_t> sizes = {256, 1024};
-  int rounds = 4;  // even, so that each side goes first as often
-  std::string nginx;
+  int rounds = 8;  // even, so that each side goes first as often
+  std::string nginx, nginxLog;
   app.add_option("MiB", sizes, "file sizes in MiB")->capture_default_str();
   app.add_option("--rounds", rounds, "uploads of each size by each side; medians are compared")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
   app.add_option("--nginx", nginx, "address of an nginx playing the community (http://127.0.0.1:PORT/)");
+  app.add_option("--nginx-log", nginxLog,
+                 "its access log, lines \"$request_method $uri $status $request_length\": each upload is checked "
+                 "to have been read whole");
   bool nginxOnly = false;
   app.add_flag("--nginx-only", nginxOnly, "skip the devserver run (needs --nginx)");
   CLI11_PARSE(app, argc, argv);
@@ -209,7 +289,9 @@ int main(int argc, char** argv) {
   const std::string headers = (dir / "headers").string();
   {
     std::ofstream h(headers);
-    h << "X_QOLO: " << token << "\nCache-control: no-cache\nAccept: application/json;charset=UTF-8\n";
+    // "Expect:" with no value: curl sends the body at once, as the client does, instead of
+    // waiting for a "100 Continue" first.
+    h << "X_QOLO: " << token << "\nCache-control: no-cache\nAccept: application/json;charset=UTF-8\nExpect:\n";
   }
   std::filesystem::permissions(headers, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
@@ -219,7 +301,7 @@ int main(int argc, char** argv) {
                     {"LUM_BENCH_CAS_SESSION", ""}}};
   const std::string file = (dir / "model.kvmd").string();
   std::size_t checked = 0;  // media items already compared and removed
-  devserver.afterUpload = [&bench, &file, &checked] {
+  devserver.afterUpload = [&bench, &file, &checked](std::uint64_t&) {
     // The new item must hold the sent file, byte for byte; then it goes, so that rounds do not
     // fill the memory file system.
     const auto items = bench.server().media();
@@ -234,11 +316,19 @@ int main(int argc, char** argv) {
   if (!nginxOnly) targets.push_back(devserver);
   if (!nginx.empty()) {
     const std::string session = devserver::randomToken("TGT-bench-");
-    targets.push_back({"nginx", nginx, {}, {{"TQOLOER_URL", nginx}, {"TQOLOER_CAS_URL", nginx},
-                                             {"LUM_BENCH_CAS_SESSION", session}}});
+    Target target{"nginx", nginx, {}, {{"TQOLOER_URL", nginx}, {"TQOLOER_CAS_URL", nginx},
+                                         {"LUM_BENCH_CAS_SESSION", session}}};
+    if (!nginxLog.empty()) {
+      target.afterUpload = [log = std::make_shared<UploadLog>(nginxLog), &file](std::uint64_t& requestBytes) {
+        requestBytes = log->NextUpload(std::filesystem::file_size(file));
+        return requestBytes > 0;
+      };
+    }
+    targets.push_back(target);
   }
 
   std::vector<Result> results;
+  const double loadBefore = LoadAverage();
   for (const std::size_t mib : sizes) {
     if (!WriteFile(file, mib << 20)) {
       std::fprintf(stderr, "cannot write the test file\n");
@@ -252,16 +342,29 @@ int main(int argc, char** argv) {
     std::filesystem::remove(file);
   }
 
-  std::printf("\n%-10s %5s %9s %9s %6s %23s %10s %10s %10s\n", "server", "MiB", "client s", "curl -F s", "ratio",
-              "rounds min q1..q3 max", "above idle", "client MiB", "curl MiB");
+  const double loadAfter = LoadAverage();
+
+  std::printf("\n%-10s %5s %9s %7s %9s %6s %23s %10s %10s %10s\n", "server", "MiB", "client s", "body s", "curl -F s",
+              "ratio", "rounds min q1..q3 max", "above idle", "client MiB", "curl MiB");
   for (const Result& r : results)
-    std::printf("%-10s %5zu %9.3f %9.3f %6.3f %5.2f %5.2f..%-5.2f %5.2f %9.3fx %10.1f %10.1f\n", r.server.c_str(), r.mib,
-                r.client, r.curl, r.client / r.curl, r.ratioMin, r.ratioQ1, r.ratioQ3, r.ratioMax, r.aboveIdle,
-                r.clientPeakMiB, r.curlPeakMiB);
+    std::printf("%-10s %5zu %9.3f %7.3f %9.3f %6.3f %5.2f %5.2f..%-5.2f %5.2f %9.3fx %10.1f %10.1f\n", r.server.c_str(),
+                r.mib, r.client, r.body, r.curl, r.client / r.curl, r.ratioMin, r.ratioQ1, r.ratioQ3, r.ratioMax,
+                r.aboveIdle, r.clientPeakMiB, r.curlPeakMiB);
+  for (const Result& r : results)
+    std::printf("%s %zu MiB: the client without its body build %.3f s, %.3f x curl\n", r.server.c_str(), r.mib,
+                r.client - r.body, (r.client - r.body) / r.curl);
+  for (const Result& r : results)
+    if (r.clientBytes > 0)
+      std::printf("%s %zu MiB: every upload read whole; request bytes client %llu, curl %llu\n", r.server.c_str(),
+                  r.mib, static_cast<unsigned long long>(r.clientBytes), static_cast<unsigned long long>(r.curlBytes));
   std::printf("(ratio: of the medians of %d rounds, the first side alternating; the client's time leaves out its\n"
-              " login, which curl is spared; min q1..q3 max: spread of each round's client/curl; above idle: the\n"
-              " client's peak over its size before the upload, as a multiple of the file; client and curl MiB:\n"
-              " each whole process's peak resident memory; targets against nginx: ratio <= 1.15, above idle <= 1.0x)\n",
+              " login, which curl is spared; body s: the part of the client's time before its first byte could go,\n"
+              " the file read into the one body buffer, which curl never makes; min q1..q3 max: spread of each\n"
+              " round's client/curl; above idle: the client's peak over its size before the upload, as a multiple\n"
+              " of the file; client and curl MiB: each whole process's peak resident memory; targets against nginx:\n"
+              " ratio <= 1.15, above idle <= 1.0x)\n",
               rounds);
+  std::printf("load average (1 min): %.2f at the start, %.2f at the end, on %u processors\n", loadBefore, loadAfter,
+              std::thread::hardware_concurrency());
   return 0;
 }

@@ -1,8 +1,10 @@
 // One upload and nothing else, so that the process's memory is the client's: logs on (timed, so
 // that the comparison can leave the login out), resets the peak-memory mark, uploads the file and
-// prints the time of AddMediaSync and the memory.
+// prints the time of AddMediaSync, how much of it went by before the first byte could be sent
+// (the body built in memory), and the memory.
 #include <CLI/CLI.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
 #include "bench/support/PeakMemory.h"
 #include "host/web/KORHostSessionArgs.h"
+#include "host/web/KORHttpUploadGate.h"
 
 namespace {
 
@@ -27,7 +30,7 @@ constexpr const char* kEnvironment =
 
 int main(int argc, char** argv) {
   CLI::App app{"Logs on, uploads FILE into COMMUNITY with AddMediaSync and prints\n"
-               "seconds=... idle_kib=... peak_kib=... hr=... media_id=0|1 login_seconds=..."};
+               "seconds=... idle_kib=... peak_kib=... hr=... media_id=0|1 login_seconds=... body_seconds=..."};
   app.footer(kEnvironment);
   std::string file;
   std::string community;
@@ -50,10 +53,19 @@ int main(int argc, char** argv) {
   const long idle = StatusKiB("VmRSS");
   KORUnicodeString id, type, message;
   const auto start = std::chrono::steady_clock::now();
+  // The host's look at an upload comes with the whole body, just before the connection opens.
+  std::atomic<double> bodySeconds{-1};
+  KORHttpUploadGate::Set([&](const std::string&, std::string_view) {
+    double unset = -1;
+    bodySeconds.compare_exchange_strong(
+        unset, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return true;
+  });
   const HRESULT hr = client.AddMediaSync(community.c_str(), file.c_str(), "", "", "model", id, type, message);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  KORHttpUploadGate::Set(nullptr);
   const long peak = StatusKiB("VmHWM");
-  std::printf("seconds=%.6f idle_kib=%ld peak_kib=%ld hr=%d media_id=%d login_seconds=%.6f\n", seconds, idle, peak,
-              static_cast<int>(hr), id.IsEmpty() ? 0 : 1, loginSeconds);
+  std::printf("seconds=%.6f idle_kib=%ld peak_kib=%ld hr=%d media_id=%d login_seconds=%.6f body_seconds=%.6f\n",
+              seconds, idle, peak, static_cast<int>(hr), id.IsEmpty() ? 0 : 1, loginSeconds, bodySeconds.load());
   return hr >= 0 && !id.IsEmpty() ? 0 : 1;
 }

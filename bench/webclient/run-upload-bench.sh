@@ -1,15 +1,16 @@
 #!/bin/sh
-# Runs the web-client benchmarks of a build (it builds nothing) and prints their ratios: login and
-# upload against curl, and how long the first use of the shared client blocks. The upload runs
-# against the devserver and against an nginx started here from a generated configuration, on a
-# free loopback port, with all its files in a scratch folder; no system service is touched. In each
-# round of the upload the side that goes first alternates, the client's login is timed apart (curl
-# is handed its session), and both processes' peak memory is printed.
+# Runs the web-client benchmarks of a build (it builds nothing) and prints their ratios: login
+# against curl, how long the first use of the shared client blocks, and, last, the upload against
+# curl. The upload runs against the devserver and against an nginx started here from a generated
+# configuration, on a free loopback port, with all its files in a scratch folder; no system
+# service is touched. In each round of the upload the side that goes first alternates, the
+# client's login is timed apart (curl is handed its session), nginx's log shows that it read each
+# upload whole, and both processes' peak memory is printed.
 #   bench/webclient/run-upload-bench.sh [BUILD_DIR] [bench_webclient_upload arguments: MiB... --rounds N]
 set -eu
 case "${1:-}" in
   -h|--help)
-    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
     echo "Environment: none read; PATH must hold curl and nginx (nginx-light)."
     exit 0 ;;
 esac
@@ -42,8 +43,8 @@ write_nginx_config() {  # port
   {
     [ "$(id -u)" -eq 0 ] && echo "user nobody nogroup;"
     cat <<EOF
-# Two workers: one frees the last upload's body while the other takes the next connection.
-worker_processes 2;
+# One worker: every upload lands in the same memory, kept from the warm-up upload on.
+worker_processes 1;
 pid $scratch/nginx.pid;
 lock_file $scratch/nginx.lock;
 error_log $scratch/error.log warn;
@@ -87,7 +88,12 @@ start_nginx() {
     tries=$((tries + 1))
     port=$(( $(od -An -N2 -tu2 /dev/urandom) % 30000 + 20000 ))
     write_nginx_config "$port"
-    "$nginx_bin" -p "$scratch" -c "$scratch/nginx.conf" -e "$scratch/error.log" -g 'daemon off;' &
+    rm -f "$scratch/error.log"  # a port found taken on an earlier try is no error of this run
+    # Its allocator keeps the memory of a body it freed (no mapping of its own for a large
+    # block, no trimming), so the next body lands in memory already in use: receiving into fresh
+    # memory, page by page on one thread, would make the server the slower side of the exchange.
+    GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=17179869184 \
+      "$nginx_bin" -p "$scratch" -c "$scratch/nginx.conf" -e "$scratch/error.log" -g 'daemon off;' &
     nginx_pid=$!
     waited=0
     while [ $waited -lt 50 ]; do
@@ -110,23 +116,21 @@ if [ -x "$bin/bench_webclient_login" ]; then
   echo "== login with a live CAS session"
   "$bin/bench_webclient_login" --benchmark_min_time=0
 fi
-echo "== upload"
-if start_nginx; then
-  echo "nginx $("$nginx_bin" -v 2>&1 | sed 's/.*version: //') on $nginx_address"
-  "$bin/bench_webclient_upload" --nginx "$nginx_address" "$@"
-  # nginx logs the bytes it read of each request: the uploads must have been read whole.
-  echo "nginx read these upload requests whole (request bytes as it logged them):"
-  awk '$1 == "POST" { count[$3 " " $4]++ } END { for (k in count) { split(k, f, " "); printf "  %d x status %s, %s bytes\n", count[k], f[1], f[2] } }' \
-    "$scratch/access.log" | sort -t, -k2 -n
-  if [ -s "$scratch/error.log" ]; then
-    echo "nginx error log:"
-    cat "$scratch/error.log"
-  fi
-else
-  echo "nginx with its echo module (nginx-light) is missing or did not start: devserver only" >&2
-  "$bin/bench_webclient_upload" "$@"
-fi
 if [ -x "$bin/bench_webclient_shared_first_use" ]; then
   echo "== first use of the shared client while the server answers slowly"
   "$bin/bench_webclient_shared_first_use" 2000
+fi
+echo "== upload"
+if start_nginx; then
+  echo "nginx $("$nginx_bin" -v 2>&1 | sed 's/.*version: //') on $nginx_address"
+  status=0
+  "$bin/bench_webclient_upload" --nginx "$nginx_address" --nginx-log "$scratch/access.log" "$@" || status=$?
+  if [ -s "$scratch/error.log" ]; then
+    echo "nginx error log (the figures above may be wrong):"
+    cat "$scratch/error.log"
+  fi
+  exit "$status"
+else
+  echo "nginx with its echo module (nginx-light) is missing or did not start: devserver only" >&2
+  "$bin/bench_webclient_upload" "$@"
 fi
