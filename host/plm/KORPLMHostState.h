@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "host/plm/KORPLMDatabase.h"
 #include "host/plm/KORPLMTestControls.h"
@@ -28,17 +27,6 @@ struct KORPLMHostState {
   bool RecordReleases = false;
   unsigned Threads = 0;  // of the simplification and the export; 0: the machine's
   KORPLMTestControls::Records Records;
-  // The copies the last ratio step made, by the mesh, ratio, border choice and threads they came
-  // from. Meshes never change, so the next share of the same object takes them instead of
-  // simplifying again; only the last step's are kept, so a session holds one set at most.
-  struct Decimation {
-    std::weak_ptr<const KORPLMMesh> source;
-    double ratio = 0;
-    bool lockBorders = false;
-    unsigned threads = 0;
-    std::shared_ptr<const KORPLMMesh> result;
-  };
-  std::vector<Decimation> LastDecimations;
 };
 
 KORPLMHostState& KORPLMState();

@@ -47,10 +47,7 @@ HRESULT OpenFile(const std::string& path, std::string& message) {
   return hr;
 }
 
-void Close() {
-  KORPLMState().LastDecimations.clear();
-  KORPLMState().Database.reset();
-}
+void Close() { KORPLMState().Database.reset(); }
 
 bool IsOpen() { return KORPLMCurrentDatabase() != nullptr; }
 

@@ -102,52 +102,31 @@ unsigned ThreadsWithinMemory(const std::vector<const KORPLMMesh*>& meshes) {
 // threads; the pieces that share a mesh share its decimated copy. Each result depends only on its
 // own mesh, so the outcome is the same whatever the number of threads. False when memory ran out.
 bool DecimatePieces(KORPLMPlacedMeshes& placed, double ratio, bool lockBorders) {
-  KORPLMHostState& state = KORPLMState();
-  const unsigned threads = KORPLMWorkerThreads();
   std::map<const KORPLMMesh*, std::size_t> slotOf;
-  std::vector<std::shared_ptr<const KORPLMMesh>> sources;
-  for (const KORPLMPlacedMesh& piece : placed.Pieces)
-    if (slotOf.emplace(piece.Mesh.get(), sources.size()).second) sources.push_back(piece.Mesh);
-  std::vector<std::shared_ptr<const KORPLMMesh>> decimated(sources.size());
-  // A source still alive at the address remembered is the mesh remembered.
-  for (const auto& known : state.LastDecimations) {
-    const auto source = known.source.lock();
-    const auto slot = source ? slotOf.find(source.get()) : slotOf.end();
-    if (slot != slotOf.end() && known.ratio == ratio && known.lockBorders == lockBorders && known.threads == threads)
-      decimated[slot->second] = known.result;
-  }
   std::vector<const KORPLMMesh*> meshes;
-  std::vector<std::size_t> slots;
-  for (std::size_t slot = 0; slot < sources.size(); ++slot)
-    if (!decimated[slot]) {
-      meshes.push_back(sources[slot].get());
-      slots.push_back(slot);
-    }
+  for (const KORPLMPlacedMesh& piece : placed.Pieces)
+    if (slotOf.emplace(piece.Mesh.get(), meshes.size()).second) meshes.push_back(piece.Mesh.get());
   std::vector<std::size_t> order(meshes.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return meshes[a]->TriangleCount() > meshes[b]->TriangleCount();
   });
+  std::vector<std::shared_ptr<const KORPLMMesh>> decimated(meshes.size());
   std::atomic<bool> failed{false};
-  if (!meshes.empty()) {
-    KORParallelFor(order.size(), ThreadsWithinMemory(meshes), [&](std::size_t job) {
-      const std::size_t slot = slots[order[job]];
-      try {
-        if (!failed) decimated[slot] = std::make_shared<const KORPLMMesh>(Decimated(*sources[slot], ratio, lockBorders));
-      } catch (const std::bad_alloc&) {
-        failed = true;
-      }
-    });
+  KORParallelFor(order.size(), ThreadsWithinMemory(meshes), [&](std::size_t job) {
+    const std::size_t slot = order[job];
+    try {
+      if (!failed) decimated[slot] = std::make_shared<const KORPLMMesh>(Decimated(*meshes[slot], ratio, lockBorders));
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  });
 #if defined(__GLIBC__)
-    // The worker threads' heaps keep what the simplifier freed; give it back before the upload
-    // buffer is made, or the share's peak holds both.
-    malloc_trim(0);
+  // The worker threads' heaps keep what the simplifier freed; give it back before the upload
+  // buffer is made, or the share's peak holds both.
+  malloc_trim(0);
 #endif
-  }
   if (failed) return false;
-  state.LastDecimations.clear();
-  for (std::size_t slot = 0; slot < sources.size(); ++slot)
-    state.LastDecimations.push_back({sources[slot], ratio, lockBorders, threads, decimated[slot]});
   for (KORPLMPlacedMesh& piece : placed.Pieces) piece.Mesh = decimated[slotOf[piece.Mesh.get()]];
   return true;
 }
