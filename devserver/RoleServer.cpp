@@ -146,12 +146,31 @@ httplib::Server::HandlerResponse RoleServer::beforeRouting(const httplib::Reques
              : HandlerResponse::Unhandled;
 }
 
+namespace {
+
+// The answer goes out as it is: on loopback compressing saves nothing, and the library's brotli
+// at its highest quality holds a page's script back some 15 ms. The library compresses only a
+// body of its own, never one a sized content provider writes.
+void SendUncompressed(httplib::Response& res) {
+  if (res.body.empty()) return;
+  auto body = std::make_shared<std::string>(std::move(res.body));
+  res.body.clear();
+  const std::string type = res.get_header_value("Content-Type");
+  res.headers.erase("Content-Type");
+  res.set_content_provider(body->size(), type, [body](size_t offset, size_t length, httplib::DataSink& sink) {
+    return sink.write(body->data() + offset, length);
+  });
+}
+
+}  // namespace
+
 void RoleServer::afterHandler(httplib::Response& res) const {
   // Over https every cookie this server sets is for https only.
   if (_Tls)
     for (auto [at, end] = res.headers.equal_range("Set-Cookie"); at != end; ++at) at->second += "; Secure";
   ConnectionStream* connection = ConnectionStream::current();
   if (connection && connection->activeFault) applyFaultToResponse(*connection->activeFault, res);
+  SendUncompressed(res);
 }
 
 void RoleServer::onGet(const std::string& pattern, Handler handler) {

@@ -25,20 +25,8 @@ work=$(mktemp -d)
 server_pid=""
 trap '[[ -n $server_pid ]] && { kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; }; rm -rf "$work"' EXIT
 source scripts/lib/devserver.sh
+source scripts/lib/generated-product.sh
 start_devserver "${builds[0]}/bin" "$work"
-
-# Parts of 2 x 500 x 100 triangles, each its own sphere, side by side.
-product() {  # triangles file
-  local parts=$(( $1 / 100000 )) i
-  [[ $parts -ge 1 ]] || parts=1
-  {
-    printf '{"types": [{"name": "Part", "base": "NRXReference"}], "references": [{"id": "root", "type": "Part", "instances": ['
-    for ((i = 0; i < parts; i++)); do printf '%s{"id": "i%d", "reference": "p%d", "position": [%d, 0, 0]}' "$([[ $i -gt 0 ]] && echo ,)" $i $i $((i * 300)); done
-    printf ']}'
-    for ((i = 0; i < parts; i++)); do printf ', {"id": "p%d", "type": "Part", "mesh": {"shape": "sphere", "radius": %d, "segments": 500, "rings": 101}}' $i $((100 + i % 7)); done
-    printf ']}\n'
-  } >"$2"
-}
 
 # Shares one product with one build; prints "peak_kib file_bytes".
 share() {  # build product select mode
@@ -61,7 +49,7 @@ share() {  # build product select mode
   echo "$peak $(stat -c %s "$work/temp/Product.kvmd")"
 }
 
-for size in "${sizes[@]}"; do product "$size" "$work/product-$size.json"; done
+for size in "${sizes[@]}"; do write_sphere_product "$size" "$work/product-$size.json"; done
 printf '%-28s %10s %5s %10s %10s %10s %8s\n' build triangles mode "file MB" "peak MiB" "idle MiB" "x file"
 for mode in $modes; do
   for size in "${sizes[@]}"; do

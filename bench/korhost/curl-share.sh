@@ -1,8 +1,10 @@
 #!/bin/sh
 # The network work of one share done by curl: the CAS form GET and POST (which follows the redirect
 # to the community's ticket check), the service check, the token, the extensions and the same
-# multipart upload. With "later", only what a later share of a korhost process sends: the service
-# check and the upload, with the session and token of an earlier login (JAR, TOKEN_FILE).
+# multipart upload. With "later", what a later share of a korhost process sends, on the session of
+# an earlier login (JAR): no CAS form, but the service check, the token, the extensions and the
+# upload, since the module's upload makes a client of its own for each share (TOKEN_FILE is
+# written again).
 #   bench/korhost/curl-share.sh full|later CAS_URL COMMUNITY_URL USER PASSWORD FILE JAR TOKEN_FILE
 # Exit status 0 only when the server created the item.
 set -eu
@@ -22,10 +24,8 @@ if [ "$mode" = full ]; then
     "$@" "${cas%/}$action"
 fi
 curl -s -f -o /dev/null -c "$jar" -b "$jar" "$service"
-if [ "$mode" = full ]; then
-  curl -s -f -o /dev/null -D - -b "$jar" "${community}api/index/tk" | tr -d '\r' | sed -n 's/^[Xx]-[Qq][Oo][Ll][Oo]: //p' >"$token_file"
-  curl -s -f -o /dev/null -b "$jar" -H "X_QOLO: $(cat "$token_file")" "${community}api/media/getsupportedfileextensionspertype"
-fi
+curl -s -f -o /dev/null -D - -b "$jar" "${community}api/index/tk" | tr -d '\r' | sed -n 's/^[Xx]-[Qq][Oo][Ll][Oo]: //p' >"$token_file"
+curl -s -f -o /dev/null -b "$jar" -H "X_QOLO: $(cat "$token_file")" "${community}api/media/getsupportedfileextensionspertype"
 answer=$(curl -s -f -b "$jar" -H "X_QOLO: $(cat "$token_file")" -H "Cache-Control: no-cache" -H "Accept: application/json" \
   -F community_id=1001 -F category_id=0 -F published=0 -F id_media_panel=1 -F "title=City bicycle" \
   -F "description=Complete city bicycle, 28 inch wheels" -F download_original_file=1 -F is_illustration=false \

@@ -3,16 +3,21 @@
 from round to round:
 
   share        korhost share, spawn to exit, and the time from its result line to its exit
+  big          the same for a model of TRIANGLES triangles generated here (mode 0, every triangle
+               kept): the time from the result line to the exit must not grow with the model
   browser      the bare browser start: chromium --headless --dump-dom about:blank with a fresh
                profile and the flags of the host's viewer
   curl         curl-share.sh full: the share's network work (CAS form GET and POST, service check,
                token, extensions, the same multipart upload)
   repeated     SHARES shares in one korhost process: each share after the first
-  curl-later   curl-share.sh later: what a later share sends (service check and upload)
-  compare      with --compare BUILD: the share of another build (e.g. main), measured the same way
+  curl-later   curl-share.sh later: what a later share sends (service check, token, extensions
+               and upload, on the session of the first)
+  compare      with --compare BUILD: the share, the big share and the repeated shares of another
+               build (e.g. main), measured the same way
 
 Prints medians with min..max per side, the load average of each round, and the ratios last.
-Usage: bench/korhost/share-vs-references.py [BUILD_DIR] [--rounds N] [--shares K] [--compare BUILD_DIR]
+Usage: bench/korhost/share-vs-references.py [BUILD_DIR] [--rounds N] [--shares K] [--triangles N]
+                                            [--compare BUILD_DIR]
 """
 import argparse
 import os
@@ -27,6 +32,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BICYCLE = os.path.join(ROOT, "resources", "products", "bicycle.json")
 CURL_SHARE = os.path.join(ROOT, "bench", "korhost", "curl-share.sh")
+GENERATED_PRODUCT = os.path.join(ROOT, "scripts", "lib", "generated-product.sh")
 VIEWER_FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--window-size=1100,800"]
 
@@ -51,8 +57,8 @@ def timed_lines(args, env):
 
 
 class Bench:
-    def __init__(self, build, shares, compare):
-        self.build, self.shares, self.compare = build, shares, compare
+    def __init__(self, build, shares, compare, triangles):
+        self.build, self.shares, self.compare, self.triangles = build, shares, compare, triangles
         self.work = tempfile.mkdtemp(prefix="korhost-bench-")
         self.password = secrets.token_urlsafe(18)
         self.results = {}
@@ -76,6 +82,10 @@ class Bench:
         self.jar = os.path.join(self.work, "jar")
         self.token = os.path.join(self.work, "token")
         self.chromium = shutil.which(os.environ.get("KOR_CHROMIUM", "chromium"))
+        self.big = os.path.join(self.work, "big.json")
+        if triangles:
+            subprocess.run(["bash", "-c", 'source "$0"; write_sphere_product "$1" "$2"', GENERATED_PRODUCT,
+                            str(triangles), self.big], check=True)
 
     def close(self):
         self.server.terminate()
@@ -85,14 +95,18 @@ class Bench:
     def record(self, name, value):
         self.results.setdefault(name, []).append(value)
 
-    def korhost(self, build, names):
-        args = [os.path.join(build, "bin", "korhost"), "share", BICYCLE]
+    def korhost(self, build, names, product=BICYCLE, env=None):
+        args = [os.path.join(build, "bin", "korhost"), "share", product]
         for name in names:
             args += ["--select", name]
-        return timed_lines(args + ["--community", "1001", "--content-type", "3d_model"], self.env)
+        return timed_lines(args + ["--community", "1001", "--content-type", "3d_model"], env or self.env)
 
-    def share(self, build=None, label="share"):
-        total, lines = self.korhost(build or self.build, ["City bicycle"])
+    def share(self, build=None, label="share", big=False):
+        if big:
+            total, lines = self.korhost(build or self.build, ["root"], self.big,
+                                        dict(self.env, PUBLISH_TO_QOLO_COMPRESSION="0"))
+        else:
+            total, lines = self.korhost(build or self.build, ["City bicycle"])
         # The result as it first shows: the journal's line or the output's, whichever comes first (an
         # output that is not flushed arrives only at the exit).
         result = next(t for t, line in lines if line.startswith("media id:") or
@@ -125,15 +139,15 @@ class Bench:
         self.record("browser", ms(time.monotonic() - start))
         shutil.rmtree(profile, ignore_errors=True)
 
-    def repeated(self):
-        _, lines = self.korhost(self.build, ["City bicycle"] * self.shares)
+    def repeated(self, build=None, label="repeated"):
+        _, lines = self.korhost(build or self.build, ["City bicycle"] * self.shares)
         starts = [t for t, line in lines if line.startswith("share ") and " of " in line]
         ends = [t for t, line in lines if line.startswith("media address:")]
         if len(starts) != self.shares or len(ends) != self.shares:
             sys.exit(f"the repeated shares did not all succeed: {lines}")
-        self.record("repeated: first", ends[0] - starts[0])
+        self.record(label + ": first", ends[0] - starts[0])
         for begin, end in zip(starts[1:], ends[1:]):
-            self.record("repeated: each later", end - begin)
+            self.record(label + ": each later", end - begin)
 
     def run(self, rounds):
         self.share()  # warm-up: the files on disk, and the bytes for curl
@@ -141,8 +155,12 @@ class Bench:
         self.curl("full")
         self.results.clear()
         sides = [self.share, self.browser, lambda: self.curl("full"), self.repeated, lambda: self.curl("later")]
+        if self.triangles:
+            sides.append(lambda: self.share(label="big", big=True))
         if self.compare:
-            sides.append(lambda: self.share(self.compare, "compare"))
+            sides += [lambda: self.share(self.compare, "compare"), lambda: self.repeated(self.compare, "compare repeated")]
+            if self.triangles:
+                sides.append(lambda: self.share(self.compare, "compare big", big=True))
         for number in range(rounds):
             load = os.getloadavg()[0]
             order = sides[number % len(sides):] + sides[:number % len(sides)]
@@ -170,9 +188,16 @@ class Bench:
         print(f"share minus the bare browser start: {share - browser:+.1f} ms (goal at most +100)")
         print(f"share over curl doing its network work: {share / curl:.2f}")
         print(f"result line to exit: {line('share: result line to exit')[0]:.1f} ms (goal under 30)")
+        if self.triangles:
+            print(f"result line to exit at {self.triangles} triangles: {line('big: result line to exit')[0]:.1f} ms "
+                  f"(goal under 30, as for the bicycle)")
         if self.compare:
             print(f"compare build: share {line('compare')[0]:.1f} ms, result line to exit "
-                  f"{line('compare: result line to exit')[0]:.1f} ms")
+                  f"{line('compare: result line to exit')[0]:.1f} ms" +
+                  (f", at {self.triangles} triangles {line('compare big: result line to exit')[0]:.1f} ms"
+                   if self.triangles else "") +
+                  f"; each later share {line('compare repeated: each later')[0]:.1f} ms, over curl doing what a "
+                  f"later share sends {line('compare repeated: each later')[0] / curl_later:.2f}")
         print(f"each later share over curl doing the full network work: {later / curl:.2f}")
         print(f"each later share over curl doing what a later share sends: {later / curl_later:.2f} (goal at most 1.5)")
 
@@ -182,10 +207,12 @@ def main():
     parser.add_argument("build", nargs="?", default="build-release")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--shares", type=int, default=5)
+    parser.add_argument("--triangles", type=int, default=1000000,
+                        help="triangles of the generated big model (0: no big share)")
     parser.add_argument("--compare", help="another build directory whose korhost share is measured beside")
     options = parser.parse_args()
     bench = Bench(os.path.abspath(options.build), options.shares,
-                  os.path.abspath(options.compare) if options.compare else None)
+                  os.path.abspath(options.compare) if options.compare else None, options.triangles)
     try:
         bench.run(options.rounds)
         bench.report()

@@ -170,28 +170,32 @@ int ShareOne(ShareRun& run, const std::string& name) {
   std::string contentType = choice.contentType;
   auto clicked = std::chrono::steady_clock::now();
   if (!choice.show) {
-    if (!RunLoopUntil([&] { return KorhostNoCommandLeft() || KorhostPageWaitFor(kPageReady, std::chrono::milliseconds(250)); },
-                      deadline) ||
-        KorhostNoCommandLeft()) {
+    // The page is played as soon as it is ready, in the same script that saw it ready.
+    const std::vector<KorhostPagePick> picks = {
+        {"platform-instance", choice.platformInstance, "platform instance", "--platform-instance"},
+        {"community", choice.community, "community", "--community"},
+        {"content-type", choice.contentType, "content type", "--content-type"}};
+    std::vector<std::string> chosen;
+    KorhostPageTurn turn = KorhostPageTurn::NotReady;
+    const auto played = [&] {
+      turn = KorhostPlayPage(journal, kPageReady, "share page ready at " + frame.panelAddress, picks, "share",
+                             std::chrono::milliseconds(250), chosen);
+      return turn != KorhostPageTurn::NotReady;
+    };
+    if (!RunLoopUntil([&] { return KorhostNoCommandLeft() || played(); }, deadline) || KorhostNoCommandLeft()) {
       KorhostSaveScreenshot(journal, choice.screenshot);
       if (!KorhostNoCommandLeft()) return timedOut();
       return KorhostOutcome(journal, frame, servers, results, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
                      "nothing was shared");
     }
-    journal.Note("share page ready at " + frame.panelAddress);
-    const auto instance = KorhostPick(journal, "platform-instance", choice.platformInstance, "platform instance", "--platform-instance");
-    const auto pickedCommunity = instance ? KorhostPick(journal, "community", choice.community, "community", "--community") : std::nullopt;
-    const auto pickedType =
-        pickedCommunity ? KorhostPick(journal, "content-type", choice.contentType, "content type", "--content-type") : std::nullopt;
-    if (!pickedType) {
+    if (turn == KorhostPageTurn::Refused) {
       KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
       KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(10));
       return 1;
     }
-    community = *pickedCommunity;
-    contentType = *pickedType;
+    community = chosen[1];
+    contentType = chosen[2];
     clicked = std::chrono::steady_clock::now();
-    KorhostPageValue("document.getElementById('share').click(), 'clicked'");
     journal.Detail("Share clicked");
   } else {
     journal.Note("the share page is shown in its window: make your choices there and click Share");

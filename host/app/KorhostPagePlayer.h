@@ -1,7 +1,7 @@
 #pragma once
 #include <chrono>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/app/KorhostJournal.h"
 
@@ -15,19 +15,32 @@ class KORChromiumBrowser;
 KORChromiumBrowser* KorhostPanelBrowser();
 // Whether the expression holds in the page now; false when there is no page.
 bool KorhostPageHolds(const std::string& expression);
-// Whether the expression comes to hold in the page within `limit`: the page checks it every few
-// milliseconds itself, so korhost hears of it at once; false when there is no page, or the page
-// went (a new document loads) before it held.
-bool KorhostPageWaitFor(const std::string& expression, std::chrono::milliseconds limit);
 // Marks the document the panel shows now (window.korhostPlayed), so that a wait for the next
 // share's page does not take it for the new one; nothing when there is no page.
 void KorhostMarkPagePlayed();
 // The value of the script in the page, as text; empty when there is no page or it failed.
 std::string KorhostPageValue(const std::string& script);
-// A person's choice in one of the page's lists; empty keeps what the page proposes. Answers the
-// value chosen, or nothing (after telling what the page offers and that `option` chooses) when
-// the list has no such value.
-std::optional<std::string> KorhostPick(KorhostJournal& journal, const char* list, const std::string& value,
-                                       const char* what, const char* option);
+// A person's choice in one of the page's lists (`list` is the element's id); an empty value
+// keeps what the page proposes. `what` names it in words, `option` is korhost's option for it.
+struct KorhostPagePick {
+  const char* list;
+  std::string value;
+  const char* what;
+  const char* option;
+};
+// How the person's turn at the page went.
+enum class KorhostPageTurn {
+  NotReady,  // `ready` did not hold within the limit (or there is no page, or a new one loads)
+  Played,    // every choice made and `click` clicked; `chosen` holds the values, in order
+  Refused,   // a list has no such value: told (what it offers, which option chooses), nothing clicked
+};
+// The person's whole turn, as one script in the page: waits up to `limit` for `ready` to hold
+// (the page checks it every few milliseconds itself), then makes the choices one after the
+// other and, when the page offered each, clicks the element `click`. Done in one go, the page
+// is played in the state it was found ready in, with no round trip between the steps. The
+// journal then tells `readyNote` and each choice.
+KorhostPageTurn KorhostPlayPage(KorhostJournal& journal, const std::string& ready, const std::string& readyNote,
+                                const std::vector<KorhostPagePick>& picks, const char* click,
+                                std::chrono::milliseconds limit, std::vector<std::string>& chosen);
 // A PNG of the page into `file`; nothing when `file` is empty.
 void KorhostSaveScreenshot(KorhostJournal& journal, const std::string& file);

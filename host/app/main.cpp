@@ -11,6 +11,7 @@
 #include "host/app/KorhostCasDiscovery.h"
 #include "host/app/KorhostClosest.h"
 #include "host/app/KorhostExplain.h"
+#include "host/app/KorhostFreeMemoryAfterExit.h"
 #include "host/app/KorhostFlows.h"
 #include "host/app/KorhostHelpFormatter.h"
 #include "host/app/KorhostJournal.h"
@@ -257,5 +258,6 @@ int main(int argc, char** argv) {
   }
   // A failure that produced no result of its own still gives scripts its sentence.
   if (status != 0 && !KorhostLastFailure().empty() && !results.FailureGiven()) results.Failure(KorhostLastFailure(), status);
+  KorhostFreeMemoryAfterExit();
   return status;
 }

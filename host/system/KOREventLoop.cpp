@@ -110,12 +110,17 @@ bool KOREventLoop::RunUntil(const std::function<bool()>& done, std::chrono::mill
   if (!AcceptPumpFromThisThread()) return done && done();
   const auto deadline = Clock::now() + std::max(limit, std::chrono::milliseconds{0});
   for (;;) {
+    // Counted before `done` is asked: a wake between the answer and the wait ends the wait.
+    std::uint64_t wakes;
+    {
+      std::lock_guard lock(_Mutex);
+      wakes = _WakeCount;
+    }
     RunPending();
     if (done && done()) return true;
     const auto now = Clock::now();
     if (now >= deadline) return false;
     std::unique_lock lock(_Mutex);
-    const std::uint64_t wakes = _WakeCount;
     _Posted.wait_until(lock, std::min(deadline, now + recheck),
                        [&] { return HasRunnableLocked() || _WakeCount != wakes; });
   }

@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 #include <cstring>
 
@@ -235,4 +237,34 @@ TEST_F(KorhostFlowTest, EndingSignalsCloseTheBrowserAndRemoveItsProfileAsCtrlCDo
   while (!BrowserFolders(tmp).empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(BrowserFolders(tmp).empty());
+}
+
+TEST_F(KorhostFlowTest, NoProcessOfKorhostOutlivesItForLong) {
+  // Orphans of korhost come to this process while it is their subreaper: a child that holds
+  // korhost's memory after its end must end right after it, not stay.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const KorhostRun run = Run({"objects", kBicycle});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool childrenLeft = true;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t ended = waitpid(-1, nullptr, WNOHANG);
+    if (ended < 0) {
+      childrenLeft = false;  // none left
+      break;
+    }
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (childrenLeft) {
+    // Ended here, so that the failure leaves nothing behind.
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream status(entry.path() / "status");
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("PPid:", 0) == 0 && std::stol(line.substr(5)) == getpid()) kill(std::stoi(entry.path().filename()), SIGKILL);
+    }
+    while (waitpid(-1, nullptr, 0) > 0) {
+    }
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_FALSE(childrenLeft) << "a process korhost started still runs 5 s after korhost ended";
 }
