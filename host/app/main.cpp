@@ -167,7 +167,10 @@ int main(int argc, char** argv) {
   CLI::App* publish = app.add_subcommand("publish", "publish the selected products with the classic command of the consumer module");
   for (CLI::App* command : {share, publish}) {
     command->add_option("PRODUCT_FILE", flow.productFile, "the product file to open")->required()->check(CLI::ExistingFile);
-    command->add_option("--select", flow.select, "display name (or identifier) of an object to select; repeatable")
+    command->add_option("--select", flow.select,
+                        command == share ? "display name (or identifier) of an object to share; repeatable: each is shared "
+                                           "in turn, in one process on the one panel and sign-in"
+                                         : "display name (or identifier) of an object to select; repeatable")
         ->required();
     command->add_option("--title", flow.naming.title, "title of the item (default: the selected object's name); needs --publish");
     command->add_option("--description", flow.naming.description, "description of the item; needs --publish");
@@ -175,7 +178,8 @@ int main(int argc, char** argv) {
                       "after the upload, name the item (--title) and publish it, in one media edit");
     command->add_flag("--dry-run", flow.dryRun,
                       "export, sign in and check type and size, tell what would be sent where, send nothing");
-    command->add_option("--timeout", flow.timeoutSeconds, "seconds the whole flow may take (default 120)");
+    command->add_option("--timeout", flow.timeoutSeconds,
+                        command == share ? "seconds each share may take (default 120)" : "seconds the whole flow may take (default 120)");
   }
   share->add_option("--platform-instance", flow.platformInstance,
                     "the page's platform instance (server) to share to, as the page lists it (default: the first)");
@@ -187,7 +191,7 @@ int main(int argc, char** argv) {
   share->add_option("--screenshot", flow.screenshot, "PNG of the share page after the server answered");
   share->footer("Headless, korhost plays your choices from --platform-instance, --community and --content-type and\n"
                 "clicks Share. The module uploads the item untitled and unpublished; --publish then names it.\n"
-                "Exit status 0 only when the flow reached its success notice.");
+                "Exit status 0 only when every share reached its success notice.");
   publish->add_option("--community", flow.community, "community id (default: QOLOER_COMMUNITY_ID)");
 
   if (argc == 1) {
