@@ -18,13 +18,15 @@ start_devserver "$bin" "$work"
 phases=("module LUMPublishCommon loaded" "share command started" "browser started" "share page ready"
         "Share clicked" "api/index/tk" "addmedia" "dialog Notif \[information" "media [0-9]* in community")
 labels=(loaded command-started browser-started page-ready clicked logged-in uploaded notice result)
+# Microseconds from bash itself: a `date` process per journal line would skew what it times.
+now_us() { echo "${EPOCHREALTIME//[.,]/}"; }
 for run in $(seq "$runs"); do
-  start=$(date +%s%N)
+  start=$(now_us)
   TQOLOER_URL=$community_url TQOLOER_CAS_URL=$cas_url KOR_LOGON_USER=demo KOR_LOGON_PASSWORD=$password \
     KOR_LOGON_PROMPT=0 KORTemp=$work "$bin/korhost" -v share resources/products/bicycle.json --select "City bicycle" \
     --community 1001 --content-type 3d_model 2>&1 >/dev/null |
-    while IFS= read -r line; do echo "$(( ($(date +%s%N) - start) / 1000000 )) $line"; done >"$work/journal"
-  end=$(( ($(date +%s%N) - start) / 1000000 ))
+    while IFS= read -r line; do echo "$(( (${EPOCHREALTIME//[.,]/} - start) / 1000 )) $line"; done >"$work/journal"
+  end=$(( ($(now_us) - start) / 1000 ))
   printf 'run %d:' "$run"
   previous=0
   for i in "${!phases[@]}"; do
