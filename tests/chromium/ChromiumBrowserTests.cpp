@@ -331,14 +331,17 @@ TEST_F(ChromiumBrowserTest, APageThatFloodsTheHostDuringATransferIsCutOffAtTheLi
   ASSERT_TRUE(WaitForEvents(1002));
   EXPECT_EQ(_Received->events.back().bytes, "After=1");
 
-  // Few but large: what waits is bounded in bytes too (64 MiB).
+  // Few but large: what waits is bounded in bytes too (64 MiB). 72 MiB through the pipe take an
+  // unoptimised build (the sanitizers') far longer than the other waits' 20 s.
+  constexpr auto kBigFlood = std::chrono::seconds(120);
   {
     KOREventLoop::NestedTurn transfer(KOREventLoop::Main());
     ASSERT_TRUE(_Browser.ExecuteJavaScript("const big = 'x'.repeat(8 << 20); for (let i = 0; i < 9; ++i) korHostNotify('big=' + big)"));
-    ASSERT_TRUE(WaitFor([&] { return _Received->JournalLines("page notifications dropped") == 2; }));
+    ASSERT_TRUE(PumpEventLoopUntil([&] { return _Received->JournalLines("page notifications dropped") == 2; }, kBigFlood));
     std::string value;
-    EXPECT_TRUE(_Browser.Evaluate("1", value, std::chrono::seconds(20)));
+    EXPECT_TRUE(_Browser.Evaluate("1", value, kBigFlood));
   }
+  ASSERT_TRUE(PumpEventLoopUntil([&] { return _Received->events.size() >= 1002 + 7; }, kBigFlood));
   PumpEventLoopUntil([] { return false; }, std::chrono::milliseconds(300));
   std::size_t big = 0, bytes = 0;
   for (const std::string& text : _Received->Notifications())
