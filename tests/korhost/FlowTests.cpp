@@ -107,6 +107,19 @@ TEST_F(KorhostFlowTest, SeveralSharesInOneProcessOnOnePanel) {
   EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the browser's profile and its folders are removed";
 }
 
+TEST_F(KorhostFlowTest, AFailedShareAmongSeveralLeavesTheOthersTheirOwnOutcome) {
+  const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--select", "Tandem", "--select",
+                               "Owner's manual", "--community", "1002", "--content-type", "document"});
+  EXPECT_EQ(run.exitStatus, 1) << "not every share reached its success notice";
+  EXPECT_THAT(run.err, HasSubstr("the product file holds nothing named \"Tandem\""));
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 2u) << run.err;
+  const std::string address = server().communityUrl() + "media/";
+  EXPECT_EQ(run.out, "share 1 of 3: City bicycle\nmedia id: " + media[0].id + "\nmedia address: " + address +
+                         media[0].id + "\nshare 2 of 3: Tandem\nnot shared\nshare 3 of 3: Owner's manual\nmedia id: " +
+                         media[1].id + "\nmedia address: " + address + media[1].id + "\n");
+}
+
 TEST_F(KorhostFlowTest, ClassicPublishThroughTheConsumerModule) {
   const KorhostRun run = Flow({"publish", kBicycle, "--select", "City bicycle", "--community", "1002", "-v"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
