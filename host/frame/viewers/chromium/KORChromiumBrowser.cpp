@@ -51,6 +51,11 @@ std::string ExceptionText(const json& details) {
   return text.empty() ? "the script failed" : text;
 }
 
+// The name the page calls to notify the host; the options leave it empty for the usual one.
+std::string BindingNameOf(const KORChromiumBrowser::Options& options) {
+  return options.bindingName.empty() ? "korHostNotify" : options.bindingName;
+}
+
 }  // namespace
 
 KORChromiumBrowser::KORChromiumBrowser() : _Impl(std::make_unique<Impl>()) {}
@@ -62,7 +67,7 @@ bool KORChromiumBrowser::Launch(const Options& options, std::string& error) {
   IgnoreSigpipe();
   Impl& d = *_Impl;
   d.options = options;
-  if (d.options.bindingName.empty()) d.options.bindingName = "korHostNotify";
+  d.options.bindingName = BindingNameOf(options);
   // The sinks come with Start; until then nothing is delivered.
   d.delivery = std::make_shared<Impl::Delivery>();
   d.panelClosed = false;
@@ -105,7 +110,7 @@ bool KORChromiumBrowser::IsLaunchedFor(const Options& options) const {
          d.options.executable == options.executable && d.options.visible == options.visible &&
          d.options.width == options.width && d.options.height == options.height &&
          d.options.appWindow == options.appWindow && d.options.x == options.x && d.options.y == options.y &&
-         d.options.bindingName == (options.bindingName.empty() ? "korHostNotify" : options.bindingName);
+         d.options.bindingName == BindingNameOf(options);
 }
 
 bool KORChromiumBrowser::Start(const Options& options, EventSink events, JournalSink journal, std::string& error) {
@@ -389,17 +394,21 @@ pid_t KORChromiumBrowser::ProcessId() const { return _Impl->process.Pid(); }
 
 std::string KORChromiumBrowser::ProfileDirectory() const { return _Impl->process.ProfileDirectory(); }
 
+void KORChromiumBrowser::Impl::Forget() {
+  pipe.reset();
+  answered = false;
+  std::lock_guard lock(mutex);
+  targetId.clear();
+  sessionId.clear();
+}
+
 void KORChromiumBrowser::CloseForExit() {
   Impl& d = *_Impl;
   if (!d.pipe && d.process.Pid() <= 0) return;
   if (d.delivery) d.delivery->open = false;
   if (d.pipe) d.pipe->Stop();
   d.process.StopForExit();
-  d.pipe.reset();
-  d.answered = false;
-  std::lock_guard lock(d.mutex);
-  d.targetId.clear();
-  d.sessionId.clear();
+  d.Forget();
 }
 
 void KORChromiumBrowser::Close() {
@@ -412,9 +421,5 @@ void KORChromiumBrowser::Close() {
   if (asked) d.process.WaitForExit(kGracefulExit);
   if (d.pipe) d.pipe->Stop();  // before the process closes the descriptors the reader polls
   d.process.Stop();
-  d.pipe.reset();
-  d.answered = false;
-  std::lock_guard lock(d.mutex);
-  d.targetId.clear();
-  d.sessionId.clear();
+  d.Forget();
 }

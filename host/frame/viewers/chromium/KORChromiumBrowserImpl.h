@@ -55,6 +55,8 @@ struct KORChromiumBrowser::Impl {
   std::chrono::steady_clock::time_point launched;  // when the process was spawned
 
   std::string Session() const;
+  // After the process is stopped: no pipe, no page, nothing answered.
+  void Forget();
 
   // Journal lines: written at once from the caller's thread, posted as host work from the reader.
   void Journal(const std::string& line);

@@ -25,21 +25,26 @@ struct OpenViewers {
   std::unique_ptr<KORChromiumBrowser> prestarted;
 };
 
+OpenViewers& Open();
+
+// Closes every running browser and the prestarted one, each with `close`, outside the lock.
+void CloseAll(void (KORChromiumBrowser::*close)()) {
+  OpenViewers& open = Open();
+  std::set<KORChromiumBrowser*> browsers;
+  std::unique_ptr<KORChromiumBrowser> prestarted;
+  {
+    std::lock_guard lock(open.mutex);
+    browsers.swap(open.browsers);
+    prestarted.swap(open.prestarted);
+  }
+  for (KORChromiumBrowser* browser : browsers) (browser->*close)();
+  if (prestarted) (prestarted.get()->*close)();
+}
+
 OpenViewers& Open() {
   static auto* open = [] {
     auto* viewers = new OpenViewers;
-    std::atexit([] {
-      OpenViewers& all = Open();
-      std::set<KORChromiumBrowser*> browsers;
-      std::unique_ptr<KORChromiumBrowser> prestarted;
-      {
-        std::lock_guard lock(all.mutex);
-        browsers.swap(all.browsers);
-        prestarted.swap(all.prestarted);
-      }
-      for (KORChromiumBrowser* browser : browsers) browser->Close();
-      if (prestarted) prestarted->Close();
-    });
+    std::atexit([] { CloseAll(&KORChromiumBrowser::Close); });
     return viewers;
   }();
   return *open;
@@ -88,18 +93,7 @@ void KORChromiumUrlViewer::Prestart() {
   // `replaced` closes once the lock is released.
 }
 
-void KORChromiumUrlViewer::CloseAllForExit() {
-  std::set<KORChromiumBrowser*> browsers;
-  std::unique_ptr<KORChromiumBrowser> prestarted;
-  OpenViewers& open = Open();
-  {
-    std::lock_guard lock(open.mutex);
-    browsers = open.browsers;
-    prestarted.swap(open.prestarted);
-  }
-  for (KORChromiumBrowser* browser : browsers) browser->CloseForExit();
-  if (prestarted) prestarted->CloseForExit();
-}
+void KORChromiumUrlViewer::CloseAllForExit() { CloseAll(&KORChromiumBrowser::CloseForExit); }
 
 std::unique_ptr<KORChromiumUrlViewer> KORChromiumUrlViewer::Start(EventSink events, JournalSink journal,
                                                                   std::string& error) {
