@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "host/app/KorhostCasDiscovery.h"
-#include "host/app/KorhostClosest.h"
-#include "host/app/KorhostExplain.h"
-#include "host/app/KorhostFreeMemoryAfterExit.h"
-#include "host/app/KorhostFlows.h"
-#include "host/app/KorhostHelpFormatter.h"
-#include "host/app/KorhostJournal.h"
-#include "host/app/KorhostResults.h"
-#include "host/app/KorhostWebCalls.h"
+#include "host/app/flows/KorhostCasDiscovery.h"
+#include "host/app/cli/KorhostClosest.h"
+#include "host/app/output/KorhostExplain.h"
+#include "host/app/cli/KorhostFreeMemoryAfterExit.h"
+#include "host/app/flows/KorhostFlows.h"
+#include "host/app/cli/KorhostHelpFormatter.h"
+#include "host/app/output/KorhostJournal.h"
+#include "host/app/output/KorhostResults.h"
+#include "host/app/flows/KorhostWebCalls.h"
 #include "host/web/KORLogonCredentials.h"
 
 #ifndef KORHOST_VERSION

@@ -10,8 +10,8 @@ import sys
 # korhost runs the classic flow's single web calls (log on, one extension) and the media edit
 # that names a shared item through the module's exported client, as any consumer module would.
 HOST_MAY_INCLUDE = {
-    ("host/app/KorhostWebCalls.cpp", "LUMPublishCommon/webclient/KORLUMQoLoServices.h"),
-    ("host/app/KorhostMediaNaming.cpp", "LUMPublishCommon/webclient/KORLUMQoLoServices.h"),
+    ("host/app/flows/KorhostWebCalls.cpp", "LUMPublishCommon/webclient/KORLUMQoLoServices.h"),
+    ("host/app/flows/KorhostMediaNaming.cpp", "LUMPublishCommon/webclient/KORLUMQoLoServices.h"),
 }
 
 STANDARD_HEADERS = set("""

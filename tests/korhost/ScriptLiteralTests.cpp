@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "LUMPublishCommon/share/KORLUMUploadDoneScript.h"
-#include "host/app/KorhostScriptLiteral.h"
+#include "host/app/flows/KorhostScriptLiteral.h"
 
 namespace {
 

@@ -1,0 +1,112 @@
+#include "host/app/cli/KorhostEnvironment.h"
+
+#include <algorithm>
+
+namespace {
+
+// The commands that talk to a server, and those that load the module and a product file.
+#define KORHOST_WEB "login", "types", "upload", "edit", "share", "publish"
+#define KORHOST_MODULE "share", "publish", "objects"
+
+std::string Wrap(const std::string& text, size_t indent, size_t width) {
+  std::string out;
+  size_t column = indent;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (column > indent && column + 1 + word.size() > width) {
+      out += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (column > indent) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::vector<KorhostVariable>& KorhostVariables() {
+  static const std::vector<KorhostVariable> variables = {
+      {{"TQOLOER_URL"}, "community server address (--server sets it)", {KORHOST_WEB}},
+      {{"TQOLOER_FORCED_URL"},
+       "community server address that takes the place of TQOLOER_URL and --server when it is not empty",
+       {KORHOST_WEB}},
+      {{"TQOLOER_CAS_URL"},
+       "CAS login server address (--cas sets it); unset, korhost takes the one the community server sends its "
+       "logins to",
+       {KORHOST_WEB}},
+      {{"KOR_LOGON_USER", "KOR_LOGON_PASSWORD"},
+       "user name and password of the CAS logon (--password-stdin reads the password instead); without them "
+       "korhost asks on the terminal, the password without echo",
+       {KORHOST_WEB}},
+      {{"KOR_LOGON_PROMPT"}, "0: never ask on the terminal", {KORHOST_WEB}},
+      {{"KOR_HTTP_CONNECT_TIMEOUT", "KOR_HTTP_LOW_SPEED_LIMIT", "KOR_HTTP_LOW_SPEED_TIME", "KOR_HTTP_TIMEOUT"},
+       "seconds to connect (10); a transfer slower than LIMIT bytes per second for TIME seconds fails (1024, "
+       "30); seconds a request may take, 0 for none (120)",
+       {KORHOST_WEB}},
+      {{"KOR_HTTP_MIN_UPLOAD_RATE"},
+       "slowest upload in bytes per second that a request body is given time for (32768)",
+       {KORHOST_WEB}},
+      {{"KOR_HTTP_MAX_REDIRECTS", "KOR_HTTP_MAX_RESPONSE_BYTES"},
+       "redirects followed (10) and largest response body in bytes (1073741824)",
+       {KORHOST_WEB}},
+      {{"KOR_HTTP_CA_FILE"}, "trusted CA certificates (PEM); TLS verification is always on", {KORHOST_WEB}},
+      {{"http_proxy", "https_proxy", "no_proxy", "NO_PROXY"},
+       "proxies; loopback addresses never go through one",
+       {KORHOST_WEB}},
+      {{"KOR_MODULE_PATH"},
+       "folders the modules are loaded from, separated by ':' (default: the folder of the host library)",
+       {KORHOST_MODULE}},
+      {{"KOR_RESOURCES"}, "folder of message catalogs and component description files", {KORHOST_MODULE}},
+      {{"_QOLO_ACTIVATE_NEW_UI"},
+       "0, FALSE or NO: the share panel off and the classic publish command on (publish sets 0 for itself)",
+       {"share", "objects"}},
+      {{"KOR_URL_VIEWER"}, "kind of the share panel's viewer (korhost's default: chromium)", {"share"}},
+      {{"KOR_CHROMIUM"}, "the chromium program of the share panel (default: chromium on the PATH)", {"share"}},
+      {{"PATH", "TMPDIR"}, "where chromium is found; where its temporary profile goes", {"share"}},
+      {{"KOR_BROWSER_USER"},
+       "user the browser runs as, with its sandbox, when korhost runs as root (default nobody)",
+       {"share"}},
+      {{"KOR_BROWSER_ALLOW_ROOT_WITHOUT_SANDBOX"},
+       "1: as root, when no such user exists, run the browser without its sandbox",
+       {"share"}},
+      {{"TQOLOER_OTHER_URLS"},
+       "further community servers the share page may send to, separated by spaces",
+       {"share"}},
+      {{"QOLO_INTERNAL_SHARE_URL"},
+       "share page address used as it is instead of the one built from the server address",
+       {"share"}},
+      {{"KORTemp"}, "folder of the exported and downloaded files (default: the working folder)", {"share", "publish"}},
+      {{"PUBLISH_TO_QOLO_COMPRESSION"}, "simplification before an export, 0 to 3 (default 2)", {"share", "publish"}},
+      {{"ODT_DONT_OPEN_URL"},
+       "set: products of the provider TST are simplified too, and publish keeps its exported files",
+       {"share", "publish"}},
+      {{"QOLOER_COMMUNITY_ID"}, "community of the classic publication (publish --community sets it)", {"publish"}},
+      {{"KOR_TRACE"}, "trace channels to write, by name separated by commas, or all", {}},
+  };
+  return variables;
+}
+
+std::string KorhostEnvironmentHelp(const std::string& command) {
+  constexpr size_t kColumn = 30;
+  std::string out = "Environment:\n";
+  for (const KorhostVariable& v : KorhostVariables()) {
+    if (!command.empty() && !v.commands.empty() &&
+        std::find(v.commands.begin(), v.commands.end(), command) == v.commands.end())
+      continue;
+    std::string names;
+    for (const char* name : v.names) names += (names.empty() ? "" : ", ") + std::string(name);
+    std::string line = "  " + names;
+    if (line.size() + 2 > kColumn) line += "\n" + std::string(kColumn, ' ');
+    else line += std::string(kColumn - line.size(), ' ');
+    out += line + Wrap(v.meaning, kColumn, 100) + "\n";
+  }
+  return out;
+}

@@ -1,0 +1,427 @@
+#include "host/app/flows/KorhostFlows.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include <LUMPublishCommon/platform/KORMsgCatalog.h>
+
+#include "host/app/flows/KorhostDeadline.h"
+#include "host/app/output/KorhostFrameJournal.h"
+#include "host/app/flows/KorhostHostSession.h"
+#include "host/app/flows/KorhostInterrupt.h"
+#include "host/app/flows/KorhostNoticeWindows.h"
+#include "host/app/output/KorhostOutcome.h"
+#include "host/app/flows/KorhostPagePlayer.h"
+#include "host/app/output/KorhostPrintable.h"
+#include "host/app/output/KorhostProgress.h"
+#include "host/app/flows/KorhostUploadWatch.h"
+#include "host/app/flows/KorhostVisibleLogon.h"
+#include "host/app/flows/KorhostWebCalls.h"
+#include "host/app/flows/KorhostWindowPlaces.h"
+#include "host/frame/menus/KORFrmMenu.h"
+#include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
+#include "host/plm/KORPLMObjectSummary.h"
+#include "host/system/KOREventLoop.h"
+
+namespace {
+
+constexpr const char* kShareHeader = "KORLUMShareToCommunityHdr";
+constexpr const char* kPublishHeader = "KORLUMPublishOnQOLOERCmdHdr";
+
+std::string CatalogText(const char* catalog, const char* key) {
+  return KORMsgCatalog::BuildMessage(KORString(catalog), KORString(key)).Utf8();
+}
+
+bool RunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& deadline) {
+  while (!deadline.Passed()) {
+    if (KOREventLoop::Main().RunUntil(done, std::min(deadline.Left(), std::chrono::milliseconds(200)))) return true;
+    if (KorhostCancellableSection::CancelRequested()) return false;
+  }
+  return done();
+}
+
+// The file of an upload the module sent: its path in the export folder when it is still there.
+std::string UploadedFile(const KorhostUploadWatch::Upload& upload) {
+  const char* folder = std::getenv("KORTemp");
+  const std::filesystem::path path = std::filesystem::path(folder && *folder ? folder : ".") / upload.fileName;
+  std::error_code ec;
+  return std::filesystem::exists(path, ec) ? path.string() : upload.fileName;
+}
+
+// The dry run's result: what the module would have sent, and where.
+int DryRunOutcome(const std::vector<KorhostUploadWatch::Upload>& uploads, const KorhostFlowChoice& choice,
+                  const std::string& community, const std::string& contentType, double seconds,
+                  const KorhostResults& results) {
+  if (uploads.empty()) return -1;
+  for (const auto& upload : uploads) {
+    const std::string server = upload.address.substr(0, upload.address.find("api/media/"));
+    nlohmann::json fields = {{"dry_run", true},         {"file", upload.fileName},   {"bytes", upload.fileBytes},
+                             {"community", community}, {"server", server}};
+    if (!contentType.empty()) fields["content_type"] = contentType;
+    fields["phases"] = {{"total_s", seconds}};
+    std::string text = "dry run: would upload " + upload.fileName + " (" +
+                       KorhostSize(static_cast<double>(upload.fileBytes)) +
+                       (contentType.empty() ? "" : ", " + contentType) + ") to community " + community + " of " + server;
+    if (choice.naming.publish) {
+      const std::string title = choice.naming.title.empty() ? choice.select.front() : choice.naming.title;
+      fields["title"] = title;
+      fields["published"] = true;
+      text += ", then name it \"" + title + "\" and publish it";
+    }
+    results.Add(fields, text + "; nothing was sent\n");
+  }
+  return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// What the share page holds when a person can choose and click Share, in a document this process
+// has not played yet (the hidden panel still shows the last share's page until the new one loads).
+constexpr const char* kPageReady = "document.readyState === 'complete' && !window.korhostPlayed && "
+                                   "!document.getElementById('share').disabled";
+
+// What the shares of one korhost run have in common: the product file open in one host session,
+// the one panel and signed-in session, the notice and sign-in windows of --show, and the bound of
+// the share under way (--timeout holds for each share).
+struct ShareRun {
+  KorhostJournal& journal;
+  const KorhostServers& servers;
+  const KorhostFlowChoice& choice;
+  const KorhostResults& results;
+  KorhostDeadline deadline;
+  // Why the share the person started is gone (its window closed, Cancel waiting for the command),
+  // seen by the host while the module's call is still on the stack.
+  std::string shareEnded;
+  std::function<std::string()> shareGone;
+  std::optional<KorhostNoticeWindows> notices;
+  std::optional<KorhostFrameJournal> frame;
+  KorhostHostSession session;
+  std::optional<KorhostVisibleLogon> visibleLogon;
+
+  ShareRun(KorhostJournal& j, const KorhostServers& s, const KorhostFlowChoice& c, const KorhostResults& r)
+      : journal(j), servers(s), choice(c), results(r), deadline(c.timeoutSeconds) {
+    shareGone = [this]() -> std::string {
+      KORChromiumBrowser* panel = KorhostPanelBrowser();
+      std::string why;
+      if (!panel || !panel->IsAlive()) why = "the share window was closed";
+      else if (panel->HasWaitingNotification("CancelShare")) why = "Cancel was clicked in the share window";
+      if (shareEnded.empty()) shareEnded = why;
+      return why;
+    };
+    KORFrmHostControls::Answerer answerer;
+    if (choice.show) {
+      notices.emplace(journal, deadline, shareGone);
+      answerer = [this](const KORFrmHostControls::DialogView& view) { return notices->Show(view); };
+      visibleLogon.emplace(journal, deadline, shareGone);
+    }
+    frame.emplace(journal, answerer);
+  }
+  ShareRun(const ShareRun&) = delete;
+  ShareRun& operator=(const ShareRun&) = delete;
+};
+
+// One share of the object of that name: selected, the command started from the menu, the page
+// played (or left to the person), the outcome told. Answers the exit status.
+int ShareOne(ShareRun& run, const std::string& name) {
+  KorhostJournal& journal = run.journal;
+  const KorhostServers& servers = run.servers;
+  const KorhostFlowChoice& choice = run.choice;
+  const KorhostResults& results = run.results;
+  KorhostFrameJournal& frame = *run.frame;
+  run.deadline = KorhostDeadline(choice.timeoutSeconds);
+  const KorhostDeadline& deadline = run.deadline;
+  run.shareEnded.clear();
+  frame.Reset();
+
+  const auto start = std::chrono::steady_clock::now();
+  if (!run.session.Select(journal, {name})) return 1;
+  const size_t before = journal.Exchanges().size();
+  std::optional<KorhostUploadWatch> watching(std::in_place, choice.dryRun);
+  std::optional<KorhostProgress> progress(std::in_place, stderr, journal.Verbosity() != KorhostVerbosity::Quiet);
+  // The hidden panel still shows the last share's page: marked, it is told from the new one.
+  KorhostMarkPagePlayed();
+  if (!run.session.Offers(kShareHeader) || !run.session.Menu()->Click(kShareHeader)) {
+    KorhostFail("the menu offers no share command now: select exactly one publishable object (--select NAME; "
+                "korhost objects FILE tells which can be shared)");
+    return 1;
+  }
+  journal.Detail("share command started");
+  const auto timedOut = [&]() -> int {
+    KorhostReportCreated(journal, frame, servers, results);
+    const bool inSignIn = run.visibleLogon && run.visibleLogon->TimedOut();
+    const bool inNotice = run.notices && run.notices->TimedOut();
+    // The flow's time is over: the share ends as Cancel ends it.
+    KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
+    KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(5));
+    KorhostFail(KorhostCancellableSection::CancelRequested() ? std::string("the share was cancelled (Ctrl-C)")
+                : inSignIn ? "nobody signed in within " + deadline.Text() + "; nothing was shared"
+                : inNotice ? "the notice was not answered within " + deadline.Text()
+                           : "the share did not end within " + deadline.Text());
+    return 1;
+  };
+
+  std::string community = choice.community;
+  std::string contentType = choice.contentType;
+  auto clicked = std::chrono::steady_clock::now();
+  if (!choice.show) {
+    // The page is played as soon as it is ready, in the same script that saw it ready.
+    const std::vector<KorhostPagePick> picks = {
+        {"platform-instance", choice.platformInstance, "platform instance", "--platform-instance"},
+        {"community", choice.community, "community", "--community"},
+        {"content-type", choice.contentType, "content type", "--content-type"}};
+    std::vector<std::string> chosen;
+    KorhostPageTurn turn = KorhostPageTurn::NotReady;
+    const auto played = [&] {
+      turn = KorhostPlayPage(journal, kPageReady, "share page ready at " + frame.panelAddress, picks, "share",
+                             std::chrono::milliseconds(250), chosen);
+      return turn != KorhostPageTurn::NotReady;
+    };
+    if (!RunLoopUntil([&] { return KorhostNoCommandLeft() || played(); }, deadline) || KorhostNoCommandLeft()) {
+      KorhostSaveScreenshot(journal, choice.screenshot);
+      if (!KorhostNoCommandLeft()) return timedOut();
+      return KorhostOutcome(journal, frame, servers, results, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
+                     "nothing was shared");
+    }
+    if (turn == KorhostPageTurn::Refused) {
+      KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
+      KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(10));
+      return 1;
+    }
+    community = chosen[1];
+    contentType = chosen[2];
+    clicked = std::chrono::steady_clock::now();
+    journal.Detail("Share clicked");
+  } else {
+    journal.Note("the share page is shown in its window: make your choices there and click Share");
+  }
+  const double pagePhase = KorhostSeconds(clicked - start);
+  // The page shows the outcome until the panel closes; the screenshot is taken as soon as the
+  // server's answer is in the page.
+  RunLoopUntil([&] { return KorhostNoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
+  if (frame.mediaId.empty() && !frame.dialogs.empty() && !KorhostNoCommandLeft()) {
+    // A failure notice leaves the page open for another try; headless, the person gives up.
+    KorhostSaveScreenshot(journal, choice.screenshot);
+    if (!choice.show) KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
+  } else if (!frame.mediaId.empty() && (choice.show || !choice.screenshot.empty())) {
+    // The outcome is left in the page for the person (or the screenshot) to see.
+    RunLoopUntil([] { return KorhostPageHolds("document.getElementById('status').textContent.length > 0"); },
+                 KorhostDeadline(5));
+    KorhostSaveScreenshot(journal, choice.screenshot);
+  }
+  if (!RunLoopUntil(KorhostNoCommandLeft, deadline)) return timedOut();
+  if (frame.mediaId.empty() && !run.shareEnded.empty()) {
+    KorhostFail(run.shareEnded + " during the sign-in; nothing was uploaded");
+    return 1;
+  }
+  // The module's uploads are over: the naming edit is korhost's own, neither watched nor a bar.
+  const std::vector<KorhostUploadWatch::Upload> uploads = watching->Uploads();
+  watching.reset();
+  progress.reset();
+  if (choice.dryRun) {
+    if (DryRunOutcome(uploads, choice, community, contentType, KorhostSecondsSince(start), results) == 0) return 0;
+    return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was shared");
+  }
+  const int status = KorhostOutcome(journal, frame, servers, results, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"),
+                             before, "nothing was shared");
+  if (status != 0 || frame.mediaId.empty()) return status;
+
+  const std::string address = servers.community + "media/" + frame.mediaId;
+  journal.Detail("media " + frame.mediaId + " in community " + frame.communityId + ", at " + address);
+  nlohmann::json fields = {{"media_id", frame.mediaId},
+                           {"address", address},
+                           {"community", frame.communityId},
+                           {"content_type", frame.contentType.empty() ? contentType : frame.contentType},
+                           {"object", name}};
+  if (!uploads.empty()) {
+    fields["file"] = UploadedFile(uploads.back());
+    fields["bytes"] = uploads.back().fileBytes;
+  }
+  const auto signedIn = journal.SignedInAt();
+  const auto completed = frame.completedAt.value_or(std::chrono::steady_clock::now());
+  fields["phases"] = {{"page_s", pagePhase}, {"upload_s", KorhostSeconds(completed - clicked)}};
+  if (signedIn && *signedIn > clicked) {
+    fields["phases"]["export_and_sign_in_s"] = KorhostSeconds(*signedIn - clicked);
+  }
+  const bool named = KorhostNameMedia(journal, servers, choice.naming, name, frame.communityId,
+                                      frame.mediaId, fields["content_type"].get<std::string>(), fields);
+  fields["phases"]["total_s"] = KorhostSecondsSince(start);
+  if (!named) {
+    fields["error"] = KorhostLastFailure();
+    fields["exit_status"] = 1;
+  }
+  results.Add(fields, "media id: " + frame.mediaId + "\nmedia address: " + address + "\n");
+  return named ? 0 : 1;
+}
+
+}  // namespace
+
+int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice,
+                    const KorhostResults& results) {
+  setenv("KOR_URL_VIEWER", "chromium", 0);
+  KORChromiumBrowser::Options browser = KORChromiumUrlViewer::BrowserOptions();
+  if (choice.show) browser = KorhostWindowPlaces::Share();
+  KORChromiumUrlViewer::SetBrowserOptions(browser);
+  // The panel will need the browser: it starts while the module loads, the product file opens
+  // and the menu is built, so the page waits only for the later of the two.
+  if (const char* kind = std::getenv("KOR_URL_VIEWER"); kind && std::string(kind) == "chromium")
+    KORChromiumUrlViewer::Prestart();
+
+  journal.SetNoticesAsDetail(choice.dryRun);
+  ShareRun run(journal, servers, choice, results);
+  // korhost exits after the last outcome: the browsers end first, and nobody waits for them. A
+  // signal that ends korhost gets the browser closed and its profile removed before it exits.
+  struct EndBrowsers {
+    ~EndBrowsers() {
+      if (!KorhostCancellableSection::CancelRequested()) KORChromiumUrlViewer::CloseAllForExit();
+    }
+  } endBrowsers;
+  if (!run.session.Open(journal, choice.productFile)) return 1;
+  KorhostCancellableSection cancellable;
+  // Each name is a share of its own, one after another on the one panel and the one signed-in
+  // session, each with its own outcome.
+  const size_t count = choice.select.size();
+  int status = count == 0 ? 1 : 0;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& name = choice.select[i];
+    if (count > 1) {
+      journal.Note("share " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + name);
+      if (!results.Json()) results.Add({}, "share " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + name + "\n");
+    }
+    const int one = ShareOne(run, name);
+    if (one == 0) continue;
+    status = one;
+    if (count > 1 && !results.Json()) results.Add({}, "not shared\n");
+    // A cancel ends them all; a command that did not end leaves no menu for the next.
+    if (KorhostCancellableSection::CancelRequested() || !KorhostNoCommandLeft()) break;
+  }
+  return status;
+}
+
+int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice,
+                      const KorhostResults& results) {
+  // The classic command is offered while the new user interface is off.
+  setenv("_QOLO_ACTIVATE_NEW_UI", "0", 1);
+  const auto start = std::chrono::steady_clock::now();
+  journal.SetNoticesAsDetail(choice.dryRun);
+  KorhostFrameJournal frame(journal);
+  KorhostHostSession session;
+  if (!session.Open(journal, choice.productFile) || !session.Select(journal, choice.select)) return 1;
+  const size_t before = journal.Exchanges().size();
+  KorhostCancellableSection cancellable;
+  std::optional<KorhostUploadWatch> watching(std::in_place, choice.dryRun);
+  std::optional<KorhostProgress> progress(std::in_place, stderr, journal.Verbosity() != KorhostVerbosity::Quiet);
+  if (!session.Offers(kPublishHeader) || !session.Menu()->Click(kPublishHeader)) {
+    KorhostFail("the menu offers no classic publish command now: select at least one publishable object (--select "
+                "NAME; korhost objects FILE tells which can be published)");
+    return 1;
+  }
+  journal.Detail("classic publish command started");
+  if (!RunLoopUntil(KorhostNoCommandLeft, KorhostDeadline(choice.timeoutSeconds))) {
+    KorhostFail("the publication did not end in time (--timeout)");
+    return 1;
+  }
+  const std::vector<KorhostUploadWatch::Upload> uploads = watching->Uploads();
+  watching.reset();
+  progress.reset();
+  const char* communitySetting = std::getenv("QOLOER_COMMUNITY_ID");
+  const std::string community = communitySetting ? communitySetting : "";
+  if (choice.dryRun) {
+    if (DryRunOutcome(uploads, choice, community, "", KorhostSecondsSince(start), results) == 0) return 0;
+    return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was published");
+  }
+  // The consumer module writes a line per product into its notice ("NAME: published as media ID",
+  // or "NAME: not published ..."); its catalog text when there was nothing to say per product.
+  const std::string notice = frame.dialogs.empty() ? "" : frame.dialogs.back().text;
+  const std::string published = ": published as media ";
+  const bool allPublished = notice.find(": not published") == std::string::npos &&
+                            (notice.find(published) != std::string::npos ||
+                             notice == CatalogText("KORLUMPublishOnQOLOERCmd", "PublicationSucceeded"));
+  if (!allPublished) return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was published");
+  int status = 0;
+  size_t uploadIndex = 0;
+  size_t publishedCount = 0;
+  size_t items = 0;
+  for (size_t at = notice.find(published); at != std::string::npos; at = notice.find(published, at + 1)) ++items;
+  const bool oneItemPerSelect = items == choice.select.size();
+  for (size_t at = notice.find(published); at != std::string::npos; at = notice.find(published, at + 1)) {
+    const size_t idStart = at + published.size();
+    const std::string id = notice.substr(idStart, notice.find_first_not_of("0123456789", idStart) - idStart);
+    if (id.empty()) continue;
+    // The notice names each product as the command exported it ("City bicycle (simplified)");
+    // with one item per --select they come in the order selected, and each is named after it.
+    const size_t lineStart = notice.rfind('\n', at);
+    const size_t position = publishedCount++;
+    const std::string name = oneItemPerSelect
+                                 ? choice.select[position]
+                                 : notice.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
+                                                 at - (lineStart == std::string::npos ? 0 : lineStart + 1));
+    const std::string address = servers.community + "media/" + id;
+    journal.Detail("media " + id + ", at " + address);
+    nlohmann::json fields = {{"media_id", id}, {"address", address}, {"community", community}, {"object", name}};
+    if (uploadIndex < uploads.size()) {
+      const auto& upload = uploads[uploadIndex++];
+      fields["file"] = upload.fileName;
+      fields["bytes"] = upload.fileBytes;
+    }
+    fields["phases"] = {{"total_s", KorhostSecondsSince(start)}};
+    // The edit needs the item's type: the server's type of the exported file's extension.
+    const std::string extension = fields.contains("file") ? std::filesystem::path(fields["file"].get<std::string>()).extension().string() : "";
+    const bool named = KorhostNameMedia(journal, servers, choice.naming, name, community, id,
+                                        choice.naming.publish ? KorhostMediaTypeOf(servers, extension) : "", fields);
+    if (!named) {
+      fields["error"] = KorhostLastFailure();
+      fields["exit_status"] = 1;
+      status = 1;
+    }
+    results.Add(fields, "media id: " + id + "\nmedia address: " + address + "\n");
+  }
+  return status;
+}
+
+int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, const KorhostResults& results) {
+  KorhostHostSession session;
+  if (!session.Open(journal, productFile)) return 1;
+  const auto objects = KORPLMSummarizeObjects();
+  // The module offers its commands only while it knows its servers: without them it cannot tell.
+  std::string ignored;
+  const bool judged = KorhostReadServers(ignored).has_value();
+  if (!judged)
+    journal.Note("TQOLOER_URL and TQOLOER_CAS_URL are not both set: the module offers no command, so SHARE and "
+                 "PUBLISH show \"?\"");
+  if (!results.Json()) results.Add({}, "NAME                       TYPE             KIND        SHARE PUBLISH SIZE\n");
+  for (const auto& object : objects) {
+    // The module's own judgement: the menu offers its share command for this object alone. The
+    // classic command takes the same products, and no documents.
+    if (!session.Select(journal, {object.id})) return 1;
+    const bool share = judged && session.Offers(kShareHeader);
+    const bool publish = share && object.kind != "document";
+    nlohmann::json fields = {{"name", object.name}, {"id", object.id}, {"type", object.type}, {"kind", object.kind}};
+    fields["share"] = judged ? nlohmann::json(share) : nlohmann::json();
+    fields["publish"] = judged ? nlohmann::json(publish) : nlohmann::json();
+    std::string size;
+    if (object.triangles >= 0) {
+      fields["triangles"] = object.triangles;
+      size = std::to_string(object.triangles) + " triangles";
+    }
+    if (!object.files.empty()) {
+      nlohmann::json files = nlohmann::json::array();
+      for (const auto& [name, bytes] : object.files) {
+        files.push_back({{"name", name}, {"bytes", bytes < 0 ? nlohmann::json() : nlohmann::json(bytes)}});
+        size += (size.empty() ? "" : ", ") + name + " " + (bytes < 0 ? "(missing)" : KorhostSize(static_cast<double>(bytes)));
+      }
+      fields["files"] = files;
+    }
+    const std::string shareText = !judged ? "?" : share ? "yes" : "-";
+    const std::string publishText = !judged ? "?" : publish ? "yes" : "-";
+    results.Add(fields, KorhostPadded(object.name, 26) + " " + KorhostPadded(object.type, 16) + " " +
+                            KorhostPadded(object.kind, 11) + " " + KorhostPadded(shareText, 5) + " " +
+                            KorhostPadded(publishText, 7) + " " + size + "\n");
+  }
+  return 0;
+}

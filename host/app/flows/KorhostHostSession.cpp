@@ -1,0 +1,125 @@
+#include "host/app/flows/KorhostHostSession.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include <LUMPublishCommon/platform/KORCSO.h>
+#include <LUMPublishCommon/platform/KORCommandHeader.h>
+#include <LUMPublishCommon/platform/KORFrmEditor.h>
+#include <LUMPublishCommon/platform/KORICAfrMenuEntryPoint.h>
+#include <LUMPublishCommon/platform/KORPathElement.h>
+
+#include "host/app/cli/KorhostClosest.h"
+#include "host/app/flows/KorhostWebCalls.h"
+#include "host/frame/editor/KORFrmEditorControls.h"
+#include "host/frame/KORFrmHostControls.h"
+#include "host/frame/headers/KORModuleLoader.h"
+#include "host/frame/menus/KORFrmMenu.h"
+#include "host/objectmodel/KORObjectDictionary.h"
+#include "host/plm/KORPLMObjectSummary.h"
+#include "host/plm/KORPLMSession.h"
+#include "host/system/KOREventLoop.h"
+
+namespace {
+
+constexpr const char* kModule = "LUMPublishCommon";
+// The late types whose menu entry points make up korhost's menu.
+constexpr const char* kMenuLateTypes[] = {"KORLUMShareToCommunityItem", "ShareToCummunity"};
+
+// A product file is a JSON text; anything else is a file to upload as it is.
+bool LooksLikeProductFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;  // the loader says why it cannot be read
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return nlohmann::json::accept(text);
+}
+
+}  // namespace
+
+bool KorhostNoCommandLeft() {
+  for (const auto& name : KORFrmHostControls::LiveCommands())
+    if (name != "MainWindow") return false;
+  return true;
+}
+
+bool KorhostHostSession::Open(KorhostJournal& journal, const std::string& productFile) {
+  std::string message;
+  if (KORModuleLoader::Load(kModule, message) < 0) {
+    KorhostFail("cannot load the module: " + message + " (KOR_MODULE_PATH names the folders searched)");
+    return false;
+  }
+  journal.Note("module " + std::string(kModule) + " loaded; the dictionary holds " +
+               std::to_string(KORObjectDictionary::Entries().size()) + " entries");
+  if (!LooksLikeProductFile(productFile)) {
+    KorhostFail(productFile + " is not a product file: share, publish and objects open a product file (a JSON "
+                "description of products and documents); korhost upload sends a plain file as it is");
+    return false;
+  }
+  if (KORPLMSession::OpenFile(productFile, message) < 0) {
+    KorhostFail("cannot open the product file " + productFile + ": " + message);
+    return false;
+  }
+  _Opened = true;
+  journal.Detail("product file " + productFile + " open");
+  auto* editor = new KORFrmEditor;
+  KORFrmSetCurrentEditor(editor);
+  editor->Release();
+
+  _Menu = new KORFrmMenu("Publish");
+  for (const char* lateType : kMenuLateTypes)
+    for (const auto& extension : KORObjectDictionary::FindExtensions(lateType, KORICAfrMenuEntryPoint::ClassName())) {
+      KORBaseUnknown* created = extension.creator(nullptr, nullptr);
+      KORICAfrMenuEntryPoint* entryPoint = nullptr;
+      if (created) created->QueryInterface(IID_KORICAfrMenuEntryPoint, reinterpret_cast<void**>(&entryPoint));
+      if (created) created->Release();
+      if (!entryPoint) continue;
+      _Menu->AttachEntryPoint(entryPoint);
+      entryPoint->Release();
+    }
+  return true;
+}
+
+bool KorhostHostSession::Select(KorhostJournal& journal, const std::vector<std::string>& names) {
+  KORCSO* cso = KORFrmEditor::GetCurrentEditor()->GetCSO();
+  cso->Empty();
+  for (const std::string& name : names) {
+    std::vector<std::string> ids = KORPLMSession::FindByName(name);
+    if (ids.empty() && KORPLMSession::Find(name)) ids.push_back(name);
+    if (ids.empty()) {
+      std::vector<std::string> held;
+      for (const auto& object : KORPLMSummarizeObjects()) held.push_back(object.name);
+      const std::string near = KorhostDidYouMean(name, held);
+      KorhostFail("the product file holds nothing named \"" + name + "\"" + (near.empty() ? "" : "; " + near) +
+                  " (korhost objects FILE lists its names)");
+      return false;
+    }
+    KORListValKORBaseUnknown_var objects;
+    objects.Append(KORBaseUnknown_var(KORPLMSession::Find(ids.front())));
+    auto* path = new KORPathElement(objects);
+    cso->AddElement(path);
+    path->Release();
+    journal.Detail("selected " + name + " (" + ids.front() + ")");
+  }
+  return true;
+}
+
+bool KorhostHostSession::Offers(const std::string& header) {
+  _Menu->Display();
+  for (const KORFrmMenu::Item& item : _Menu->Items()) {
+    if (item.name != header) continue;
+    const KORCommandHeader* found = KORCommandHeader::GetHeaderFromList(item.command, 0);
+    return found && found->GetVisibility() && found->IsAvailable();
+  }
+  return false;
+}
+
+KorhostHostSession::~KorhostHostSession() {
+  KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(5));
+  if (_Menu) _Menu->Release();
+  KORFrmHostControls::RemoveAllComponents();
+  KORFrmSetCurrentEditor(nullptr);
+  if (_Opened) KORPLMSession::Close();
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "host/app/output/KorhostJournal.h"
+
+// Failures told in words a person can act on, from what korhost saw: its settings, the
+// exchanges of the journal and the CAS page's own error text. Never a bare result code.
+
+// The community and CAS addresses korhost works with (trailing slash added).
+struct KorhostServers {
+  std::string community;  // TQOLOER_URL
+  std::string cas;        // TQOLOER_CAS_URL
+};
+
+// "TQOLOER_FORCED_URL" when it is set, else "TQOLOER_URL": the variable of the community address.
+const char* KorhostCommunitySetting();
+
+// The addresses, or the sentence saying which setting is missing or unusable.
+std::optional<KorhostServers> KorhostReadServers(std::string& problem);
+
+// "cannot connect to http://127.0.0.2:1/ (connection refused)", "http://…/ answered HTTP 503 to
+// GET …/api/index/tk" and the like, for one exchange that failed.
+std::string KorhostExplainExchange(const KORHttpExchange& exchange, const KorhostServers& servers);
+
+// Why the CAS login and the community session did not come about. When the journal holds no
+// exchange with the community server at all (a CAS server that refuses an unknown service
+// answers before it), one GET of the community address tells whether that server is there.
+std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServers& servers);
+
+// When the community server cannot be reached, the sentence saying so (one GET of its address
+// tells); nothing when it answers.
+std::optional<std::string> KorhostExplainUnreachable(const KorhostJournal& journal, const KorhostServers& servers);
+
+// Why a web-service request after the login failed. `what` names it ("the upload"); a message
+// of the server's answer, when there was one, is quoted. Only the exchanges from position `from`
+// of the journal on are the request's.
+std::string KorhostExplainRequest(const KorhostJournal& journal, size_t from, const KorhostServers& servers,
+                                  const std::string& what, const std::string& serverMessage);

@@ -1,0 +1,45 @@
+#include "host/app/output/KorhostOutcome.h"
+
+#include "host/app/output/KorhostPrintable.h"
+#include "host/app/flows/KorhostWebCalls.h"
+
+void KorhostReportCreated(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers,
+                          const KorhostResults& results) {
+  if (frame.mediaId.empty() || !KorhostIsMediaId(frame.mediaId)) return;
+  const std::string address = servers.community + "media/" + frame.mediaId;
+  journal.Note("media " + frame.mediaId + " in community " + frame.communityId + ", at " + address);
+  results.Add({{"media_id", frame.mediaId}, {"address", address}, {"community", frame.communityId}},
+              "media id: " + frame.mediaId + "\nmedia address: " + address + "\n");
+}
+
+int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers,
+                   const KorhostResults& results, const std::string& successText, size_t exchangesBefore,
+                   const char* nothingDone) {
+  // The address and the results are built from the id: one of another form is not printed.
+  if (!frame.mediaId.empty() && !KorhostIsMediaId(frame.mediaId)) {
+    KorhostFail(KorhostUnlikeMediaId(frame.mediaId));
+    return 1;
+  }
+  const bool succeeded = !successText.empty() && !frame.dialogs.empty() && frame.dialogs.back().text == successText;
+  if (succeeded) return 0;
+  if (!frame.mediaId.empty()) {
+    // The server holds the item whatever came after: it is told with its address.
+    KorhostReportCreated(journal, frame, servers, results);
+    KorhostFail("media " + frame.mediaId + " was created, but the share ended without its success notice" +
+                (frame.dialogs.empty() ? std::string() : " (the last notice: \"" + frame.dialogs.back().text + "\")"));
+    return 1;
+  }
+  std::string why = frame.dialogs.empty() ? std::string(nothingDone) : "the flow ended with the notice \"" + frame.dialogs.back().text + "\"";
+  if (!frame.pageFailure.empty()) {
+    why = "the share page " + frame.panelAddress + " was not shown (" + frame.pageFailure + ")";
+    if (const auto unreachable = KorhostExplainUnreachable(journal, servers)) why += ": " + *unreachable;
+    KorhostFail(why);
+    return 1;
+  }
+  if (const auto failed = journal.LastFailed(exchangesBefore)) why += ": " + KorhostExplainExchange(*failed, servers);
+  else if (const auto login = KorhostExplainLogin(journal, servers); journal.Exchanges().size() > exchangesBefore &&
+                                                                   login.find("refused") != std::string::npos)
+    why += ": " + login;
+  KorhostFail(why);
+  return 1;
+}

@@ -1,0 +1,31 @@
+#include "host/app/output/KorhostResults.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "host/app/output/KorhostPrintable.h"
+
+void KorhostResults::Add(const nlohmann::json& fields, const std::string& text) const {
+  if (_Json && fields.is_object() && fields.contains("error")) _FailureGiven = true;
+  // Text from a server or a file may hold anything: dump() escapes it, or replaces what is no UTF-8.
+  if (_Json) {
+    std::fputs((fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n").c_str(), _Out);
+    std::fflush(_Out);
+    return;
+  }
+  // The lines for a person carry server and file text too: each is made printable on its own.
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    KorhostPrintLine(_Out, std::string_view(text).substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+void KorhostResults::Failure(const std::string& sentence, int exitStatus) const {
+  if (_Json && !_FailureGiven) Add({{"error", sentence}, {"exit_status", exitStatus}}, "");
+}
+
+std::string KorhostPadded(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
