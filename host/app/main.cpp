@@ -10,6 +10,7 @@
 
 #include "host/app/flows/KorhostCasDiscovery.h"
 #include "host/app/cli/KorhostClosest.h"
+#include "host/app/cli/KorhostDuration.h"
 #include "host/app/output/KorhostExplain.h"
 #include "host/app/cli/KorhostFreeMemoryAfterExit.h"
 #include "host/app/flows/KorhostFlows.h"
@@ -92,6 +93,18 @@ std::string CommandList(CLI::App& app) {
   return text + "\nkorhost COMMAND --help tells a command's options and variables; korhost --help all of them.\n";
 }
 
+// --timeout as people type it: "90", "90s", "2m"; anything else is refused before korhost starts.
+CLI::Validator DurationValidator() {
+  return CLI::Validator(
+      [](std::string& text) {
+        const auto seconds = KorhostParseDuration(text);
+        if (!seconds) return "\"" + text + "\" is no positive duration (e.g. 90, 90s, 2m or 1m30s)";
+        text = std::to_string(*seconds);
+        return std::string();
+      },
+      "DURATION");
+}
+
 bool ReadPasswordFromStdin(std::string& password) {
   if (!std::getline(std::cin, password)) return false;
   if (!password.empty() && password.back() == '\r') password.pop_back();
@@ -135,7 +148,7 @@ int main(int argc, char** argv) {
 
   KorhostUploadChoice upload;
   CLI::App* uploadCmd = app.add_subcommand("upload", "upload a plain file into a community as a new media item");
-  uploadCmd->add_option("FILE", upload.file, "the file to upload")->required();
+  uploadCmd->add_option("FILE", upload.file, "the file to upload")->required()->check(CLI::ExistingFile);
   uploadCmd->add_option("--community", upload.community, "community id")->required();
   uploadCmd->add_option("--title", upload.title, "title of the item (default: the file's name)");
   uploadCmd->add_option("--description", upload.description, "description of the item");
@@ -151,8 +164,11 @@ int main(int argc, char** argv) {
   editCmd->add_option("ID", edit.mediaId, "media id")->required();
   editCmd->add_option("--community", edit.community, "community id")->required();
   editCmd->add_option("--type", edit.mediaType, "media type (e.g. 3d_model; korhost types lists them)")->required();
-  editCmd->add_option("--title", edit.title, "new title");
-  editCmd->add_option("--description", edit.description, "new description");
+  CLI::Option* editTitle = editCmd->add_option("--title", edit.title, "new title (--title \"\" empties it)");
+  CLI::Option* editDescription =
+      editCmd->add_option("--description", edit.description, "new description (--description \"\" empties it)");
+  editCmd->footer("An edit always publishes the item. The server's edit sets the type, the title and the\n"
+                  "description together, so all three are given: one left out would be emptied.");
 
   std::string objectsFile;
   CLI::App* objects = app.add_subcommand("objects", "list what a product file holds: names, types, sizes, and what "
@@ -179,12 +195,16 @@ int main(int argc, char** argv) {
     command->add_flag("--dry-run", flow.dryRun,
                       "export, sign in and check type and size, tell what would be sent where, send nothing");
     command->add_option("--timeout", flow.timeoutSeconds,
-                        command == share ? "seconds each share may take (default 120)" : "seconds the whole flow may take (default 120)");
+                        command == share ? "how long each share may take: 90, 90s, 2m (default 120 s)"
+                                         : "how long the whole flow may take: 90, 90s, 2m (default 120 s)")
+        ->transform(DurationValidator());
   }
   share->add_option("--platform-instance", flow.platformInstance,
                     "the page's platform instance (server) to share to, as the page lists it (default: the first)");
   share->add_option("--community", flow.community, "community id (default: the page's first)");
-  share->add_option("--content-type", flow.contentType, "content type, e.g. 3d_model (default: the page's first)");
+  share->add_option("--content-type", flow.contentTypes,
+                    "content type, e.g. 3d_model (default: the server's type of the file's extension); once for "
+                    "all, or once for each --select in turn");
   share->add_flag("--show", flow.show,
                   "korhost's own windows: the share page where you choose and click, the sign-in window when the "
                   "server asks, and every notice, which waits for OK");
@@ -222,6 +242,20 @@ int main(int argc, char** argv) {
       (!flow.naming.title.empty() || !flow.naming.description.empty()))
     return fail("--title and --description need --publish: the server's media edit that names the item also "
                 "publishes it (without them the item stays untitled and unpublished)", 2);
+
+  if (editCmd->parsed() && (editTitle->count() == 0 || editDescription->count() == 0))
+    return fail(std::string("korhost edit needs ") +
+                    (editTitle->count() == 0 && editDescription->count() == 0 ? "--title and --description"
+                     : editTitle->count() == 0                                ? "--title"
+                                                                              : "--description") +
+                    ": the server's edit sets the type, the title and the description together, so a value "
+                    "left out would be emptied (--title \"\" empties the title on purpose)",
+                2);
+
+  if (share->parsed() && flow.contentTypes.size() > 1 && flow.contentTypes.size() != flow.select.size())
+    return fail("--content-type is given " + std::to_string(flow.contentTypes.size()) + " times for " +
+                    std::to_string(flow.select.size()) + " --select: give it once for all, or once for each in turn",
+                2);
 
   SetFromOption("TQOLOER_URL", global.server);
   if (publish->parsed()) SetFromOption("QOLOER_COMMUNITY_ID", flow.community);
