@@ -73,7 +73,7 @@ TEST_F(KorhostFailureTest, EachFailureIsASentenceAndLeavesNothingBehind) {
       {"type not accepted", [](KorhostTest& t) { return UploadOf(t, "part.xyz"); }, none, noFault,
        [](KorhostTest&) { return "the server does not accept .xyz files (korhost types lists what it accepts)"; }, 1},
       {"missing file", [](KorhostTest& t) { return std::vector<std::string>{"upload", t.dir().str() + "/gone.kvmd", "--community", "1001"}; },
-       none, noFault, [](KorhostTest& t) { return "File does not exist: " + t.dir().str() + "/gone.kvmd"; }, 2},
+       none, noFault, [](KorhostTest& t) { return "FILE: File does not exist: " + t.dir().str() + "/gone.kvmd"; }, 2},
       {"server refuses the upload", upload, none,
        [](devserver::DevServer& s) {
          devserver::Fault f;
