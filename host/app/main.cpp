@@ -17,6 +17,7 @@
 #include "host/app/output/KorhostJournal.h"
 #include "host/app/output/KorhostResults.h"
 #include "host/app/flows/KorhostWebCalls.h"
+#include "host/frame/editor/KORFrmAccuracyControls.h"
 #include "host/web/KORLogonCredentials.h"
 
 #ifndef KORHOST_VERSION
@@ -92,6 +93,10 @@ std::string CommandList(CLI::App& app) {
   return text + "\nkorhost COMMAND --help tells a command's options and variables; korhost --help all of them.\n";
 }
 
+constexpr const char* kProductFileHelp =
+    "the file to open: a product file (JSON), or a CAD or mesh file (STEP, IGES, B-rep, STL, OBJ, glTF, glb, PLY, "
+    "3MF), told by its content";
+
 bool ReadPasswordFromStdin(std::string& password) {
   if (!std::getline(std::cin, password)) return false;
   if (!password.empty() && password.back() == '\r') password.pop_back();
@@ -155,18 +160,20 @@ int main(int argc, char** argv) {
   editCmd->add_option("--description", edit.description, "new description");
 
   std::string objectsFile;
+  double tolerance = 0;
   CLI::App* objects = app.add_subcommand("objects", "list what a product file holds: names, types, sizes, and what "
                                                     "share and publish take");
-  objects->add_option("PRODUCT_FILE", objectsFile, "the product file to read")->required()->check(CLI::ExistingFile);
+  objects->add_option("PRODUCT_FILE", objectsFile, kProductFileHelp)->required()->check(CLI::ExistingFile);
   objects->footer("SHARE: the module's share command is offered for the object alone; PUBLISH: the classic command\n"
                   "takes it (the same products, no documents). SIZE: triangles of the whole structure, or the\n"
-                  "document's stored files.");
+                  "document's stored files. Then the tree of each product: its instances, each with the reference\n"
+                  "it places and the triangles below it.");
 
   KorhostFlowChoice flow;
   CLI::App* share = app.add_subcommand("share", "share the selected model or document through the share page in Chromium");
   CLI::App* publish = app.add_subcommand("publish", "publish the selected products with the classic command of the consumer module");
   for (CLI::App* command : {share, publish}) {
-    command->add_option("PRODUCT_FILE", flow.productFile, "the product file to open")->required()->check(CLI::ExistingFile);
+    command->add_option("PRODUCT_FILE", flow.productFile, kProductFileHelp)->required()->check(CLI::ExistingFile);
     command->add_option("--select", flow.select,
                         command == share ? "display name (or identifier) of an object to share; repeatable: each is shared "
                                            "in turn, in one process on the one panel and sign-in"
@@ -181,6 +188,12 @@ int main(int argc, char** argv) {
     command->add_option("--timeout", flow.timeoutSeconds,
                         command == share ? "seconds each share may take (default 120)" : "seconds the whole flow may take (default 120)");
   }
+  for (CLI::App* command : {objects, share, publish})
+    command->add_option("--tolerance", tolerance,
+                        "largest distance, in mm, between the triangles and the surfaces of a STEP, IGES or B-rep "
+                        "model when it is meshed, and the accuracy given to the share command's simplification "
+                        "(default 0.1, the host's 3D accuracy; docs/import.md)")
+        ->check(CLI::Range(0.001, 100.0));
   share->add_option("--platform-instance", flow.platformInstance,
                     "the page's platform instance (server) to share to, as the page lists it (default: the first)");
   share->add_option("--community", flow.community, "community id (default: the page's first)");
@@ -223,6 +236,7 @@ int main(int argc, char** argv) {
     return fail("--title and --description need --publish: the server's media edit that names the item also "
                 "publishes it (without them the item stays untitled and unpublished)", 2);
 
+  if (tolerance > 0) KORFrmSetFixedAccuracy(static_cast<float>(tolerance));
   SetFromOption("TQOLOER_URL", global.server);
   if (publish->parsed()) SetFromOption("QOLOER_COMMUNITY_ID", flow.community);
   SetFromOption("TQOLOER_CAS_URL", global.cas);

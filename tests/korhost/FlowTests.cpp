@@ -156,8 +156,9 @@ TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
       {"no product file",
        {"share", std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle-vault/owners-manual.pdf", "--select", "x"},
        {},
-       "owners-manual.pdf is not a product file: share, publish and objects open a product file (a JSON description "
-       "of products and documents); korhost upload sends a plain file as it is"},
+       "owners-manual.pdf is none of the files share, publish and objects open: product files (JSON), STEP (AP203, "
+       "AP214, AP242), IGES, B-rep (.brep), STL, OBJ, glTF 2.0 (.gltf, .glb), PLY and 3MF; korhost upload sends a "
+       "plain file as it is"},
       {"a choice the page does not offer",
        {"share", kBicycle, "--select", "City bicycle", "--community", "4711"},
        {},
