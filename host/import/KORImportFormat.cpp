@@ -57,7 +57,18 @@ bool LooksLikeObj(std::string_view head) {
   return std::find(std::begin(kKeywords), std::end(kKeywords), head.substr(0, end)) != std::end(kKeywords);
 }
 
-bool LooksLikeGltfJson(std::string_view head) { return head.find("\"asset\"") != std::string_view::npos; }
+// A glTF text has its "asset" beside its scene's lists; a product file has neither.
+bool LooksLikeGltfJson(std::string_view head) {
+  return head.find("\"asset\"") != std::string_view::npos &&
+         (head.find("\"accessors\"") != std::string_view::npos || head.find("\"nodes\"") != std::string_view::npos ||
+          head.find("\"scenes\"") != std::string_view::npos);
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view word) {
+  return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         }) != text.end();
+}
 
 }  // namespace
 
@@ -66,7 +77,7 @@ KORImportFormat KORImportDetectFormat(std::string_view head, unsigned long long 
   if (head.size() >= 12 && head.starts_with("glTF")) return KORImportFormat::Glb;
   if (head.starts_with("PK\x03\x04")) {
     // A zip: 3MF when it says so (its model part, or the extension).
-    if (ext == ".3mf" || head.find("3D/3dmodel.model") != std::string_view::npos) return KORImportFormat::ThreeMf;
+    if (ext == ".3mf" || ContainsNoCase(head, "3D/3dmodel.model")) return KORImportFormat::ThreeMf;
     return KORImportFormat::Unknown;
   }
   // Binary STL: an 80-byte header, a triangle count, 50 bytes a triangle; its header may begin
@@ -83,10 +94,12 @@ KORImportFormat KORImportDetectFormat(std::string_view head, unsigned long long 
   if (text.starts_with("{")) {
     if (ext == ".gltf") return KORImportFormat::Gltf;
     if (ext == ".json") return KORImportFormat::ProductFile;
-    return LooksLikeGltfJson(head.substr(0, 4096)) ? KORImportFormat::Gltf : KORImportFormat::ProductFile;
+    return LooksLikeGltfJson(head) ? KORImportFormat::Gltf : KORImportFormat::ProductFile;
   }
   if (LooksLikeIges(head)) return KORImportFormat::Iges;
   if (LooksLikeObj(head)) return KORImportFormat::Obj;
+  // A binary STL cut short has no content of its own to tell; its reader then says what is wrong.
+  if (ext == ".stl") return KORImportFormat::Stl;
   return KORImportFormat::Unknown;
 }
 
@@ -115,7 +128,7 @@ constexpr FormatNames kNames[] = {
     {KORImportFormat::Stl, "STL", "stl"},
     {KORImportFormat::Obj, "OBJ", "obj"},
     {KORImportFormat::Gltf, "glTF", "gltf"},
-    {KORImportFormat::Glb, "glb", "glb"},
+    {KORImportFormat::Glb, "glTF", "glb"},
     {KORImportFormat::Ply, "PLY", "ply"},
     {KORImportFormat::ThreeMf, "3MF", "3mf"},
 };

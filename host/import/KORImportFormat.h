@@ -24,7 +24,7 @@ KORImportFormat KORImportDetectFormat(std::string_view head, unsigned long long 
 // Reads the head of the file itself; Unknown when it cannot be read.
 KORImportFormat KORImportDetectFileFormat(const std::string& path);
 
-// "STEP", "IGES", "B-rep", "STL", "OBJ", "glTF", "glb", "PLY", "3MF", "product file".
+// "STEP", "IGES", "B-rep", "STL", "OBJ", "glTF" (both forms), "PLY", "3MF", "product file".
 const char* KORImportFormatName(KORImportFormat format);
 // The name used on the importer's command line and back ("step", "iges", ...); Unknown for any other.
 const char* KORImportFormatKey(KORImportFormat format);

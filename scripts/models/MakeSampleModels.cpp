@@ -338,6 +338,7 @@ int main(int argc, char** argv) {
   for (const bool binary : {true, false}) {
     const std::string path = base + (binary ? ".glb" : ".gltf");
     RWGltf_CafWriter gltf(path.c_str(), binary);
+    gltf.SetNodeNameFormat(RWMesh_NameFormat_ProductOrInstance);  // a nameless instance by its part
     gltf.ChangeCoordinateSystemConverter().SetInputLengthUnit(0.001);  // the model is in millimetres
     gltf.ChangeCoordinateSystemConverter().SetInputCoordinateSystem(RWMesh_CoordinateSystem_Zup);
     check(gltf.Perform(doc, info, Message_ProgressRange()), path);

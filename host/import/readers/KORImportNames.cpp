@@ -20,10 +20,12 @@ std::size_t Utf8Length(const unsigned char* s, std::size_t left) {
   return n;
 }
 
-// No name, or only the number a reader puts where the file has no name (the STEP reader gives
-// a nameless occurrence its identifier, "7"; 3MF objects are numbered).
+// No name, only the number a reader puts where the file has no name (the STEP reader gives a
+// nameless occurrence its identifier, "7"; 3MF objects are numbered), or the label the CAD
+// kernel's writers give a nameless node ("=>[0:1:1:5]").
 bool IsBlank(const std::string& name) {
-  return name.find_first_not_of(" \t") == std::string::npos || name.find_first_not_of("0123456789") == std::string::npos;
+  return name.find_first_not_of(" \t") == std::string::npos || name.find_first_not_of("0123456789") == std::string::npos ||
+         name.starts_with("=>[");
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ bool ReadStep(const std::string& path, Handle(TDocStd_Document) document, std::s
   reader.ChangeReader().FileUnits(lengths, angles, solids);
   units = CadUnits(lengths.IsEmpty() ? "" : lengths.First().ToCString());
   if (!reader.Transfer(document)) {
-    problem = "the CAD kernel found no shape it could read in it";
+    problem = "the CAD kernel found no shape it could read in this STEP file";
     return false;
   }
   return true;
@@ -111,7 +111,7 @@ bool ReadIges(const std::string& path, Handle(TDocStd_Document) document, std::s
   const Handle(TCollection_HAsciiString) unit = model.IsNull() ? nullptr : model->GlobalSection().UnitName();
   units = CadUnits(unit.IsNull() ? "" : unit->ToCString());
   if (!reader.Transfer(document)) {
-    problem = "the CAD kernel found no shape it could read in it";
+    problem = "the CAD kernel found no shape it could read in this IGES file";
     return false;
   }
   return true;
@@ -162,7 +162,33 @@ bool ReadGltf(const std::string& path, bool binary, Handle(TDocStd_Document) doc
   return ReadMeshFile(reader, path, document, "glTF", problem);
 }
 
+// The STL reader takes what it can of a file cut short; a cut file is refused here instead: a
+// binary one's size must be what its triangle count says, an ASCII one must end its solid.
+bool StlIsWhole(const std::string& path, std::string& problem) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  const std::string head = Head(path, 84);
+  if (ec || head.size() < 84) {
+    problem = "this STL file is cut short (it has no room for its header)";
+    return false;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+  const unsigned long long triangles = bytes[80] | bytes[81] << 8 | bytes[82] << 16 | static_cast<unsigned long long>(bytes[83]) << 24;
+  if (size == 84 + 50 * triangles) return true;
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(size > 512 ? size - 512 : 0));
+  const std::string tail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (head.starts_with("solid") && tail.find("endsolid") != std::string::npos) return true;
+  problem = head.starts_with("solid") ? "this ASCII STL file is cut short (its solid never ends)"
+                                      : "this binary STL file is cut short or damaged: its header announces " +
+                                            std::to_string(triangles) + " triangles, which take " +
+                                            std::to_string(84 + 50 * triangles) + " bytes, and it has " +
+                                            std::to_string(size);
+  return false;
+}
+
 bool ReadStl(const std::string& path, KORPLMProductDraft& draft, std::string& problem) {
+  if (!StlIsWhole(path, problem)) return false;
   // Coincident corners of neighbouring triangles become one vertex.
   const Handle(Poly_Triangulation) triangles = RWStl::ReadFile(path.c_str(), M_PI / 2.0, Message_ProgressRange());
   if (triangles.IsNull() || triangles->NbTriangles() == 0) {
@@ -259,10 +285,11 @@ bool KORImportRead(const std::string& path, KORImportFormat format, const KORImp
     else
       read = ReadWithKernel(path, format, options, product, problem);
   } catch (const Standard_Failure& failure) {
-    problem = std::string("the CAD kernel stopped reading it (") + failure.GetMessageString() + ")";
+    problem = std::string("the CAD kernel stopped reading this ") + KORImportFormatName(format) + " file (" +
+              failure.GetMessageString() + "): it is damaged or cut short";
     read = false;
   } catch (const std::exception& failure) {
-    problem = std::string("reading it failed (") + failure.what() + ")";
+    problem = std::string("reading this ") + KORImportFormatName(format) + " file failed (" + failure.what() + ")";
     read = false;
   }
   if (!read) {
@@ -273,10 +300,8 @@ bool KORImportRead(const std::string& path, KORImportFormat format, const KORImp
   for (const KORPLMDraftReference& reference : product.Draft.References)
     if (reference.Mesh) triangles += reference.Mesh->TriangleCount();
   if (triangles == 0) {
-    problem = "it holds no surface to share (not one triangle" + std::string(format == KORImportFormat::Step ||
-                                                                              format == KORImportFormat::Iges
-                                                                          ? ", not one solid or face)"
-                                                                          : ")");
+    problem = std::string("this ") + KORImportFormatName(format) +
+              " file holds no surface to share (not one triangle): it is empty, damaged or cut short";
     product = {};
     return false;
   }
