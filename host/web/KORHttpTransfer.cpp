@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "host/system/KOREventLoop.h"
+#include "host/system/KORWorkStop.h"
 #include "host/web/KORHttpAnswerReader.h"
 #include "host/web/KORHttpRedirect.h"
 #include "host/web/KORHttpSettings.h"
@@ -78,6 +79,10 @@ struct Transfer {
     auto* t = static_cast<Transfer*>(user);
     const KORHttpRequest& q = t->request;
     if (q.cancel && q.cancel->load()) return 1;
+    if (KORWorkStop::Requested()) {
+      t->cancelledByHook = true;
+      return 1;
+    }
     if (q.interactive) {
       KOREventLoop& loop = KOREventLoop::Main();
       if (loop.IsLoopThread()) {
@@ -261,6 +266,7 @@ KORHttpResponse KORHttpPerform(const KORHttpRequest& request, bool journal) {
     response.exchange.finalAddress = KORHttpJournal::MaskAddress(response.finalAddress);
     response.exchange.redirects = redirects;
     response.exchange.bytesSent = bytesSent;
+    response.exchange.bodyBytes = request.bodyLength;
     if (!error.empty()) {
       // What a failed transfer read goes at once.
       response.answered = false;

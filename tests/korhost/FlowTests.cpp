@@ -258,7 +258,7 @@ TEST_F(KorhostFlowTest, EndingSignalsCloseTheBrowserAndRemoveItsProfileAsCtrlCDo
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     const KorhostRun run = sharesUntilThePageIsReady(sig);
-    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_EQ(run.exitStatus, 130) << run.err;
     EXPECT_THAT(run.err, HasSubstr("korhost: error: "));
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(BrowserFolders(tmp).empty()) << "the profile is removed";

@@ -133,7 +133,8 @@ bool KorhostHostSession::Offers(const std::string& header) {
 }
 
 KorhostHostSession::~KorhostHostSession() {
-  KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(5));
+  // A command the flow saw end is gone by now; one that outlived its flow gets a moment more.
+  KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(1));
   if (_Menu) _Menu->Release();
   KORFrmHostControls::RemoveAllComponents();
   KORFrmSetCurrentEditor(nullptr);
