@@ -56,7 +56,10 @@ const std::vector<KorhostVariable>& KorhostVariables() {
        "0, FALSE or NO: the share panel off and the classic publish command on (publish sets 0 for itself)",
        {"share", "objects"}},
       {{"KOR_URL_VIEWER"}, "kind of the share panel's viewer (korhost's default: chromium)", {"share"}},
-      {{"KOR_CHROMIUM"}, "the chromium program of the share panel (default: chromium on the PATH)", {"share"}},
+      {{"KOR_CHROMIUM"},
+       "the chromium program of the share panel (default on the PATH: chromium-headless-shell for a headless "
+       "share when installed, else and for --show chromium)",
+       {"share"}},
       {{"PATH", "TMPDIR"}, "where chromium is found; where its temporary profile goes", {"share"}},
       {{"KOR_BROWSER_USER"},
        "user the browser runs as, with its sandbox, when korhost runs as root (default nobody)",
