@@ -45,6 +45,13 @@ const std::vector<KorhostVariable>& KorhostVariables() {
        "folders the modules are loaded from, separated by ':' (default: the folder of the host library)",
        {KORHOST_MODULE}},
       {{"KOR_RESOURCES"}, "folder of message catalogs and component description files", {KORHOST_MODULE}},
+      {{"KOR_IMPORT_TIMEOUT"},
+       "seconds a CAD or mesh file may take to be read and meshed before korhost stops its importer (600)",
+       {KORHOST_MODULE}},
+      {{"KOR_IMPORTER"},
+       "the importer korhost runs for a CAD or mesh file, in a process of its own (default: korimport beside "
+       "korhost)",
+       {KORHOST_MODULE}},
       {{"_QOLO_ACTIVATE_NEW_UI"},
        "0, FALSE or NO: the share panel off and the classic publish command on (publish sets 0 for itself)",
        {"share", "objects"}},
