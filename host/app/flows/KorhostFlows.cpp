@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@
 #include "host/app/flows/KorhostHostSession.h"
 #include "host/app/flows/KorhostInterrupt.h"
 #include "host/app/flows/KorhostNoticeWindows.h"
+#include "host/app/flows/KorhostOpen.h"
 #include "host/app/output/KorhostOutcome.h"
 #include "host/app/flows/KorhostPagePlayer.h"
 #include "host/app/output/KorhostPrintable.h"
@@ -25,6 +27,7 @@
 #include "host/frame/menus/KORFrmMenu.h"
 #include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
 #include "host/plm/KORPLMObjectSummary.h"
+#include "host/plm/KORPLMSession.h"
 #include "host/system/KOREventLoop.h"
 
 namespace {
@@ -256,6 +259,7 @@ int ShareOne(ShareRun& run, const std::string& name) {
     fields["exit_status"] = 1;
   }
   results.Add(fields, "media id: " + frame.mediaId + "\nmedia address: " + address + "\n");
+  if (choice.open) KorhostOpenInBrowser(journal, address);
   return named ? 0 : 1;
 }
 
@@ -423,5 +427,18 @@ int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, c
                             KorhostPadded(object.kind, 11) + " " + KorhostPadded(shareText, 5) + " " +
                             KorhostPadded(publishText, 7) + " " + size + "\n");
   }
+  return 0;
+}
+
+int KorhostRunObjectNames(const std::string& productFile, const KorhostResults& results) {
+  std::string message;
+  if (KORPLMSession::OpenFile(productFile, message) < 0) {
+    KorhostFail("cannot open the product file " + productFile + ": " + message);
+    return 1;
+  }
+  std::set<std::string> seen;
+  for (const auto& object : KORPLMSummarizeObjects())
+    if (seen.insert(object.name).second) results.Add({{"name", object.name}}, object.name + "\n");
+  KORPLMSession::Close();
   return 0;
 }
