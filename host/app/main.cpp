@@ -27,6 +27,7 @@
 #include "host/app/output/KorhostExplain.h"
 #include "host/app/output/KorhostJournal.h"
 #include "host/app/output/KorhostResults.h"
+#include "host/frame/editor/KORFrmAccuracyControls.h"
 #include "host/web/KORLogonCredentials.h"
 
 namespace {
@@ -82,7 +83,7 @@ std::map<std::string, std::string> GivenSettings(const KorhostCommands& commands
   if (commands.share->parsed() || commands.publish->parsed()) given["community"] = choices.flow.community;
   if (commands.upload->parsed()) given["community"] = choices.upload.community;
   if (commands.edit->parsed()) given["community"] = choices.edit.community;
-  if (commands.share->parsed()) given["content-type"] = choices.flow.contentType;
+  if (commands.share->parsed() && !choices.flow.contentTypes.empty()) given["content-type"] = choices.flow.contentTypes.front();
   return given;
 }
 
@@ -90,7 +91,8 @@ std::map<std::string, std::string> GivenSettings(const KorhostCommands& commands
 std::string TakeCommunity(const KorhostCommands& commands, KorhostChoices& choices, const KorhostSettings& settings) {
   const std::string community = settings.Value("community");
   if (commands.share->parsed() || commands.publish->parsed()) choices.flow.community = community;
-  if (commands.share->parsed()) choices.flow.contentType = settings.Value("content-type");
+  if (commands.share->parsed() && choices.flow.contentTypes.empty() && !settings.Value("content-type").empty())
+    choices.flow.contentTypes = {settings.Value("content-type")};
   for (auto [command, target] : {std::pair{commands.upload, &choices.upload.community},
                                  std::pair{commands.edit, &choices.edit.community}}) {
     if (!command->parsed()) continue;
@@ -146,6 +148,23 @@ int main(int argc, char** argv) {
       (!flow.naming.title.empty() || !flow.naming.description.empty()))
     return fail("--title and --description need --publish: the server's media edit that names the item also "
                 "publishes it (without them the item stays untitled and unpublished)", 2);
+
+  if (commands.edit->parsed()) {
+    const bool title = commands.edit->get_option("--title")->count() > 0;
+    const bool description = commands.edit->get_option("--description")->count() > 0;
+    if (!title || !description)
+      return fail(std::string("korhost edit needs ") +
+                      (!title && !description ? "--title and --description" : !title ? "--title" : "--description") +
+                      ": the server's edit sets the type, the title and the description together, so a value "
+                      "left out would be emptied (--title \"\" empties the title on purpose)",
+                  2);
+  }
+  if (commands.share->parsed() && flow.contentTypes.size() > 1 && flow.contentTypes.size() != flow.select.size())
+    return fail("--content-type is given " + std::to_string(flow.contentTypes.size()) + " times for " +
+                    std::to_string(flow.select.size()) + " --select: give it once for all, or once for each in turn",
+                2);
+
+  if (choices.tolerance > 0) KORFrmSetFixedAccuracy(static_cast<float>(choices.tolerance));
 
   // Option > variable > profile > default, for every setting; the profile sets the variables of
   // the run that the environment does not set.

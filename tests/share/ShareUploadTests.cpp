@@ -1,8 +1,11 @@
 // StartUpload against the real devserver: the exported model and the document copy, the login,
 // the extension and size checks, the refusal, the completion call and what reaches the server.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
+#include <csignal>
+#include <functional>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -324,28 +327,60 @@ TEST_F(ShareDocumentsChild, UnsupportedOrMissingFileIsRefusedAtTheStart) {
   }
 }
 
-TEST_F(ShareDocumentsChild, FailedCopyUploadsNothingAndDeletesNothing) {
-  // A link of the document's name already in the folder: the copy will not write through it,
-  // and what it points to is neither uploaded nor is the link deleted.
+TEST_F(ShareDocumentsChild, AFailedCopyEndsTheShareAtOnceAndLeavesNothing) {
+  // A link of the document's name already in the folder (the copy will not write through it,
+  // and what it points to is neither uploaded nor is the link deleted), a folder that is not
+  // there, and a disk that fills up part way through the 12 MB file.
   TempDir elsewhere;
   const std::string other = elsewhere.write("other.pdf", "someone else's file");
-  std::filesystem::create_symlink(other, Temp().path() / "big.pdf");
-  Start(Strings{"doc-big"});
-  const std::size_t logins = Count("/api/passport/login");
-  StartUpload(community(), "1001", "document");
-  EXPECT_GT(Count("/api/passport/login"), logins) << "the login comes before the file check" << Trace();
-  EXPECT_EQ(Count(kUpload), 0u) << Trace();
-  EXPECT_TRUE(Notices().empty()) << "the file check fails silently";
-  EXPECT_TRUE(std::filesystem::is_symlink(Temp().path() / "big.pdf"));
-  EXPECT_EQ(ReadFile(other), "someone else's file");
-  std::filesystem::remove(Temp().path() / "big.pdf");
-  Notify("CancelShare=");
-  EXPECT_TRUE(CommandEnds());
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::function<void()> undo;
+  };
+  rlimit unlimited{};
+  getrlimit(RLIMIT_FSIZE, &unlimited);
+  const std::vector<Case> cases = {
+      {"a link in the way", [&] { std::filesystem::create_symlink(other, Temp().path() / "big.pdf"); },
+       [&] {
+         EXPECT_TRUE(std::filesystem::is_symlink(Temp().path() / "big.pdf"));
+         EXPECT_EQ(ReadFile(other), "someone else's file");
+         std::filesystem::remove(Temp().path() / "big.pdf");
+       }},
+      {"no such folder", [&] { SetEnv("KORTemp", (Temp().path() / "missing").string()); },
+       [&] { SetEnv("KORTemp", Temp().str()); }},
+      {"the disk full at 1 MiB",
+       [&] {
+         signal(SIGXFSZ, SIG_IGN);
+         rlimit small = unlimited;
+         small.rlim_cur = 1 << 20;
+         setrlimit(RLIMIT_FSIZE, &small);
+       },
+       [&] {
+         setrlimit(RLIMIT_FSIZE, &unlimited);
+         EXPECT_EQ(Files(Temp().path()), Strings{}) << "the part copied is removed";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KORFrmTestControls::Reset();
+    Start(Strings{"doc-big"});
+    const std::size_t logins = Count("/api/passport/login");
+    c.arrange();
+    StartUpload(community(), "1001", "document");
+    c.undo();
+    EXPECT_EQ(Notices(), Strings{Notice("ErrorDocumentCopyTitle", "ErrorDocumentCopyMessage")});
+    EXPECT_EQ(Count("/api/passport/login"), logins) << "no sign-in for a file that is not there" << Trace();
+    EXPECT_EQ(Count(kUpload), 0u) << Trace();
+    EXPECT_TRUE(PageCalls().empty());
+    Notify("CancelShare=");
+    EXPECT_TRUE(CommandEnds());
+  }
 }
 
 TEST(ShareDocuments, RunInChildProcesses) {
   for (const char* name : {"SizeAndExtensionChecks", "UnsupportedOrMissingFileIsRefusedAtTheStart",
-                           "FailedCopyUploadsNothingAndDeletesNothing"}) {
+                           "AFailedCopyEndsTheShareAtOnceAndLeavesNothing"}) {
     const ChildResult child = RunTestInChild(std::string("ShareDocumentsChild.") + name);
     EXPECT_EQ(child.exitStatus, 0) << name << "\n" << child.output;
     EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << name << "\n" << child.output;

@@ -29,6 +29,7 @@ struct KorhostChoices {
   bool objectNames = false;  // objects --names
   bool configProfiles = false;  // config --profiles
   std::string shell;            // completion
+  double tolerance = 0;      // objects, share, publish: the B-rep meshing accuracy (0: the host's)
   KorhostFlowChoice flow;    // share and publish
   std::vector<std::string> helpTopic;
   bool helpManual = false;  // help --man
