@@ -15,6 +15,7 @@
 #include "host/frame/viewers/chromium/KORChromiumProgram.h"
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/e2e/SharePageFixture.h"
+#include "tests/support/BoundedWait.h"
 #include "tests/support/SampleProduct.h"
 #include "tests/support/EventLoopPump.h"
 #include "tests/support/TestServers.h"
@@ -252,9 +253,7 @@ TEST_F(ShareInChromium, ThePageOrItsBrowserGoingDuringTheUploadEndsTheCommand) {
     // once the token was fetched (the upload follows it at once and is held by the server).
     std::atomic<bool> killed{false};
     std::thread killer([&] {
-      const auto until = std::chrono::steady_clock::now() + kFlowLimit;
-      while (server().countRequests("/api/index/tk") == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      WaitUntil("the token fetch", [&] { return server().countRequests("/api/index/tk") > 0; }, kFlowLimit);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       for (pid_t pid : victims) ::kill(pid, SIGKILL);
       killed = true;

@@ -17,6 +17,7 @@
 
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/korhost/KorhostFixture.h"
+#include "tests/support/BoundedWait.h"
 
 using testing::HasSubstr;
 
@@ -104,10 +105,8 @@ TEST_F(KorhostFlowTest, SeveralSharesInOneProcessOnOnePanel) {
   EXPECT_EQ(Count(run.err, "browser started"), 1u) << run.err;
   EXPECT_EQ(server().countRequests("/cas/login"), 2u) << "the form, then its POST, once";
   // korhost did not wait for the browser's end; its profile goes soon after.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!std::filesystem::is_empty(tmp) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the browser's profile and its folders are removed";
+  EXPECT_TRUE(WaitUntil("the removal of the browser's profile and its folders",
+                        [&] { return std::filesystem::is_empty(tmp); }, ForLoad(std::chrono::seconds(30))));
 }
 
 TEST_F(KorhostFlowTest, AFailedShareAmongSeveralLeavesTheOthersTheirOwnOutcome) {
@@ -274,10 +273,8 @@ TEST_F(KorhostFlowTest, EndingSignalsCloseTheBrowserAndRemoveItsProfileAsCtrlCDo
   EXPECT_EQ(next.exitStatus, 0) << next.err;
   EXPECT_FALSE(std::filesystem::exists(left[0]));
   // After a share korhost does not wait for its browser's end: the folder goes soon after.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!BrowserFolders(tmp).empty() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(BrowserFolders(tmp).empty());
+  EXPECT_TRUE(WaitUntil("the removal of the browser's folder", [&] { return BrowserFolders(tmp).empty(); },
+                        ForLoad(std::chrono::seconds(30))));
 }
 
 TEST_F(KorhostFlowTest, NoProcessOfKorhostOutlivesItForLong) {
