@@ -51,14 +51,38 @@ class OpenFile {
 HRESULT KORLUMBuildMultipartBody(const KORUnicodeString& boundary, const KORUnicodeString& filePath,
                                  const KORListValKORUnicodeString& names, const KORListValKORUnicodeString& values,
                                  int& length, char*& body) {
-  if (values.Size() < names.Size()) return E_INVALIDARG;
+  std::string why;
+  return KORLUMBuildMultipartBody(boundary, filePath, names, values, length, body, why);
+}
+
+HRESULT KORLUMBuildMultipartBody(const KORUnicodeString& boundary, const KORUnicodeString& filePath,
+                                 const KORListValKORUnicodeString& names, const KORListValKORUnicodeString& values,
+                                 int& length, char*& body, std::string& why) {
+  if (values.Size() < names.Size()) {
+    why = "fewer field values than names";
+    return E_INVALIDARG;
+  }
   const std::string delimiter = "\r\n--" + boundary.Utf8();
   for (int i = 1; i <= names.Size(); ++i)
-    if (HoldsDelimiter(values[i].Utf8(), delimiter)) return E_FAIL;
+    if (HoldsDelimiter(values[i].Utf8(), delimiter)) {
+      why = "the value of the field \"" + names[i].Utf8() +
+            "\" holds the delimiter line of the request body, so the server would read other fields than were meant";
+      return E_FAIL;
+    }
   const OpenFile file(filePath);
-  if (!file.get()) return E_FAIL;
+  if (!file.get()) {
+    why = "the file " + filePath.Utf8() + " cannot be opened";
+    return E_FAIL;
+  }
   std::uint64_t fileSize = 0;
-  if (KORFSize(file.get(), &fileSize) < 0 || fileSize == 0) return E_FAIL;
+  if (KORFSize(file.get(), &fileSize) < 0) {
+    why = "the size of the file " + filePath.Utf8() + " cannot be read";
+    return E_FAIL;
+  }
+  if (fileSize == 0) {
+    why = "the file " + filePath.Utf8() + " is empty; the server takes no empty file";
+    return E_FAIL;
+  }
 
   KORUnicodeString directory;
   KORUnicodeString fileName;
@@ -84,7 +108,10 @@ HRESULT KORLUMBuildMultipartBody(const KORUnicodeString& boundary, const KORUnic
 
   // The length is a 32-bit count: a body of 2 GiB or more is refused.
   const std::uint64_t total = headBytes.length() + fileSize + tailBytes.length();
-  if (fileSize > static_cast<std::uint64_t>(INT_MAX) || total > static_cast<std::uint64_t>(INT_MAX)) return E_FAIL;
+  if (fileSize > static_cast<std::uint64_t>(INT_MAX) || total > static_cast<std::uint64_t>(INT_MAX)) {
+    why = "the file " + filePath.Utf8() + " is too large: an upload takes less than 2 GiB";
+    return E_FAIL;
+  }
 
   // The file is read once, straight into the body, so it is held in memory once. Every byte of
   // the buffer is written (head, file, tail, terminating zero), so it needs no zero-filling.
@@ -98,10 +125,16 @@ HRESULT KORLUMBuildMultipartBody(const KORUnicodeString& boundary, const KORUnic
   std::memcpy(at, headBytes.asChar(), headBytes.length());
   at += headBytes.length();
   std::size_t read = 0;
-  if (KORFRead(file.get(), at, static_cast<std::size_t>(fileSize), &read) < 0 || read != fileSize ||
-      HoldsDelimiter(std::string_view(at, static_cast<std::size_t>(fileSize)), delimiter)) {
+  if (KORFRead(file.get(), at, static_cast<std::size_t>(fileSize), &read) < 0 || read != fileSize) {
     // A failed or short read (the file changed meanwhile) would send other bytes than the file's.
     ::operator delete(buffer);
+    why = "the file " + filePath.Utf8() + " could not be read whole (did it change while it was read?)";
+    return E_FAIL;
+  }
+  if (HoldsDelimiter(std::string_view(at, static_cast<std::size_t>(fileSize)), delimiter)) {
+    ::operator delete(buffer);
+    why = "the file " + filePath.Utf8() +
+          " holds the delimiter line of the request body, so the server would store only the part before it";
     return E_FAIL;
   }
   at += fileSize;

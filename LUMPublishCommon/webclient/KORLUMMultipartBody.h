@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include <LUMPublishCommon/platform/KORListValKORUnicodeString.h>
 #include <LUMPublishCommon/platform/KORResult.h>
 #include <LUMPublishCommon/platform/KORUnicodeString.h>
@@ -14,3 +16,7 @@
 HRESULT KORLUMBuildMultipartBody(const KORUnicodeString& boundary, const KORUnicodeString& filePath,
                                  const KORListValKORUnicodeString& names, const KORListValKORUnicodeString& values,
                                  int& length, char*& body);
+// The same, with a sentence in `why` on each failure.
+HRESULT KORLUMBuildMultipartBody(const KORUnicodeString& boundary, const KORUnicodeString& filePath,
+                                 const KORListValKORUnicodeString& names, const KORListValKORUnicodeString& values,
+                                 int& length, char*& body, std::string& why);

@@ -5,6 +5,7 @@
 #include <LUMPublishCommon/platform/KORSysFiles.h>
 
 #include "LUMPublishCommon/webclient/KORLUMHttpAnswer.h"
+#include "LUMPublishCommon/webclient/KORLUMMultipartBody.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
 #include "LUMPublishCommon/webclient/KORLUMSessionHeaders.h"
 #include "LUMPublishCommon/webclient/KORLUMUploadAnswer.h"
@@ -14,26 +15,18 @@ namespace {
 constexpr const char* kAddMediaPath = "api/media/addmedia/include_documents/true";
 constexpr const char* kBoundary = "-----------------------------143161009426147";
 
-// Reads a "200" answer; without a body it is a failure.
-HRESULT ReadUploadAnswer(KORHttpClient& client, KORUnicodeString& mediaId, KORUnicodeString& mediaType,
-                         KORUnicodeString& message) {
-  std::uint64_t size = 0;
-  char* raw = nullptr;
-  const bool downloaded = client.Download(&size, &raw) == 0;
-  const KORLUMHttpBuffer answer(raw);
-  if (!downloaded || !answer || size == 0) return E_FAIL;
-  return KORLUMReadUploadAnswer(KORUnicodeString(answer.get()), mediaId, mediaType, message);
-}
-
 }  // namespace
 
 HRESULT KORLUMQoLoServices::AddMediaSync(const KORUnicodeString& communityId, const KORUnicodeString& filePath,
                                          const KORUnicodeString& title, const KORUnicodeString& description,
                                          const KORUnicodeString& contentKind, KORUnicodeString& mediaId,
                                          KORUnicodeString& mediaType, KORUnicodeString& message) {
-  if (_ServerURL.IsEmpty()) return E_INVALIDARG;
-  if (KORFileAccess(filePath.ConvertToChar(), 4) < 0) return E_INVALIDARG;
-  if (communityId.IsEmpty()) return E_INVALIDARG;
+  BeginCall();
+  if (_ServerURL.IsEmpty()) return Failed(E_INVALIDARG, kKORLUMNoServerText);
+  if (KORFileAccess(filePath.ConvertToChar(), 4) < 0)
+    return Failed(E_INVALIDARG, "the file " + filePath.Utf8() + " cannot be read (missing, not a plain file, or not "
+                                "readable by this user)");
+  if (communityId.IsEmpty()) return Failed(E_INVALIDARG, "no community id: the upload needs the community to post in");
   if (_Token.IsEmpty() && Login(0) < 0) return E_FAIL;
 
   const KORUnicodeString boundary(kBoundary);
@@ -54,12 +47,17 @@ HRESULT KORLUMQoLoServices::AddMediaSync(const KORUnicodeString& communityId, co
 
   int length = 0;
   char* raw = nullptr;
-  if (CreateWebFormString(boundary, filePath, names, values, length, raw) < 0 || !raw) return E_FAIL;
+  std::string why;
+  if (KORLUMBuildMultipartBody(boundary, filePath, names, values, length, raw, why) < 0)
+    return Failed(E_FAIL, "nothing was sent: " + why);
+  if (!raw)
+    return Failed(E_FAIL, "nothing was sent: no memory for a request body of " + std::to_string(length) + " bytes");
   const KORLUMHttpBuffer body(raw);
 
   KORHttpClient client(nullptr, 1, 1);
   const std::string address = _ServerURL.Utf8() + kAddMediaPath;
-  if (client.OpenRequest("POST", address.c_str(), KORHttpClient::FlagKeepConnection, nullptr) != 0) return E_ABORT;
+  if (client.OpenRequest("POST", address.c_str(), KORHttpClient::FlagKeepConnection, nullptr) != 0)
+    return Failed(E_ABORT, "the request to " + address + " could not be prepared");
   const KORUnicodeString lines[] = {
       KORLUMSessionTokenLine(_Token),
       KORUnicodeString(kKORLUMNoCacheLine),
@@ -69,10 +67,32 @@ HRESULT KORLUMQoLoServices::AddMediaSync(const KORUnicodeString& communityId, co
   for (const KORUnicodeString& line : lines) client.AddRequestHeaders(line.ConvertToChar(), KORHttpClient::FlagCoalesceWithComma);
 
   HRESULT answer = E_FAIL;
-  if (client.SendRequest(body.get(), static_cast<std::uint64_t>(length)) == 0) {
-    const KORLUMHeaderAnswer status = KORLUMQueryResponse(client, KORHttpClient::QueryStatusCode, nullptr);
-    if (status.Queried && !status.Value.empty() && status.Value == "200")
-      answer = ReadUploadAnswer(client, mediaId, mediaType, message);
+  if (client.SendRequest(body.get(), static_cast<std::uint64_t>(length)) != 0) {
+    Failed(E_FAIL, KORLUMNoAnswerText(address));
+  } else if (const KORLUMHeaderAnswer status = KORLUMQueryResponse(client, KORHttpClient::QueryStatusCode, nullptr);
+             !status.Queried || status.Value != "200") {
+    Failed(E_FAIL, address + " answered " + KORLUMStatusText(client) + ", not 200: no media item was confirmed");
+  } else {
+    std::uint64_t size = 0;
+    char* rawAnswer = nullptr;
+    const bool downloaded = client.Download(&size, &rawAnswer) == 0;
+    const KORLUMHttpBuffer text(rawAnswer);
+    if (!downloaded || !text || size == 0) {
+      Failed(E_FAIL, address + " answered 200 without a body: no media item was confirmed");
+    } else {
+      const KORUnicodeString received(text.get());
+      answer = KORLUMReadUploadAnswer(received, mediaId, mediaType, message);
+      KORUnicodeString code;
+      if (answer >= 0) {
+        KORLUMReadResultMessage(received, _ServerMessage);
+      } else if (KORLUMReadRefusal(received, code, _ServerMessage)) {
+        Failed(E_FAIL, "the community server refused the upload" +
+                           (_ServerMessage.IsEmpty() ? " (error code " + code.Utf8() + ", no message)"
+                                                     : ": " + _ServerMessage.Utf8()));
+      } else {
+        Failed(E_FAIL, "the answer of " + address + " held no result: no media item was confirmed");
+      }
+    }
   }
   client.CloseRequest();
   return answer;

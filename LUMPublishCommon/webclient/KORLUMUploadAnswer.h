@@ -8,3 +8,12 @@
 // is a failure. An output is written only when the answer holds its member.
 HRESULT KORLUMReadUploadAnswer(const KORUnicodeString& answer, KORUnicodeString& mediaId,
                                KORUnicodeString& mediaType, KORUnicodeString& message);
+
+// Whether a "200" answer of the media services is the server's refusal: a JSON object holding
+// "errorcode" and no "result". `message` then becomes its "errormsg" when present and `code` the
+// text of its "errorcode"; neither is written otherwise.
+bool KORLUMReadRefusal(const KORUnicodeString& answer, KORUnicodeString& code, KORUnicodeString& message);
+
+// The "message" of a successful answer ("result" holding "message"); false, `message` unchanged,
+// when the answer holds none.
+bool KORLUMReadResultMessage(const KORUnicodeString& answer, KORUnicodeString& message);

@@ -1,7 +1,8 @@
-// The module's reader of the upload answer on any body: success exactly for an object holding
-// "result", each output written only when the answer holds its member and then with its text
-// (numbers as their decimal text),
-// nothing but the message written on failure.
+// The module's readers of the media answers on any body. The upload's: success exactly for an
+// object holding "result", each output written only when the answer holds its member and then
+// with its text (numbers as their decimal text), nothing but the message written on failure.
+// The refusal's: exactly an object holding "errorcode" and no "result", with its code and
+// "errormsg".
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const json* top = root ? &*root : nullptr;
   const json* result = MemberOf(top, "result");
   FuzzCheck(read == (result ? S_OK : E_FAIL), "answer code differs from what the body holds");
+
+  KORUnicodeString code = kUnset, refusal = kUnset, resultMessage = kUnset;
+  const bool refused = KORLUMReadRefusal(answer, code, refusal);
+  const json* errorCode = MemberOf(top, "errorcode");
+  FuzzCheck(refused == (!result && errorCode), "refusal read where the body holds none, or missed");
+  FuzzCheck(code.Utf8() == Expected(refused ? errorCode : nullptr), "refusal code is not the answer's");
+  FuzzCheck(refusal.Utf8() == Expected(refused ? MemberOf(top, "errormsg") : nullptr),
+            "refusal message is not the answer's errormsg");
+  const json* successMessage = MemberOf(result, "message");
+  FuzzCheck(KORLUMReadResultMessage(answer, resultMessage) == (successMessage != nullptr) &&
+                resultMessage.Utf8() == Expected(successMessage),
+            "result message is not the answer's");
 
   if (result) {
     const json* uploaded = MemberOf(result, "mediaUploaded");
