@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "LUMPublishCommon/webclient/KORLUMClientTrace.h"
+
 KORLUMHeaderAnswer KORLUMQueryResponse(KORHttpClient& client, unsigned long query, const char* name) {
   KORLUMHeaderAnswer answer;
   char* raw = nullptr;
@@ -21,7 +23,10 @@ bool KORLUMGetAnswered(KORHttpClient& client, const std::string& address, std::s
   int length = 0;
   int extra = 0;
   // Only the status and headers count here: without a body buffer the client keeps no body.
+  KORLUMTraceRequest("GET", address);
   const bool answered = client.Get(address.c_str(), 1, nullptr, &length, &extra) == 0;
+  if (answered) KORLUMTraceStatus(client);
+  else KORLUMTraceNoAnswer(address);
   if (answered && KORLUMLastStatusIsSuccess(client)) return true;
   if (why) *why = answered ? address + " answered " + KORLUMStatusText(client) : KORLUMNoAnswerText(address);
   return false;

@@ -3,6 +3,7 @@
 
 #include <LUMPublishCommon/platform/KORHttpClient.h>
 
+#include "LUMPublishCommon/webclient/KORLUMClientTrace.h"
 #include "LUMPublishCommon/webclient/KORLUMFormEncoding.h"
 #include "LUMPublishCommon/webclient/KORLUMHttpAnswer.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
@@ -47,15 +48,22 @@ HRESULT KORLUMQoLoServices::EditMediaSync(const KORUnicodeString& communityId, c
       KORUnicodeString(kKORLUMAcceptJsonUtf8Line),
       KORUnicodeString("Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\n"),
   };
-  for (const KORUnicodeString& line : lines) client.AddRequestHeaders(line.ConvertToChar(), KORHttpClient::FlagCoalesceWithComma);
+  KORLUMTraceRequest("POST", address);
+  for (const KORUnicodeString& line : lines) {
+    KORLUMTraceHeaderLine(line.Utf8());
+    client.AddRequestHeaders(line.ConvertToChar(), KORHttpClient::FlagCoalesceWithComma);
+  }
+  KORLUMTraceBody(std::string_view(body).substr(0, body.size() - 2));  // without its CR LF
 
   // A "200" is a success unless its body is the server's refusal, which the server sends with
   // that status too (an unknown community, for one) while it changes nothing.
   HRESULT answer = E_FAIL;
   if (client.SendRequest(body.data(), body.size()) != 0) {
+    KORLUMTraceNoAnswer(address);
     Failed(E_FAIL, KORLUMNoAnswerText(address));
   } else if (const KORLUMHeaderAnswer status = KORLUMQueryResponse(client, KORHttpClient::QueryStatusCode, nullptr);
              !status.Queried || status.Value != "200") {
+    KORLUMTraceStatus(client);
     Failed(E_FAIL, address + " answered " + KORLUMStatusText(client) + ", not 200: media " + mediaId.Utf8() +
                        " is unchanged");
   } else {
@@ -64,6 +72,7 @@ HRESULT KORLUMQoLoServices::EditMediaSync(const KORUnicodeString& communityId, c
     char* raw = nullptr;
     const bool downloaded = client.Download(&size, &raw) == 0;
     const KORLUMHttpBuffer received(raw);
+    KORLUMTraceAnswer(client, downloaded && received ? std::string_view(received.get(), size) : std::string_view());
     if (downloaded && received && size > 0) {
       const KORUnicodeString text(received.get());
       KORUnicodeString code;

@@ -14,6 +14,7 @@
 #include <LUMPublishCommon/platform/KORSysTSUnicodeString.h>
 
 #include "LUMPublishCommon/webclient/KORILUMQoLoServicesCB.h"
+#include "LUMPublishCommon/webclient/KORLUMClientTrace.h"
 #include "LUMPublishCommon/webclient/KORLUMHttpAnswer.h"
 #include "LUMPublishCommon/webclient/KORLUMMediaTypeEntry.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
@@ -70,17 +71,25 @@ HRESULT KORLUMQoLoServices::GetInfoFromExtension(const KORUnicodeString& extensi
   if (_Token.IsEmpty() && Login(0) < 0) return E_FAIL;
 
   KORHttpClient client(nullptr, 1, 1);
+  const std::string address = _ServerURL.Utf8() + kExtensionsPath;
+  KORLUMTraceRequest("GET", address);
   const KOROmxBaseArray lines = ExtensionRequestLines(_Token);
-  for (int i = 1; i <= lines.Size(); ++i)
+  for (int i = 1; i <= lines.Size(); ++i) {
+    KORLUMTraceHeaderLine(lines.Get(i).Utf8());
     if (client.AddRequestHeaders(lines.Get(i).ConvertToChar(), KORHttpClient::FlagCoalesceWithComma) != 0)
       return Failed(E_FAIL, "the request for the list of supported extensions could not be prepared");
-  const std::string address = _ServerURL.Utf8() + kExtensionsPath;
+  }
   char* raw = nullptr;
   int length = 0;
   int extra = 0;
   const int failed = client.Get(address.c_str(), 1, &raw, &length, &extra);
   const KORLUMHttpBuffer body(raw);
-  if (failed != 0) return Failed(E_FAIL, KORLUMNoAnswerText(address));
+  if (failed != 0) {
+    KORLUMTraceNoAnswer(address);
+    return Failed(E_FAIL, KORLUMNoAnswerText(address));
+  }
+  KORLUMTraceAnswer(client, body && length > 0 ? std::string_view(body.get(), static_cast<std::size_t>(length))
+                                               : std::string_view());
   if (!KORLUMLastStatusIsSuccess(client)) return Failed(E_FAIL, address + " answered " + KORLUMStatusText(client));
   if (!body || length <= 0) return Failed(E_FAIL, address + " answered without a body");
 
@@ -128,6 +137,7 @@ HRESULT KORLUMQoLoServices::GetListOfSupportedExtension() {
   KORUuid getTask;
   if (KORAsyncTasksFactory::CreateAsyncHttpGetPhysicalTask(getTask, args, *this, logicalTask) < 0) return E_FAIL;
   _PendingTaskId = getTask;
+  KORLUMTraceNote("background fetch of the supported extensions: GET " + address);
   return KORAsyncTasksServices::StartAsyncTask(logicalTask);
 }
 
@@ -144,10 +154,15 @@ HRESULT KORLUMQoLoServices::OnTaskCompleted(KORAsyncTaskContext& context) {
     context.GetHTTPFullAnswer(headers, statusLine, body);
     KORUnicodeString text;
     const bool success = KORLUMStatusLineIsSuccess(statusLine.ConvertToChar());
-    if (body && TakeBodyText(body, text) && success)
+    const bool taken = body && TakeBodyText(body, text);
+    if (KORLUMTraceOn())
+      KORLUMTraceNote("< background fetch: " + std::string(statusLine.ConvertToChar()) + ", " +
+                      std::to_string(text.GetLengthInByte()) + " bytes: " + text.Utf8().substr(0, 600));
+    if (taken && success)
       KORLUMAppendMediaTypes(text, _MediaTypes,
                              [&](const MediaTypeEntry& entry) { allExtensions.Append(entry.Extensions); });
   }
+  if (context._Status != 0) KORLUMTraceNote("< background fetch: no answer");
   if (_Callback) _Callback->onGetListOfSupportedExtensionCB(allExtensions);
   return S_OK;
 }

@@ -9,6 +9,7 @@
 #include <LUMPublishCommon/platform/QRTSysTSGetArg.h>
 #include <LUMPublishCommon/platform/WebLogonPanel.h>
 
+#include "LUMPublishCommon/webclient/KORLUMClientTrace.h"
 #include "LUMPublishCommon/webclient/KORLUMHttpAnswer.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
 #include "LUMPublishCommon/webclient/KORLUMSessionHeaders.h"
@@ -23,6 +24,7 @@ constexpr const char* kTokenPath = "api/index/tk";
 bool ServiceCheck(KORHttpClient& client, const std::string& serviceAddress, std::string& why) {
   if (!KORLUMGetAnswered(client, serviceAddress, &why)) return false;
   const KORLUMHeaderAnswer confirmed = KORLUMQueryResponse(client, KORHttpClient::QueryCustom, "Qolo-Auth-Ok");
+  KORLUMTraceAnswerHeader("Qolo-Auth-Ok", confirmed.Queried && confirmed.HasValue, confirmed.Value);
   if (confirmed.Queried && confirmed.HasValue && confirmed.Value == "1") return true;
   why = "the community server did not confirm the CAS session: its answer to " + serviceAddress +
         " held no \"Qolo-Auth-Ok: 1\" (is TQOLOER_CAS_URL the CAS server this community trusts?)";
@@ -82,7 +84,11 @@ HRESULT KORLUMQoLoServices::Login(int interactive) {
     KORUnicodeString session;
     HRESULT found = GetKORTGCCookie(loginAddress.c_str(), session);
     HRESULT panelAnswer = E_FAIL;
+    KORLUMTraceNote(std::string("Login(") + std::to_string(interactive) + ") at " + _ServerURL.Utf8() +
+                    (found >= 0 ? ": a CAS session is open" : ""));
     if (found < 0 && interactive) {
+      KORLUMTraceNote("no CAS session for " + loginAddress.substr(0, loginAddress.find('?')) +
+                      ": the sign-in panel is shown");
       _Token.Clear();
       WebLogonPanel panel;
       panelAnswer = panel.LoginCas(loginAddress.c_str(), nullptr, nullptr, nullptr);
@@ -94,6 +100,7 @@ HRESULT KORLUMQoLoServices::Login(int interactive) {
     }
   }
   if (!authenticated && interactive) {
+    KORLUMTraceNote("not signed in after the first attempt: the sign-in panel is shown again");
     KORUnicodeString session;
     _Token.Clear();
     WebLogonPanel panel;
@@ -118,6 +125,7 @@ HRESULT KORLUMQoLoServices::Login(int interactive) {
 
   if (!KORLUMGetAnswered(client, tokenAddress, &why)) return Failed(E_FAIL, "no session token: " + why);
   const KORLUMHeaderAnswer token = KORLUMQueryResponse(client, KORHttpClient::QueryCustom, "X-QOLO");
+  KORLUMTraceAnswerHeader("X-QOLO", token.Queried && token.HasValue, token.Value);
   if (!token.Queried)
     return Failed(E_FAIL, "no session token: the answer of " + tokenAddress + " held no \"X-QOLO\" header");
   if (token.HasValue) _Token = KORUnicodeString(token.Value.data(), token.Value.size());

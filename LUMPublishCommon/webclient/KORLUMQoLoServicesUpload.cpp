@@ -4,6 +4,7 @@
 #include <LUMPublishCommon/platform/KORHttpClient.h>
 #include <LUMPublishCommon/platform/KORSysFiles.h>
 
+#include "LUMPublishCommon/webclient/KORLUMClientTrace.h"
 #include "LUMPublishCommon/webclient/KORLUMHttpAnswer.h"
 #include "LUMPublishCommon/webclient/KORLUMMultipartBody.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
@@ -14,6 +15,16 @@ namespace {
 
 constexpr const char* kAddMediaPath = "api/media/addmedia/include_documents/true";
 constexpr const char* kBoundary = "-----------------------------143161009426147";
+
+// What a trace shows of the body: its size, the file and the fields, not the file's bytes.
+std::string BodySummary(int length, const KORUnicodeString& filePath, const KORListValKORUnicodeString& names,
+                        const KORListValKORUnicodeString& values) {
+  KORUnicodeString directory, fileName;
+  KORSplitPath(filePath, directory, fileName);
+  std::string summary = "multipart/form-data of " + std::to_string(length) + " bytes: file \"" + fileName.Utf8() + "\"";
+  for (int i = 1; i <= names.Size(); ++i) summary += ", " + names[i].Utf8() + "=" + values[i].Utf8();
+  return summary;
+}
 
 }  // namespace
 
@@ -64,19 +75,27 @@ HRESULT KORLUMQoLoServices::AddMediaSync(const KORUnicodeString& communityId, co
       KORUnicodeString(kKORLUMAcceptJsonUtf8Line),
       KORUnicodeString("Content-Type: multipart/form-data; boundary=") + boundary + "\r\n",
   };
-  for (const KORUnicodeString& line : lines) client.AddRequestHeaders(line.ConvertToChar(), KORHttpClient::FlagCoalesceWithComma);
+  KORLUMTraceRequest("POST", address);
+  for (const KORUnicodeString& line : lines) {
+    KORLUMTraceHeaderLine(line.Utf8());
+    client.AddRequestHeaders(line.ConvertToChar(), KORHttpClient::FlagCoalesceWithComma);
+  }
+  if (KORLUMTraceOn()) KORLUMTraceBody(BodySummary(length, filePath, names, values));
 
   HRESULT answer = E_FAIL;
   if (client.SendRequest(body.get(), static_cast<std::uint64_t>(length)) != 0) {
+    KORLUMTraceNoAnswer(address);
     Failed(E_FAIL, KORLUMNoAnswerText(address));
   } else if (const KORLUMHeaderAnswer status = KORLUMQueryResponse(client, KORHttpClient::QueryStatusCode, nullptr);
              !status.Queried || status.Value != "200") {
+    KORLUMTraceStatus(client);
     Failed(E_FAIL, address + " answered " + KORLUMStatusText(client) + ", not 200: no media item was confirmed");
   } else {
     std::uint64_t size = 0;
     char* rawAnswer = nullptr;
     const bool downloaded = client.Download(&size, &rawAnswer) == 0;
     const KORLUMHttpBuffer text(rawAnswer);
+    KORLUMTraceAnswer(client, downloaded && text ? std::string_view(text.get(), size) : std::string_view());
     if (!downloaded || !text || size == 0) {
       Failed(E_FAIL, address + " answered 200 without a body: no media item was confirmed");
     } else {
