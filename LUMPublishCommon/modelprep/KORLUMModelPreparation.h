@@ -9,6 +9,10 @@ class KORIDstAdvSimplificationServices;
 class KORIDstSimplificationServices;
 class KORIPLMComponent;
 
+/// @cond internal
+// Installed only because KORLUMPublishCmd holds one by value: its functions are not exported
+// from the module and cannot be called from another one.
+
 // Which publish command prepares: the share command and the classic command differ in their
 // generator settings, their ratio step and their handling of distiller references.
 enum class KORLUMPreparationVariant { Share, Classic };
@@ -68,3 +72,4 @@ class ExportedByLUMPublishCommon KORLUMModelPreparation {
   KORIDstAbstractionGenerator* _AbstractionGenerator = nullptr;
   KORListPtrKORIPLMComponent _TemporaryObjects;
 };
+/// @endcond
