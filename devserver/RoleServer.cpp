@@ -125,6 +125,14 @@ bool RoleServer::namesThisServer(const std::string& hostHeader) const {
 
 httplib::Server::HandlerResponse RoleServer::beforeRouting(const httplib::Request& req,
                                                            httplib::Response& res) {
+  // A request naming its host twice is malformed (RFC 9112, 3.2): which name it meant is no
+  // server's guess, and a check of the first alone would let the second through to a proxy.
+  if (req.get_header_value_count("Host") > 1) {
+    res.status = 400;
+    res.set_content("A request names its host once: this one has more than one Host header.\n",
+                    "text/plain; charset=utf-8");
+    return HandlerResponse::Handled;
+  }
   // A page of another site that a browser reaches through a name rebound to loopback sends that
   // name: only requests for this server's own address are answered (DNS rebinding).
   if (!namesThisServer(req.get_header_value("Host"))) {

@@ -122,6 +122,10 @@ TEST_F(DevServerTest, AnswersOnlyRequestsForItsOwnAddress) {
       return answer.substr(0, answer.find("\r\n"));
     };
     EXPECT_EQ(statusFor(self), "HTTP/1.1 200 OK") << url;
+    // Two names, the good one first or last: which one was meant is nobody's guess.
+    EXPECT_EQ(statusFor(self + "\r\nHost: rebound.example"), "HTTP/1.1 400 Bad Request") << url;
+    EXPECT_EQ(statusFor("rebound.example\r\nHost: " + self), "HTTP/1.1 400 Bad Request") << url;
+    EXPECT_EQ(statusFor(self + "\r\nHost: " + self), "HTTP/1.1 400 Bad Request") << url;
     for (const std::optional<std::string>& other :
          {std::optional<std::string>("rebound.example:" + self.substr(self.find(':') + 1)),
           std::optional<std::string>(host), std::optional<std::string>(host + ":1"), std::optional<std::string>(),

@@ -15,14 +15,14 @@ using testing::Not;
 
 namespace {
 
-const std::vector<std::string> kCommands = {"login", "types", "upload", "edit", "objects", "share", "publish"};
+const std::vector<std::string> kCommands = {"login", "types", "upload", "edit", "objects", "share", "publish", "help"};
 
-// The names of the help's Environment section: "  NAME, NAME   meaning" lines.
+// The names of korhost help environment's list: "  NAME, NAME   meaning" lines.
 std::set<std::string> EnvironmentNames(const std::string& help) {
   std::set<std::string> names;
-  const size_t start = help.find("\nEnvironment:\n");
+  const size_t start = help.starts_with("Environment:\n") ? 0 : help.find("\nEnvironment:\n");
   if (start == std::string::npos) return names;
-  std::istringstream lines(help.substr(start + 14));
+  std::istringstream lines(help.substr(help.find('\n', start + 1) + 1));
   std::string line;
   while (std::getline(lines, line) && !line.empty()) {
     if (!line.starts_with("  ") || line.starts_with("   ")) continue;  // a continued meaning
@@ -58,32 +58,34 @@ std::set<std::string> VariablesReadByTheCode() {
   return names;
 }
 
-TEST(KorhostHelp, TheEnvironmentSectionsListEveryVariableTheCodeReads) {
-  const KorhostRun help = RunKorhost({"--help"}, {});
+TEST(KorhostHelp, TheEnvironmentListsEveryVariableTheCodeReads) {
+  const KorhostRun help = RunKorhost({"help", "environment"}, {});
   ASSERT_EQ(help.exitStatus, 0);
   const std::set<std::string> listed = EnvironmentNames(help.out);
   const std::set<std::string> read = VariablesReadByTheCode();
   ASSERT_GT(read.size(), 20u) << "the sources were not found";
-  for (const std::string& name : read) EXPECT_TRUE(listed.count(name)) << name << " is read but not in korhost --help";
+  for (const std::string& name : read) EXPECT_TRUE(listed.count(name)) << name << " is read but not in korhost help environment";
 
-  // Each command lists what changes it, from the same list: together they are the whole list.
+  // Each command's list is the part of the one list that changes it: together they are the whole.
   std::set<std::string> together;
   for (const std::string& command : kCommands) {
     SCOPED_TRACE(command);
-    const KorhostRun sub = RunKorhost({command, "--help"}, {});
+    const KorhostRun sub = RunKorhost({"help", "environment", command}, {});
     ASSERT_EQ(sub.exitStatus, 0);
     const std::set<std::string> names = EnvironmentNames(sub.out);
     EXPECT_FALSE(names.empty());
     for (const std::string& name : names) EXPECT_TRUE(listed.count(name)) << name;
     together.insert(names.begin(), names.end());
-    // The global options it inherits, and the output and exit status rules.
-    for (const char* word : {"Global options (before or after the command)", "--server", "--cas", "--json", "--quiet",
-                             "--verbose", "--password-stdin", "Exit status"})
-      EXPECT_THAT(sub.out, HasSubstr(word));
+    // The command's help points there, with the count, instead of listing them.
+    const KorhostRun own = RunKorhost({command, "--help"}, {});
+    EXPECT_THAT(own.out, HasSubstr("Environment: korhost help environment " + command + " lists the " +
+                                   std::to_string(names.size()) + " variables"));
   }
   EXPECT_EQ(together, listed);
 
-  const auto namesOf = [](const std::string& command) { return EnvironmentNames(RunKorhost({command, "--help"}, {}).out); };
+  const auto namesOf = [](const std::string& command) {
+    return EnvironmentNames(RunKorhost({"help", "environment", command}, {}).out);
+  };
   const auto shareNames = namesOf("share");
   for (const char* name : {"TQOLOER_FORCED_URL", "KOR_HTTP_MIN_UPLOAD_RATE", "_QOLO_ACTIVATE_NEW_UI", "QOLO_INTERNAL_SHARE_URL",
                            "KOR_URL_VIEWER", "ODT_DONT_OPEN_URL", "KOR_TRACE", "KOR_CHROMIUM"})
@@ -92,6 +94,42 @@ TEST(KorhostHelp, TheEnvironmentSectionsListEveryVariableTheCodeReads) {
   EXPECT_TRUE(uploadNames.count("KOR_HTTP_MIN_UPLOAD_RATE"));
   for (const char* name : {"KOR_CHROMIUM", "KOR_MODULE_PATH", "QOLOER_COMMUNITY_ID"}) EXPECT_FALSE(uploadNames.count(name)) << name;
   EXPECT_TRUE(namesOf("publish").count("QOLOER_COMMUNITY_ID"));
+}
+
+// A command's help: what it does and its usage, its own options, examples, then the global ones.
+TEST(KorhostHelp, EachCommandsHelpTeachesInOneOrder) {
+  for (const std::string& command : kCommands) {
+    SCOPED_TRACE(command);
+    const KorhostRun help = RunKorhost({command, "--help"}, {});
+    ASSERT_EQ(help.exitStatus, 0);
+    EXPECT_THAT(help.out, testing::StartsWith("korhost " + command + ": "));
+    EXPECT_THAT(help.out, testing::ContainsRegex("^[^\n]*\nUsage: korhost " + command + "[ \n]"));
+    const size_t options = help.out.find("\nOptions:\n");
+    const size_t examples = help.out.find("\nExamples:\n  korhost " + command);
+    const size_t globals = help.out.find("\nGlobal options (before or after the command):\n");
+    EXPECT_LT(options, examples);
+    EXPECT_LT(examples, globals);
+    EXPECT_NE(globals, std::string::npos);
+    for (const char* word : {"--server", "--cas", "--json", "--quiet", "--verbose", "--password-stdin"})
+      EXPECT_THAT(help.out.substr(globals), HasSubstr(word));
+    // korhost help COMMAND is the same text.
+    EXPECT_EQ(RunKorhost({"help", command}, {}).out, help.out);
+  }
+  const KorhostRun share = RunKorhost({"share", "--help"}, {});
+  EXPECT_THAT(share.out, HasSubstr("\nUsage: korhost share PRODUCT_FILE --select NAME... [OPTIONS]\n"));
+  EXPECT_THAT(share.out, HasSubstr("--platform-instance ADDRESS"));
+
+  // The usage line of korhost alone is that of korhost --help, and both list every command.
+  const KorhostRun alone = RunKorhost({}, {});
+  const KorhostRun help = RunKorhost({"--help"}, {});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_THAT(help.out, testing::StartsWith(alone.out));
+  EXPECT_THAT(alone.out, HasSubstr("\nUsage: korhost COMMAND [OPTIONS]\n"));
+  EXPECT_THAT(help.out, HasSubstr("Exit status"));
+
+  const KorhostRun unknown = RunKorhost({"help", "shrae"}, {});
+  EXPECT_EQ(unknown.exitStatus, 2);
+  EXPECT_THAT(unknown.err, HasSubstr("korhost help knows no topic \"shrae\"; did you mean \"share\"?"));
 }
 
 TEST(KorhostHelp, VersionCommandListAndDidYouMean) {
@@ -138,8 +176,8 @@ TEST_F(KorhostTest, GlobalOptionsWorkAfterTheCommandAndServerMeansTheCommunity) 
 
   // The page's choice of server has its own name; the old meaning of --server after share is gone.
   const KorhostRun shareHelp = RunKorhost({"share", "--help"}, {});
-  EXPECT_THAT(shareHelp.out, HasSubstr("--platform-instance TEXT"));
-  EXPECT_THAT(shareHelp.out, HasSubstr("--server TEXT               community server address"));
+  EXPECT_THAT(shareHelp.out, HasSubstr("--platform-instance ADDRESS"));
+  EXPECT_THAT(shareHelp.out, HasSubstr("--server ADDRESS            community server address"));
 }
 
 TEST_F(KorhostTest, WithoutTheCasAddressKorhostFollowsTheCommunitysRedirect) {

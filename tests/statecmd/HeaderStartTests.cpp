@@ -2,9 +2,15 @@
 // name, and refused in words when either cannot be found.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -200,6 +206,13 @@ TEST(ModuleLoader, RefusesModulesThatOthersCouldHaveReplaced) {
          return d.path() / "mods";
        },
        "the module file '%/mods/libLUMTrustProbe.so' can be written by other users"},
+      {"folder anyone can write above the module's folder",
+       [&](const TempDir& d) {
+         copyInto(d.path() / "open" / "mods");
+         std::filesystem::permissions(d.path() / "open", std::filesystem::perms::all);
+         return d.path() / "open" / "mods";
+       },
+       "the folder '%/open' on its path can be written by other users"},
       {"link to a file in a folder anyone can write",
        [&](const TempDir& d) {
          const auto real = copyInto(d.path() / "open");
@@ -222,6 +235,71 @@ TEST(ModuleLoader, RefusesModulesThatOthersCouldHaveReplaced) {
     why.replace(why.find('%'), 1, root);
     EXPECT_NE(message.find(why), std::string::npos) << message;
   }
+}
+
+// A folder others may write to but that is sticky, as /tmp is, lets no one exchange another's
+// entry: a module below it loads.
+TEST(ModuleLoader, LoadsBelowAStickyFolder) {
+  TempDir dir;
+  const auto mods = dir.path() / "sticky" / "mods";
+  std::filesystem::create_directories(mods);
+  ASSERT_EQ(chmod((dir.path() / "sticky").c_str(), 01777), 0);
+  std::filesystem::copy_file(std::string(TEST_MODULE_DIR) + "/libLUMTrustedProbe.so", mods / "libLUMStickyProbe.so");
+  const ScopedEnv path("KOR_MODULE_PATH", mods.string());
+  std::string message;
+  EXPECT_EQ(KORModuleLoader::Load("LUMStickyProbe", message), S_OK) << message;
+}
+
+// The other user owns a folder above the module's folder and exchanges the module's folder for
+// one of its own, again and again, while the host loads: the host refuses every load for that
+// folder, and the other user's code never runs.
+TEST(ModuleLoader, AFolderExchangedWhileTheHostLoadsNeverRunsTheOtherUsersModule) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can play another user";
+  constexpr uid_t kOther = 65534;
+  constexpr int kLoads = 500;
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const auto theirs = dir.path() / "theirs";
+  std::filesystem::create_directories(theirs / "mods");
+  std::filesystem::create_directories(theirs / "planted");
+  for (int k = 0; k < kLoads; ++k) {
+    const std::string name = "libLUMRaceProbe" + std::to_string(k) + ".so";
+    std::filesystem::copy_file(std::string(TEST_MODULE_DIR) + "/libLUMTrustedProbe.so", theirs / "mods" / name);
+    std::filesystem::copy_file(std::string(TEST_MODULE_DIR) + "/libLUMIntruderProbe.so", theirs / "planted" / name);
+    ASSERT_EQ(chown((theirs / "planted" / name).c_str(), kOther, kOther), 0);
+  }
+  ASSERT_EQ(chown(theirs.c_str(), kOther, kOther), 0);
+  ASSERT_EQ(chown((theirs / "planted").c_str(), kOther, kOther), 0);
+  const ScopedEnv noMark("LUM_INTRUDER_RAN", std::nullopt);
+  const ScopedEnv path("KOR_MODULE_PATH", (theirs / "mods").string());
+  const std::string mods = (theirs / "mods").string(), planted = (theirs / "planted").string();
+  const pid_t exchanger = fork();
+  ASSERT_GE(exchanger, 0);
+  if (exchanger == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kOther) != 0 || setuid(kOther) != 0) _exit(1);
+    for (;;) renameat2(AT_FDCWD, mods.c_str(), AT_FDCWD, planted.c_str(), RENAME_EXCHANGE);
+  }
+  // The loads begin once the exchange runs: the folder's owner has been seen to change.
+  struct stat seen {};
+  bool exchanging = false;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       !exchanging && std::chrono::steady_clock::now() < end;)
+    exchanging = stat(mods.c_str(), &seen) == 0 && seen.st_uid == kOther;
+  ASSERT_TRUE(exchanging) << "the other user's process exchanged nothing within 10 s";
+  const std::string why = "the folder '" + std::filesystem::canonical(theirs).string() +
+                          "' on its path belongs to another user (uid 65534)";
+  int refused = 0;
+  std::string last;
+  for (int k = 0; k < kLoads; ++k) {
+    std::string message;
+    const HRESULT loaded = KORModuleLoader::Load("LUMRaceProbe" + std::to_string(k), message);
+    if (loaded == E_FAIL && message.find(why) != std::string::npos) ++refused;
+    else last = message;
+  }
+  kill(exchanger, SIGKILL);
+  waitpid(exchanger, nullptr, 0);
+  EXPECT_EQ(std::getenv("LUM_INTRUDER_RAN"), nullptr) << "the other user's module ran";
+  EXPECT_EQ(refused, kLoads) << last;
 }
 
 TEST(ModuleLoader, RefusesAModuleOfAnotherUser) {

@@ -2,33 +2,13 @@
 
 #include <algorithm>
 
+#include "host/app/cli/KorhostTextWrap.h"
+
 namespace {
 
 // The commands that talk to a server, and those that load the module and a product file.
 #define KORHOST_WEB "login", "types", "upload", "edit", "share", "publish"
 #define KORHOST_MODULE "share", "publish", "objects"
-
-std::string Wrap(const std::string& text, size_t indent, size_t width) {
-  std::string out;
-  size_t column = indent;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(start, end - start);
-    if (column > indent && column + 1 + word.size() > width) {
-      out += "\n" + std::string(indent, ' ');
-      column = indent;
-    } else if (column > indent) {
-      out += ' ';
-      ++column;
-    }
-    out += word;
-    column += word.size();
-    start = end + 1;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -94,19 +74,25 @@ const std::vector<KorhostVariable>& KorhostVariables() {
   return variables;
 }
 
+std::vector<const KorhostVariable*> KorhostVariablesOf(const std::string& command) {
+  std::vector<const KorhostVariable*> of;
+  for (const KorhostVariable& v : KorhostVariables())
+    if (command.empty() || v.commands.empty() ||
+        std::find(v.commands.begin(), v.commands.end(), command) != v.commands.end())
+      of.push_back(&v);
+  return of;
+}
+
 std::string KorhostEnvironmentHelp(const std::string& command) {
   constexpr size_t kColumn = 30;
   std::string out = "Environment:\n";
-  for (const KorhostVariable& v : KorhostVariables()) {
-    if (!command.empty() && !v.commands.empty() &&
-        std::find(v.commands.begin(), v.commands.end(), command) == v.commands.end())
-      continue;
+  for (const KorhostVariable* v : KorhostVariablesOf(command)) {
     std::string names;
-    for (const char* name : v.names) names += (names.empty() ? "" : ", ") + std::string(name);
+    for (const char* name : v->names) names += (names.empty() ? "" : ", ") + std::string(name);
     std::string line = "  " + names;
     if (line.size() + 2 > kColumn) line += "\n" + std::string(kColumn, ' ');
     else line += std::string(kColumn - line.size(), ' ');
-    out += line + Wrap(v.meaning, kColumn, 100) + "\n";
+    out += line + KorhostWrap(v->meaning, kColumn, 100) + "\n";
   }
   return out;
 }

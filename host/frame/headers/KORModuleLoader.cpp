@@ -1,8 +1,6 @@
 #include "host/frame/headers/KORModuleLoader.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +8,8 @@
 #include <map>
 
 #include <LUMPublishCommon/platform/KORSysEnvironment.h>
+
+#include "host/frame/headers/KORModuleFile.h"
 
 namespace KORModuleLoader {
 namespace {
@@ -30,26 +30,6 @@ std::string HostLibraryFolder() {
   Dl_info info{};
   if (!dladdr(reinterpret_cast<void*>(&ModulePath), &info) || !info.dli_fname) return {};
   return std::filesystem::path(info.dli_fname).parent_path().string();
-}
-
-// Code that someone else could have replaced is not run: the module file and its folder belong to
-// this user or to root and are writable by nobody else. Answers why not, or "" when trusted.
-std::string WhyUntrusted(const std::filesystem::path& candidate) {
-  std::error_code error;
-  const std::filesystem::path file = std::filesystem::canonical(candidate, error);
-  if (error) return "its real path cannot be found (" + error.message() + ")";
-  for (const std::filesystem::path& part : {file, file.parent_path()}) {
-    const char* what = part == file ? "the module file" : "its folder";
-    struct stat info {};
-    if (::stat(part.c_str(), &info) != 0) return std::string(what) + " '" + part.string() + "' cannot be examined";
-    if (info.st_uid != ::geteuid() && info.st_uid != 0)
-      return std::string(what) + " '" + part.string() + "' belongs to another user (uid " + std::to_string(info.st_uid) +
-             "); modules are loaded only from files and folders of this user or root";
-    if (info.st_mode & (S_IWGRP | S_IWOTH))
-      return std::string(what) + " '" + part.string() +
-             "' can be written by other users; remove their write permission (chmod go-w) to load it";
-  }
-  return {};
 }
 
 }  // namespace
@@ -87,18 +67,22 @@ HRESULT Load(const std::string& moduleName, std::string& message) {
   std::string searched, lastError;
   for (const std::string& folder : folders) {
     searched += (searched.empty() ? "" : ", ") + folder;
-    const std::filesystem::path candidate = std::filesystem::path(folder) / file;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(candidate, error)) continue;
+    const std::string candidate = (std::filesystem::path(folder) / file).string();
+    KORModuleFile opened = KORModuleFile::Open(candidate);
+    if (opened.outcome == KORModuleFile::Outcome::Missing) continue;
     // An untrusted copy early in the path is refused, not passed over for a later one: the person
     // learns that it is there.
-    if (const std::string why = WhyUntrusted(candidate); !why.empty()) {
-      message = "refusing to load " + candidate.string() + ": " + why;
+    if (opened.outcome == KORModuleFile::Outcome::Refused) {
+      message = "refusing to load " + candidate + ": " + opened.why;
       return E_FAIL;
     }
-    // Dependencies resolve now, so a module with a missing symbol fails here and not later,
-    // in the middle of a command.
-    if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    // The very file checked, by its descriptor: the name is not looked up again. The descriptor
+    // stays open while the module is loaded (for ever), so that no other file gets its number and
+    // with it the name the dynamic linker knows the module by. Dependencies resolve now, so a
+    // module with a missing symbol fails here and not later, in the middle of a command.
+    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(opened.fd);
+    if (void* handle = dlopen(byDescriptor.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      opened.Take();
       Loaded()[moduleName] = handle;
       return S_OK;
     }

@@ -14,9 +14,14 @@ namespace KORModuleLoader {
 // S_OK once the module is loaded (now or before). E_INVALIDARG for a name that is not a plain
 // module name (empty, or holding a path separator or a dot), E_FAIL when no folder of the path
 // holds a loadable library; `message` then says which folders were searched and why the last
-// library found could not be loaded. E_FAIL too, without loading, when the first library found or its
-// folder is writable by group or others or owned by another user than this one or root;
-// `message` names the path and what to change.
+// library found could not be loaded. E_FAIL too, without loading, when the first library found
+// could have been put there by another user (KORModuleFile states the rules: every folder from
+// "/" down to the file, links followed, and the file belong to this user or root and are
+// writable by no one else, sticky folders excepted); `message` then reads "refusing to load
+// PATH: " and names the folder or the file and what to change. The file is opened once and that
+// open file is loaded, never the name again. A module's own dependencies are found by the
+// system's library search (its RUNPATH or the linker's folders); "$ORIGIN" there names
+// /proc/self/fd, not the module's folder.
 ExportedByKORPlatform HRESULT Load(const std::string& moduleName, std::string& message);
 ExportedByKORPlatform bool IsLoaded(const std::string& moduleName);
 // The folders searched, in order.

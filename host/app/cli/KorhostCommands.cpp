@@ -1,0 +1,199 @@
+#include "host/app/cli/KorhostCommands.h"
+
+#ifndef KORHOST_VERSION
+#define KORHOST_VERSION "0"
+#endif
+
+namespace {
+
+constexpr const char* kDescription =
+    "korhost: the host application of the LUMPublishCommon module. share and publish load the module, open a "
+    "product file, select objects by name, show the menu the module fills and run its command as a person does; "
+    "login, types, upload and edit make one web-service call each.";
+
+constexpr const char* kSample = "resources/products/bicycle.json";
+
+// CLI11's check, without its word in the value's name ("PRODUCT_FILE", not "TEXT:FILE").
+CLI::Validator AnExistingFile() { return CLI::Validator(CLI::ExistingFile).description(""); }
+
+void AddGlobalOptions(KorhostCommandTable& table, KorhostChoices::Global& global) {
+  table.AddGlobal("--server", global.server, "community server address (default: TQOLOER_URL)")->type_name("ADDRESS");
+  table.AddGlobal("--cas", global.cas,
+                  "CAS login server address (default: TQOLOER_CAS_URL, else found from the community server's "
+                  "redirect)")
+      ->type_name("ADDRESS");
+  table.AddGlobalFlag("--password-stdin", global.passwordStdin,
+                      "read the CAS password from the first line of standard input (in place of KOR_LOGON_PASSWORD)");
+  table.AddGlobalFlag("--json", global.json, "results as JSON, one object per line on standard output");
+  table.AddGlobalFlag("-q,--quiet", global.quiet, "print no journal, only results and failures (wins over -v)");
+  table.AddGlobalFlag("-v,--verbose", global.verbose, "print the whole journal: requests, menus, host internals");
+  table.Root()
+      .set_version_flag("--version", std::string("korhost ") + KORHOST_VERSION, "print korhost's version and exit")
+      ->group(KorhostCommandTable::kGlobalGroup);
+}
+
+void AddLogin(KorhostCommands& c, KorhostChoices&) {
+  c.login = c.table.Add(
+      "login", "log in through the CAS server and open a community session",
+      {{"korhost login", "signs in, asking on the terminal for what KOR_LOGON_USER and KOR_LOGON_PASSWORD leave out"},
+       {"printf '%s\\n' \"$PASSWORD\" | korhost login --password-stdin",
+        "signs in from a script, the password on standard input"},
+       {"korhost login --server https://community.example/ --json",
+        "signs in to that community server and prints the result as JSON"}});
+}
+
+void AddTypes(KorhostCommands& c, KorhostChoices& choices) {
+  c.types = c.table.Add("types", "list the file types the server accepts, with their size limits",
+                        {{"korhost types", "lists every accepted type, its extensions and its size limit"},
+                         {"korhost types kvmd pdf", "tells whether these two are accepted; exit status 1 when one is not"}});
+  c.types->add_option("EXTENSION", choices.extensions, "only these extensions (e.g. kvmd pdf); exit 1 when one is not accepted");
+}
+
+void AddUpload(KorhostCommands& c, KorhostChoices& choices) {
+  KorhostUploadChoice& upload = choices.upload;
+  CLI::App* command = c.upload = c.table.Add(
+      "upload", "upload a plain file into a community as a new media item",
+      {{"korhost upload bracket.stl --community 1001", "uploads the file as a media item titled bracket.stl"},
+       {"korhost upload manual.pdf --community 1001 --title \"Owner's manual\" --dry-run",
+        "checks type and size with the server and tells what would be sent, sending nothing"}});
+  c.table.Values(command->add_option("FILE", upload.file, "the file to upload")->required(), KorhostValues{KorhostValueKind::File, {}});
+  command->add_option("--community", upload.community, "community id")->required()->type_name("ID");
+  command->add_option("--title", upload.title, "title of the item (default: the file's name)")->type_name("TEXT");
+  command->add_option("--description", upload.description, "description of the item")->type_name("TEXT");
+  command->add_option("--content-type", upload.contentType,
+                      "\"media\" (default): the file is the item; any other value: an illustration")
+      ->type_name("TYPE");
+  command->add_flag("--dry-run", upload.dryRun, "sign in and check type and size, tell what would be sent where, send nothing");
+  command->footer("The file's extension and size are checked against the server's limits before it is sent.\n"
+                  "Ctrl-C during the transfer cancels it; the server then creates nothing.");
+}
+
+void AddEdit(KorhostCommands& c, KorhostChoices& choices) {
+  KorhostEditChoice& edit = choices.edit;
+  CLI::App* command = c.edit = c.table.Add(
+      "edit", "set type, title and description of a media item and publish it",
+      {{"korhost edit 10002 --community 1001 --type 3d_model --title \"City bicycle, blue\"",
+        "names media 10002 and publishes it"},
+       {"korhost edit 10003 --community 1001 --type document --description \"Assembly notes\"",
+        "gives media 10003 a description and publishes it"}});
+  command->add_option("ID", edit.mediaId, "media id")->required();
+  command->add_option("--community", edit.community, "community id")->required()->type_name("ID");
+  command->add_option("--type", edit.mediaType, "media type (e.g. 3d_model; korhost types lists them)")
+      ->required()
+      ->type_name("TYPE");
+  command->add_option("--title", edit.title, "new title")->type_name("TEXT");
+  command->add_option("--description", edit.description, "new description")->type_name("TEXT");
+}
+
+void AddObjects(KorhostCommands& c, KorhostChoices& choices) {
+  CLI::App* command = c.objects = c.table.Add(
+      "objects", "list what a product file holds: names, types, sizes, and what share and publish take",
+      {{std::string("korhost objects ") + kSample, "lists the sample's objects and which of them share and publish take"},
+       {std::string("korhost objects ") + kSample + " --json", "the same, one JSON object per object"}});
+  c.table.Values(command->add_option("PRODUCT_FILE", choices.objectsFile, "the product file to read")
+                     ->required()
+                     ->check(AnExistingFile()),
+                 KorhostValues{KorhostValueKind::ProductFile, {}});
+  command->footer("SHARE: the module's share command is offered for the object alone; PUBLISH: the classic command\n"
+                  "takes it (the same products, no documents). SIZE: triangles of the whole structure, or the\n"
+                  "document's stored files.");
+}
+
+// share and publish open a product file and select in it alike.
+void AddFlowOptions(KorhostCommandTable& table, CLI::App* command, KorhostFlowChoice& flow, bool share) {
+  table.Values(command->add_option("PRODUCT_FILE", flow.productFile, "the product file to open")
+                   ->required()
+                   ->check(AnExistingFile()),
+               KorhostValues{KorhostValueKind::ProductFile, {}});
+  table.Values(command
+                   ->add_option("--select", flow.select,
+                                share ? "display name (or identifier) of an object to share; repeatable: each is shared "
+                                        "in turn, in one process on the one panel and sign-in"
+                                      : "display name (or identifier) of an object to select; repeatable")
+                   ->required()
+                   ->type_name("NAME"),
+               KorhostValues{KorhostValueKind::ObjectName, {}});
+  command->add_option("--title", flow.naming.title, "title of the item (default: the selected object's name); needs --publish")
+      ->type_name("TEXT");
+  command->add_option("--description", flow.naming.description, "description of the item; needs --publish")
+      ->type_name("TEXT");
+  command->add_flag("--publish", flow.naming.publish, "after the upload, name the item (--title) and publish it, in one media edit");
+  command->add_flag("--dry-run", flow.dryRun, "export, sign in and check type and size, tell what would be sent where, send nothing");
+  command
+      ->add_option("--timeout", flow.timeoutSeconds,
+                   share ? "seconds each share may take (default 120)" : "seconds the whole flow may take (default 120)")
+      ->type_name("SECONDS");
+}
+
+void AddShare(KorhostCommands& c, KorhostChoices& choices) {
+  KorhostFlowChoice& flow = choices.flow;
+  const std::string file = kSample;
+  CLI::App* command = c.share = c.table.Add(
+      "share", "share the selected model or document through the share page in Chromium",
+      {{"korhost share " + file + " --select \"City bicycle\" --community 1001 --content-type 3d_model",
+        "shares the assembly headless: korhost makes these choices in the page and clicks Share"},
+       {"korhost share " + file + " --select \"City bicycle\" --select \"Owner's manual\" --publish",
+        "shares both in turn, each named after its object and published"},
+       {"korhost share " + file + " --select \"City bicycle\" --show",
+        "opens the share page in a window, where you choose and click"}});
+  AddFlowOptions(c.table, command, flow, true);
+  command->add_option("--platform-instance", flow.platformInstance,
+                      "the page's platform instance (server) to share to, as the page lists it (default: the first)")
+      ->type_name("ADDRESS");
+  command->add_option("--community", flow.community, "community id (default: the page's first)")->type_name("ID");
+  command->add_option("--content-type", flow.contentType, "content type, e.g. 3d_model (default: the page's first)")
+      ->type_name("TYPE");
+  command->add_flag("--show", flow.show,
+                    "korhost's own windows: the share page where you choose and click, the sign-in window when the "
+                    "server asks, and every notice, which waits for OK");
+  c.table.Values(command->add_option("--screenshot", flow.screenshot, "PNG of the share page after the server answered")
+                     ->type_name("FILE"),
+                 KorhostValues{KorhostValueKind::File, {}});
+  command->footer("Headless, korhost plays your choices from --platform-instance, --community and --content-type and\n"
+                  "clicks Share. The module uploads the item untitled and unpublished; --publish then names it.\n"
+                  "Exit status 0 only when every share reached its success notice.");
+}
+
+void AddPublish(KorhostCommands& c, KorhostChoices& choices) {
+  const std::string file = kSample;
+  CLI::App* command = c.publish = c.table.Add(
+      "publish", "publish the selected products with the classic command of the consumer module",
+      {{"korhost publish " + file + " --select \"City bicycle\" --community 1001",
+        "exports the assembly and uploads it into community 1001"},
+       {"korhost publish " + file + " --select \"Front wheel\" --select \"Rear wheel\" --dry-run",
+        "exports both and tells what would be sent, sending nothing"}});
+  AddFlowOptions(c.table, command, choices.flow, false);
+  command->add_option("--community", choices.flow.community, "community id (default: QOLOER_COMMUNITY_ID)")->type_name("ID");
+}
+
+void AddHelp(KorhostCommands& c, KorhostChoices& choices) {
+  CLI::App* command = c.help = c.table.Add(
+      "help", "tell what a command does, or which variables change what korhost does",
+      {{"korhost help share", "the options and examples of share (as korhost share --help)"},
+       {"korhost help environment", "every environment variable korhost and the module read"},
+       {"korhost help environment upload", "only those that change what upload does"}});
+  c.table.Values(command->add_option("TOPIC", choices.helpTopic, "a command, or environment [COMMAND]")->expected(0, 2),
+                 KorhostValues{KorhostValueKind::Topic, {}});
+}
+
+}  // namespace
+
+KorhostCommands::KorhostCommands(KorhostChoices& choices)
+    : table(kDescription), formatter(std::make_shared<KorhostHelpFormatter>(table)) {
+  CLI::App& root = table.Root();
+  // Before the commands: each takes its parent's formatter as it is added.
+  root.formatter(formatter);
+  root.set_help_flag("-h,--help", "print this help and exit");
+  // Global options may follow the command too: what a command does not know goes to korhost.
+  root.fallthrough();
+  root.require_subcommand(1);
+  AddGlobalOptions(table, choices.global);
+  AddLogin(*this, choices);
+  AddTypes(*this, choices);
+  AddUpload(*this, choices);
+  AddEdit(*this, choices);
+  AddObjects(*this, choices);
+  AddShare(*this, choices);
+  AddPublish(*this, choices);
+  AddHelp(*this, choices);
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <memory>
+
+#include "host/app/cli/KorhostCommandTable.h"
+#include "host/app/cli/KorhostHelpFormatter.h"
+#include "host/app/flows/KorhostFlows.h"
+#include "host/app/flows/KorhostWebCalls.h"
+
+// What the command line chose, filled as CLI11 parses it.
+struct KorhostChoices {
+  struct Global {
+    std::string server;
+    std::string cas;
+    std::string user;
+    std::string profile;
+    bool quiet = false;
+    bool verbose = false;
+    bool json = false;
+    bool passwordStdin = false;
+  } global;
+  std::vector<std::string> extensions;  // types
+  KorhostUploadChoice upload;
+  KorhostEditChoice edit;
+  std::string objectsFile;
+  KorhostFlowChoice flow;    // share and publish
+  std::vector<std::string> helpTopic;
+};
+
+// korhost's commands, in the order korhost lists them, bound to `choices`.
+struct KorhostCommands {
+  explicit KorhostCommands(KorhostChoices& choices);
+
+  KorhostCommandTable table;
+  std::shared_ptr<KorhostHelpFormatter> formatter;
+  CLI::App* login = nullptr;
+  CLI::App* types = nullptr;
+  CLI::App* upload = nullptr;
+  CLI::App* edit = nullptr;
+  CLI::App* objects = nullptr;
+  CLI::App* share = nullptr;
+  CLI::App* publish = nullptr;
+  CLI::App* help = nullptr;
+};
