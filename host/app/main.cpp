@@ -18,6 +18,7 @@
 #include "host/app/cli/KorhostParseError.h"
 #include "host/app/flows/KorhostCasDiscovery.h"
 #include "host/app/flows/KorhostFlows.h"
+#include "host/app/flows/KorhostModuleRun.h"
 #include "host/app/flows/KorhostWebCalls.h"
 #include "host/app/output/KorhostExplain.h"
 #include "host/app/output/KorhostJournal.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
     }
   if (commands.objects->parsed()) {
     status = KorhostRunObjects(journal, choices.objectsFile, results);
+  } else if (commands.run->parsed()) {
+    status = KorhostRunModuleCommand(journal, choices.run, results);
   } else {
     std::string problem;
     const auto servers = KorhostReadServers(problem);

@@ -1,8 +1,6 @@
 #include "host/app/cli/KorhostCommands.h"
 
-#ifndef KORHOST_VERSION
-#define KORHOST_VERSION "0"
-#endif
+#include "host/app/cli/KorhostVersion.h"
 
 namespace {
 
@@ -28,7 +26,7 @@ void AddGlobalOptions(KorhostCommandTable& table, KorhostChoices::Global& global
   table.AddGlobalFlag("-q,--quiet", global.quiet, "print no journal, only results and failures (wins over -v)");
   table.AddGlobalFlag("-v,--verbose", global.verbose, "print the whole journal: requests, menus, host internals");
   table.Root()
-      .set_version_flag("--version", std::string("korhost ") + KORHOST_VERSION, "print korhost's version and exit")
+      .set_version_flag("--version", KorhostVersionText, "print korhost's version and the module's, and exit")
       ->group(KorhostCommandTable::kGlobalGroup);
 }
 
@@ -166,6 +164,36 @@ void AddPublish(KorhostCommands& c, KorhostChoices& choices) {
   command->add_option("--community", choices.flow.community, "community id (default: QOLOER_COMMUNITY_ID)")->type_name("ID");
 }
 
+void AddRun(KorhostCommands& c, KorhostChoices& choices) {
+  KorhostRunChoice& run = choices.run;
+  CLI::App* command = c.run = c.table.Add(
+      "run", "load a module you built and run one of its commands",
+      {{"korhost run --module LUMQoloMediaFlow KORLUMQoloMediaFlowCmd File=report.pdf CommunityID=1001",
+        "loads libLUMQoloMediaFlow.so from the module path (KOR_MODULE_PATH=$PWD/build-flow for a module just "
+        "built there) and runs its command with the header arguments File and CommunityID"},
+       {std::string("korhost run --module MyModule MyCommand --product ") + kSample + " --select \"City bicycle\"",
+        "runs a command on a selection of the sample assembly"}});
+  command->add_option("--module", run.module, "the module: lib<NAME>.so is loaded from the module path (KOR_MODULE_PATH)")
+      ->required()
+      ->type_name("NAME");
+  command->add_option("COMMAND", run.command, "the name the module entered its command's factory under")->required();
+  command->add_option("ARGUMENT", run.arguments,
+                      "NAME=VALUE: a text argument of the command's header, read by the command with "
+                      "KORAfrGetArguments; repeatable");
+  c.table.Values(command->add_option("--product", run.productFile, "a product file to open first")
+                     ->check(AnExistingFile())
+                     ->type_name("PRODUCT_FILE"),
+                 KorhostValues{KorhostValueKind::ProductFile, {}});
+  c.table.Values(command->add_option("--select", run.select, "display name (or identifier) of an object to select in it; "
+                                                             "repeatable")
+                     ->type_name("NAME"),
+                 KorhostValues{KorhostValueKind::ObjectName, {}});
+  command->add_option("--timeout", run.timeoutSeconds, "seconds the command may take (default 120)")->type_name("SECONDS");
+  command->footer("The module is loaded only from a file and a folder of yours or root's that no other user can write,\n"
+                  "and every folder above it likewise. Its notices are printed and answered OK; KOR_TRACE=all adds\n"
+                  "the traces. Exit status 0 when the command ended without an error notice.");
+}
+
 void AddHelp(KorhostCommands& c, KorhostChoices& choices) {
   CLI::App* command = c.help = c.table.Add(
       "help", "tell what a command does, or which variables change what korhost does",
@@ -195,5 +223,6 @@ KorhostCommands::KorhostCommands(KorhostChoices& choices)
   AddObjects(*this, choices);
   AddShare(*this, choices);
   AddPublish(*this, choices);
+  AddRun(*this, choices);
   AddHelp(*this, choices);
 }

@@ -7,6 +7,7 @@
 #include "host/app/cli/KorhostCommandTable.h"
 #include "host/app/cli/KorhostHelpFormatter.h"
 #include "host/app/flows/KorhostFlows.h"
+#include "host/app/flows/KorhostModuleRun.h"
 #include "host/app/flows/KorhostWebCalls.h"
 
 // What the command line chose, filled as CLI11 parses it.
@@ -26,6 +27,7 @@ struct KorhostChoices {
   KorhostEditChoice edit;
   std::string objectsFile;
   KorhostFlowChoice flow;    // share and publish
+  KorhostRunChoice run;
   std::vector<std::string> helpTopic;
 };
 
@@ -42,5 +44,6 @@ struct KorhostCommands {
   CLI::App* objects = nullptr;
   CLI::App* share = nullptr;
   CLI::App* publish = nullptr;
+  CLI::App* run = nullptr;
   CLI::App* help = nullptr;
 };

@@ -36,13 +36,6 @@ std::string CatalogText(const char* catalog, const char* key) {
   return KORMsgCatalog::BuildMessage(KORString(catalog), KORString(key)).Utf8();
 }
 
-bool RunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& deadline) {
-  while (!deadline.Passed()) {
-    if (KOREventLoop::Main().RunUntil(done, std::min(deadline.Left(), std::chrono::milliseconds(200)))) return true;
-    if (KorhostCancellableSection::CancelRequested()) return false;
-  }
-  return done();
-}
 
 // The file of an upload the module sent: its path in the export folder when it is still there.
 std::string UploadedFile(const KorhostUploadWatch::Upload& upload) {
@@ -78,6 +71,14 @@ int DryRunOutcome(const std::vector<KorhostUploadWatch::Upload>& uploads, const 
 }
 
 }  // namespace
+
+bool KorhostRunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& deadline) {
+  while (!deadline.Passed()) {
+    if (KOREventLoop::Main().RunUntil(done, std::min(deadline.Left(), std::chrono::milliseconds(200)))) return true;
+    if (KorhostCancellableSection::CancelRequested()) return false;
+  }
+  return done();
+}
 
 namespace {
 
@@ -182,7 +183,7 @@ int ShareOne(ShareRun& run, const std::string& name) {
                              std::chrono::milliseconds(250), chosen);
       return turn != KorhostPageTurn::NotReady;
     };
-    if (!RunLoopUntil([&] { return KorhostNoCommandLeft() || played(); }, deadline) || KorhostNoCommandLeft()) {
+    if (!KorhostRunLoopUntil([&] { return KorhostNoCommandLeft() || played(); }, deadline) || KorhostNoCommandLeft()) {
       KorhostSaveScreenshot(journal, choice.screenshot);
       if (!KorhostNoCommandLeft()) return timedOut();
       return KorhostOutcome(journal, frame, servers, results, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
@@ -203,18 +204,18 @@ int ShareOne(ShareRun& run, const std::string& name) {
   const double pagePhase = KorhostSeconds(clicked - start);
   // The page shows the outcome until the panel closes; the screenshot is taken as soon as the
   // server's answer is in the page.
-  RunLoopUntil([&] { return KorhostNoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
+  KorhostRunLoopUntil([&] { return KorhostNoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
   if (frame.mediaId.empty() && !frame.dialogs.empty() && !KorhostNoCommandLeft()) {
     // A failure notice leaves the page open for another try; headless, the person gives up.
     KorhostSaveScreenshot(journal, choice.screenshot);
     if (!choice.show) KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
   } else if (!frame.mediaId.empty() && (choice.show || !choice.screenshot.empty())) {
     // The outcome is left in the page for the person (or the screenshot) to see.
-    RunLoopUntil([] { return KorhostPageHolds("document.getElementById('status').textContent.length > 0"); },
+    KorhostRunLoopUntil([] { return KorhostPageHolds("document.getElementById('status').textContent.length > 0"); },
                  KorhostDeadline(5));
     KorhostSaveScreenshot(journal, choice.screenshot);
   }
-  if (!RunLoopUntil(KorhostNoCommandLeft, deadline)) return timedOut();
+  if (!KorhostRunLoopUntil(KorhostNoCommandLeft, deadline)) return timedOut();
   if (frame.mediaId.empty() && !run.shareEnded.empty()) {
     KorhostFail(run.shareEnded + " during the sign-in; nothing was uploaded");
     return 1;
@@ -322,7 +323,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
     return 1;
   }
   journal.Detail("classic publish command started");
-  if (!RunLoopUntil(KorhostNoCommandLeft, KorhostDeadline(choice.timeoutSeconds))) {
+  if (!KorhostRunLoopUntil(KorhostNoCommandLeft, KorhostDeadline(choice.timeoutSeconds))) {
     KorhostFail("the publication did not end in time (--timeout)");
     return 1;
   }
