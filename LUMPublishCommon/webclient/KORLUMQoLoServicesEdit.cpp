@@ -74,14 +74,12 @@ HRESULT KORLUMQoLoServices::EditMediaSync(const KORUnicodeString& communityId, c
     const KORLUMHttpBuffer received(raw);
     KORLUMTraceAnswer(client, downloaded && received ? std::string_view(received.get(), size) : std::string_view());
     if (downloaded && received && size > 0) {
-      const KORUnicodeString text(received.get());
-      KORUnicodeString code;
-      if (KORLUMReadRefusal(text, code, _ServerMessage))
+      const KORLUMServerAnswer read = KORLUMReadServerAnswer(KORUnicodeString(received.get()));
+      if (read.hasMessage) _ServerMessage = read.message;
+      if (read.form == KORLUMServerAnswer::Form::Refusal)
         answer = Failed(E_FAIL, "the community server refused the edit of media " + mediaId.Utf8() +
-                                    (_ServerMessage.IsEmpty() ? " (error code " + code.Utf8() + ", no message)"
-                                                              : ": " + _ServerMessage.Utf8()));
-      else
-        KORLUMReadResultMessage(text, _ServerMessage);
+                                    (read.hasMessage ? ": " + read.message.Utf8()
+                                                     : " (error code " + read.code.Utf8() + ", no message)"));
     }
   }
   client.CloseRequest();

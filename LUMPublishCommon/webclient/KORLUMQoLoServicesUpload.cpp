@@ -99,18 +99,19 @@ HRESULT KORLUMQoLoServices::AddMediaSync(const KORUnicodeString& communityId, co
     if (!downloaded || !text || size == 0) {
       Failed(E_FAIL, address + " answered 200 without a body: no media item was confirmed");
     } else {
-      const KORUnicodeString received(text.get());
-      answer = KORLUMReadUploadAnswer(received, mediaId, mediaType, message);
-      KORUnicodeString code;
-      if (answer >= 0) {
-        KORLUMReadResultMessage(received, _ServerMessage);
-      } else if (KORLUMReadRefusal(received, code, _ServerMessage)) {
+      // Read once: an answer may be large, and the interactive thread waits for it.
+      const KORLUMServerAnswer read = KORLUMReadServerAnswer(KORUnicodeString(text.get()));
+      if (read.hasMediaId) mediaId = read.mediaId;
+      if (read.hasMediaType) mediaType = read.mediaType;
+      if (read.hasMessage) message = _ServerMessage = read.message;
+      if (read.form == KORLUMServerAnswer::Form::Result)
+        answer = S_OK;
+      else if (read.form == KORLUMServerAnswer::Form::Refusal)
         Failed(E_FAIL, "the community server refused the upload" +
-                           (_ServerMessage.IsEmpty() ? " (error code " + code.Utf8() + ", no message)"
-                                                     : ": " + _ServerMessage.Utf8()));
-      } else {
+                           (read.hasMessage ? ": " + read.message.Utf8()
+                                            : " (error code " + read.code.Utf8() + ", no message)"));
+      else
         Failed(E_FAIL, "the answer of " + address + " held no result: no media item was confirmed");
-      }
     }
   }
   client.CloseRequest();

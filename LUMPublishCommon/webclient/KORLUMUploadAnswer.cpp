@@ -17,44 +17,34 @@ bool TakeMember(const KOROmxAny& object, const char* key, KORUnicodeString& out)
   return true;
 }
 
-// The answer's root; a text that does not parse leaves an empty map.
-KOROmxAny RootOf(const KORUnicodeString& answer) {
+}  // namespace
+
+KORLUMServerAnswer KORLUMReadServerAnswer(const KORUnicodeString& answer) {
+  KORLUMServerAnswer read;
   KOROmxAny root;
   root.MakeEmptyMap();
-  KOROmxJson().parse(KOROmxUTF8String(answer), root);
-  return root;
+  KOROmxJson().parse(KOROmxUTF8String(answer), root);  // a text that does not parse leaves the empty map
+  KOROmxAny result;
+  if (root.MapGetValue("result", result) >= 0) {
+    read.form = KORLUMServerAnswer::Form::Result;
+    KOROmxAny uploaded;
+    if (result.MapGetValue("mediaUploaded", uploaded) >= 0) {
+      read.hasMediaId = TakeMember(uploaded, "id_media", read.mediaId);
+      read.hasMediaType = TakeMember(uploaded, "media_type", read.mediaType);
+    }
+    read.hasMessage = TakeMember(result, "message", read.message);
+  } else if (TakeMember(root, "errorcode", read.code)) {
+    read.form = KORLUMServerAnswer::Form::Refusal;
+    read.hasMessage = TakeMember(root, "errormsg", read.message);
+  }
+  return read;
 }
-
-}  // namespace
 
 HRESULT KORLUMReadUploadAnswer(const KORUnicodeString& answer, KORUnicodeString& mediaId,
                                KORUnicodeString& mediaType, KORUnicodeString& message) {
-  const KOROmxAny root = RootOf(answer);
-  KOROmxAny result;
-  if (root.MapGetValue("result", result) >= 0) {
-    KOROmxAny uploaded;
-    if (result.MapGetValue("mediaUploaded", uploaded) >= 0) {
-      TakeMember(uploaded, "id_media", mediaId);
-      TakeMember(uploaded, "media_type", mediaType);
-    }
-    TakeMember(result, "message", message);
-    return S_OK;
-  }
-  KOROmxAny errorCode;
-  if (root.MapGetValue("errorcode", errorCode) >= 0) TakeMember(root, "errormsg", message);
-  return E_FAIL;
-}
-
-bool KORLUMReadRefusal(const KORUnicodeString& answer, KORUnicodeString& code, KORUnicodeString& message) {
-  const KOROmxAny root = RootOf(answer);
-  KOROmxAny ignored;
-  if (root.MapGetValue("result", ignored) >= 0 || !TakeMember(root, "errorcode", code)) return false;
-  TakeMember(root, "errormsg", message);
-  return true;
-}
-
-bool KORLUMReadResultMessage(const KORUnicodeString& answer, KORUnicodeString& message) {
-  const KOROmxAny root = RootOf(answer);
-  KOROmxAny result;
-  return root.MapGetValue("result", result) >= 0 && TakeMember(result, "message", message);
+  const KORLUMServerAnswer read = KORLUMReadServerAnswer(answer);
+  if (read.hasMediaId) mediaId = read.mediaId;
+  if (read.hasMediaType) mediaType = read.mediaType;
+  if (read.hasMessage) message = read.message;
+  return read.form == KORLUMServerAnswer::Form::Result ? S_OK : E_FAIL;
 }
