@@ -4,14 +4,12 @@
 find_program(LUM_DOXYGEN doxygen)
 
 set(LUM_REFERENCE_DIR ${PROJECT_BINARY_DIR}/sdk-reference)
-set(LUM_REFERENCE_INPUT "")
+file(GLOB lum_platform_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/include/LUMPublishCommon/platform/*.h)
+set(lum_reference_headers ${lum_platform_headers} ${LUM_GENERATED_INCLUDE_DIR}/LUMPublishCommon/LUMPublishCommonVersion.h)
 foreach(header ${LUM_INSTALLED_MODULE_HEADERS})
-  string(APPEND LUM_REFERENCE_INPUT " ${PROJECT_SOURCE_DIR}/LUMPublishCommon/${header}")
+  list(APPEND lum_reference_headers ${PROJECT_SOURCE_DIR}/LUMPublishCommon/${header})
 endforeach()
-foreach(header ${LUM_REFERENCE_PLATFORM_HEADERS})
-  string(APPEND LUM_REFERENCE_INPUT " ${PROJECT_SOURCE_DIR}/platform/include/LUMPublishCommon/platform/${header}")
-endforeach()
-string(APPEND LUM_REFERENCE_INPUT " ${LUM_GENERATED_INCLUDE_DIR}/LUMPublishCommon/LUMPublishCommonVersion.h")
+list(JOIN lum_reference_headers " " LUM_REFERENCE_INPUT)
 string(APPEND LUM_REFERENCE_INPUT " ${PROJECT_SOURCE_DIR}/docs/sdk.md")
 configure_file(${PROJECT_SOURCE_DIR}/docs/sdk/Doxyfile.in ${LUM_REFERENCE_DIR}/Doxyfile @ONLY)
 
@@ -24,8 +22,10 @@ if(LUM_DOXYGEN)
 endif()
 if(LUM_BUILD_TESTS)
   if(LUM_DOXYGEN)
-    add_test(NAME sdk_reference COMMAND ${LUM_DOXYGEN} ${LUM_REFERENCE_DIR}/Doxyfile
-      WORKING_DIRECTORY ${LUM_REFERENCE_DIR})
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_test(NAME sdk_reference
+      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/docs/check_reference.py ${LUM_DOXYGEN}
+        ${LUM_REFERENCE_DIR}/Doxyfile ${lum_reference_headers})
   else()
     add_test(NAME sdk_reference COMMAND ${CMAKE_COMMAND} -E echo
       "doxygen is missing: scripts/setup installs it; the reference of the installed headers cannot be checked")

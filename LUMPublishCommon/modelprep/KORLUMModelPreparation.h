@@ -9,6 +9,9 @@ class KORIDstAdvSimplificationServices;
 class KORIDstSimplificationServices;
 class KORIPLMComponent;
 
+/// @file
+/// The model preparation a publish command holds (not part of the module's interface).
+
 /// @cond internal
 // Installed only because KORLUMPublishCmd holds one by value: its functions are not exported
 // from the module and cannot be called from another one.
