@@ -56,14 +56,15 @@ HRESULT KORLUMQoLoServices::AddMediaSync(const KORUnicodeString& communityId, co
   field("download_original_file", "1");
   field("is_illustration", contentKind.Compare("media") > 0 ? "false" : "true");
 
-  int length = 0;
-  char* raw = nullptr;
-  std::string why;
-  if (KORLUMBuildMultipartBody(boundary, filePath, names, values, length, raw, why) < 0)
-    return Failed(E_FAIL, "nothing was sent: " + why);
-  if (!raw)
-    return Failed(E_FAIL, "nothing was sent: no memory for a request body of " + std::to_string(length) + " bytes");
-  const KORLUMHttpBuffer body(raw);
+  // The body is laid out in its one buffer, and the file's bytes are read into it while the bytes
+  // before them are already sent: filling a large buffer takes as long as sending it. A file that
+  // fails to read whole, or turns out to hold a delimiter line, ends the transfer before the
+  // closing delimiter goes out, so no server takes the cut body for a whole one.
+  KORLUMMultipartBody body;
+  if (body.Prepare(boundary, filePath, names, values) < 0) return Failed(E_FAIL, "nothing was sent: " + body.Why());
+  if (!body.Data())
+    return Failed(E_FAIL, "nothing was sent: no memory for a request body of " + std::to_string(body.Length()) +
+                              " bytes");
 
   KORHttpClient client(nullptr, 1, 1);
   const std::string address = _ServerURL.Utf8() + kAddMediaPath;
@@ -80,12 +81,15 @@ HRESULT KORLUMQoLoServices::AddMediaSync(const KORUnicodeString& communityId, co
     KORLUMTraceHeaderLine(line.Utf8());
     client.AddRequestHeaders(line.ConvertToChar(), KORHttpClient::FlagCoalesceWithComma);
   }
-  if (KORLUMTraceOn()) KORLUMTraceBody(BodySummary(length, filePath, names, values));
+  if (KORLUMTraceOn()) KORLUMTraceBody(BodySummary(body.Length(), filePath, names, values));
 
   HRESULT answer = E_FAIL;
-  if (client.SendRequest(body.get(), static_cast<std::uint64_t>(length)) != 0) {
+  if (client.SendRequest(body.Data(), static_cast<std::uint64_t>(body.Length()), body.FileOffset(), body.FileSize(),
+                         body) != 0) {
     KORLUMTraceNoAnswer(address);
-    Failed(E_FAIL, KORLUMNoAnswerText(address));
+    // The file's bytes are read while the request goes out: a file that failed them ended it.
+    Failed(E_FAIL, body.Why().empty() ? KORLUMNoAnswerText(address)
+                                      : "the upload to " + address + " was stopped: " + body.Why());
   } else if (const KORLUMHeaderAnswer status = KORLUMQueryResponse(client, KORHttpClient::QueryStatusCode, nullptr);
              !status.Queried || status.Value != "200") {
     KORLUMTraceStatus(client);

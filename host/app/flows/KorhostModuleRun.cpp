@@ -1,5 +1,6 @@
 #include "host/app/flows/KorhostModuleRun.h"
 
+#include <chrono>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -64,7 +65,11 @@ int KorhostRunModuleCommand(KorhostJournal& journal, const KorhostRunChoice& cho
   }
   KORAfrCommandHeaderArgs* arguments = HeaderArguments(choice.arguments);
   if (!arguments) return 2;
+  // Ctrl-C and the deadline stop the host's long steps (transfers, the export) the command runs.
+  KorhostCancellableSection cancellable;
   const KorhostDeadline deadline(choice.timeoutSeconds);
+  KorhostCancellableSection::SetDeadline(std::chrono::steady_clock::now() +
+                                         std::chrono::seconds(choice.timeoutSeconds));
   KorhostFrameJournal frame(journal);
   std::optional<KorhostHostSession> session;
   if (!choice.productFile.empty()) {
@@ -94,7 +99,6 @@ int KorhostRunModuleCommand(KorhostJournal& journal, const KorhostRunChoice& cho
   KORCommandHeader* header = CreateCmdHdrArgs(kHeader, choice.module.c_str(), choice.command.c_str(), arguments, "",
                                               "", 1);
   arguments->Release();
-  KorhostCancellableSection cancellable;
   if (!header || !KORFrmHeaders::Start(header)) {
     KorhostFail("the command " + choice.command + " of " + choice.module + " did not start: " + WhyNotStarted());
     return 1;
@@ -108,6 +112,7 @@ int KorhostRunModuleCommand(KorhostJournal& journal, const KorhostRunChoice& cho
     KorhostFail("the command " + choice.command + " did not end within " + deadline.Text());
     return 1;
   }
+  KorhostCancellableSection::ClearDeadline();
 
   nlohmann::json notices = nlohmann::json::array();
   bool error = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "KORHttpBodyFiller.h"
 #include "KORPlatformExport.h"
 
 /// @file
@@ -76,6 +77,18 @@ class ExportedByKORPlatform KORHttpClient {
   /// @return 0 when an answer came, whatever its status; non-zero when no request was opened or no
   ///   answer came (including a cancel through the host's transfer progress).
   int SendRequest(char* body, std::uint64_t length);
+  /// @brief Sends the opened request with a body whose bytes [fillFrom, fillFrom + fillCount) are
+  ///   written by `filler` while the request goes out; the bytes before and after them are in place
+  ///   when it is called. Blocks until the answer came or the transfer failed.
+  /// @param body the request body; kept by the caller.
+  /// @param length the body's byte count.
+  /// @param fillFrom the first byte the filler writes.
+  /// @param fillCount how many it writes.
+  /// @param filler writes them, in order, each block before it is sent.
+  /// @return 0 when an answer came, whatever its status; non-zero as the other form, and when the
+  ///   filler fails: its transfer then ended before the bytes after the filled part went out.
+  int SendRequest(char* body, std::uint64_t length, std::uint64_t fillFrom, std::uint64_t fillCount,
+                  KORHttpBodyFiller& filler);
   /// @brief Information on the last response.
   /// @param[out] value the text asked for, zero-terminated, for the caller to free; null on failure.
   /// @param[out] length its size without the zero, or null.

@@ -111,7 +111,8 @@ ExportedByKORPlatform HRESULT KORFWrite(KORFileHandle handle, const void* buffer
 /// @retval E_FAIL the close reported an error (data may not have reached the disk).
 ExportedByKORPlatform HRESULT KORFClose(KORFileHandle handle);
 
-/// @brief Copies a file; the target is created anew (an existing link is not followed).
+/// @brief Copies a file; the target is created anew (an existing link is not followed), and a copy
+///   that fails part way (a full disk, a read error) is removed again.
 /// @param from the file copied.
 /// @param to the copy.
 /// @retval S_OK copied.

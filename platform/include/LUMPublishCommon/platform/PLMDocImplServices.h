@@ -25,7 +25,8 @@ class ExportedByKORPlatform PLMDocImplServices {
   /// @param fileName the stored file's name.
   /// @param directory the directory.
   /// @retval S_OK copied.
-  /// @retval E_FAIL the document has no such file, or the copy failed.
+  /// @retval E_FAIL the document has no such file, or the copy failed; a failed copy leaves nothing
+  ///   in the directory.
   static HRESULT DownloadFile(KORIAdpPLMIdentificator* identificator, const KORUnicodeString& fileName,
                               const KORUnicodeString& directory);
 };
