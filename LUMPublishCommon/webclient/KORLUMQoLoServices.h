@@ -122,8 +122,10 @@ class ExportedByLUMPublishCommon KORLUMQoLoServices : public KORAsyncTaskComplet
   /// by the fields "community_id", "category_id" = "0", "published" = "0", "id_media_panel" = "1",
   /// "title", "description", "download_original_file" = "1" and "is_illustration". The server
   /// decides the media type from the file's extension. The file is read once, straight into the
-  /// request body, so it is held in memory once, and must be under 2 GiB. Without a token,
-  /// Login(0) runs first (never a panel). Blocks for the whole transfer.
+  /// request body while the bytes before it are already sent, so it is held in memory once; it
+  /// must be under 2 GiB. A file that holds the body's delimiter line or reads short (it changed
+  /// meanwhile) ends the transfer before the body's end, so the server keeps nothing. Without a
+  /// token, Login(0) runs first (never a panel). Blocks for the whole transfer.
   ///
   /// Only a media id that came back proves that the item exists: S_OK with an empty media id means
   /// the server answered a result without an item (GetServerMessage() tells what it said).
@@ -143,10 +145,10 @@ class ExportedByLUMPublishCommon KORLUMQoLoServices : public KORAsyncTaskComplet
   ///   nothing is sent.
   /// @retval E_ABORT the request could not be prepared.
   /// @retval E_FAIL nothing was sent because the silent sign-in failed or the body could not be
-  ///   built (the file is empty, 2 GiB or more, changed while it was read, or holds the body's
-  ///   delimiter line, as may a field value); or the transfer failed or was cancelled; or the
-  ///   status was not "200"; or the answer had no body, was the server's refusal ("errorcode"), or
-  ///   held no "result". GetLastFailure() tells which.
+  ///   built (the file is empty or 2 GiB or more, or a field value holds the body's delimiter
+  ///   line); or the transfer stopped (the file held the delimiter line or changed while it was
+  ///   read), failed or was cancelled; or the status was not "200"; or the answer had no body, was
+  ///   the server's refusal ("errorcode"), or held no "result". GetLastFailure() tells which.
   HRESULT AddMediaSync(const KORUnicodeString& communityId, const KORUnicodeString& filePath,
                        const KORUnicodeString& title, const KORUnicodeString& description,
                        const KORUnicodeString& contentKind, KORUnicodeString& mediaId, KORUnicodeString& mediaType,
