@@ -7,12 +7,9 @@ install(TARGETS KORPlatformContract KORPlatform LUMPublishCommon EXPORT LUMPubli
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# korhost, to run a module one built (korhost run); it and the libraries find one another from
-# where they lie, so the installed tree needs no library path.
-file(RELATIVE_PATH lum_lib_from_bin /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
+# The libraries find one another from where they lie, so the installed tree needs no library
+# path (korhost, installed with host/app, finds them the same way).
 set_target_properties(KORPlatform LUMPublishCommon PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(korhost PROPERTIES INSTALL_RPATH "$ORIGIN/${lum_lib_from_bin}")
-install(TARGETS korhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/include/
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -26,6 +26,7 @@ struct KorhostFlowChoice {
   int timeoutSeconds = 120;
   KorhostNaming naming;  // title, description and publication after the upload
   bool dryRun = false;   // everything up to the upload, which is not sent
+  bool open = false;     // share: each media page in the person's browser afterwards
 };
 
 // Exit status: 0 when the flow reached its success notice (a dry run: its upload), 1 otherwise.
@@ -39,3 +40,5 @@ bool KorhostRunLoopUntil(const std::function<bool()>& done, const KorhostDeadlin
 
 // What a product file holds: names, types, sizes, and which objects the module's commands take.
 int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, const KorhostResults& results);
+// Only the display names of a product file's objects, each once, without the module.
+int KorhostRunObjectNames(const std::string& productFile, const KorhostResults& results);
