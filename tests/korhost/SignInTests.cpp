@@ -90,6 +90,11 @@ TEST_F(KorhostSignInTest, OneLoginServesTwoSharesWithoutAPassword) {
   EXPECT_THAT(status.out, HasSubstr("signed in as demo at the CAS server " + server().casUrl() + " since "));
   EXPECT_THAT(status.out, HasSubstr(", for " + server().communityUrl() + "\n"));
   EXPECT_THAT(status.out, HasSubstr("which only you can read"));
+  const KorhostRun json = Run({"login", "--status", "--json"}, NoPassword());
+  const nlohmann::json result = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_TRUE(result.is_object()) << "one JSON object and nothing else: " << json.out;
+  EXPECT_EQ(result["user"], kUser);
+  EXPECT_EQ(result["cas_server"], server().casUrl());
 }
 
 TEST_F(KorhostSignInTest, AKeptSignInTheCasNoLongerAcceptsIsToldOrReplaced) {

@@ -187,7 +187,8 @@ TEST_F(KorhostTest, OpenHandsTheMediaPageToTheBrowserWhenThereIsADisplay) {
   std::filesystem::remove(record);
   KorhostEnv headless = display;
   headless["DISPLAY"] = std::nullopt;
-  const KorhostRun noDisplay = Run({"upload", file, "--community", "1001", "--open"}, headless);
+  // Said even with -q: what was asked for did not happen.
+  const KorhostRun noDisplay = Run({"-q", "upload", file, "--community", "1001", "--open"}, headless);
   EXPECT_EQ(noDisplay.exitStatus, 0);
   EXPECT_THAT(noDisplay.err, HasSubstr("in a browser: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"));
   EXPECT_FALSE(std::filesystem::exists(record));

@@ -42,7 +42,7 @@ std::vector<std::string> BrowserEnvironment() {
 void KorhostOpenInBrowser(KorhostJournal& journal, const std::string& address) {
   if (!KORParseUrl(address)) return;
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
-    journal.Note("cannot open " + address + " in a browser: there is no display (neither DISPLAY nor WAYLAND_DISPLAY "
+    journal.Warn("cannot open " + address + " in a browser: there is no display (neither DISPLAY nor WAYLAND_DISPLAY "
                  "is set); open the address yourself");
     return;
   }
@@ -70,7 +70,7 @@ void KorhostOpenInBrowser(KorhostJournal& journal, const std::string& address) {
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
-    journal.Note("cannot open " + address + " in a browser: xdg-open " +
+    journal.Warn("cannot open " + address + " in a browser: xdg-open " +
                  (spawned == ENOENT ? std::string("is not installed (package xdg-utils)") : std::strerror(spawned)) +
                  "; open the address yourself");
     return;
@@ -81,7 +81,7 @@ void KorhostOpenInBrowser(KorhostJournal& journal, const std::string& address) {
   while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (ended == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-    journal.Note("xdg-open could not open " + address + " (exit status " +
+    journal.Warn("xdg-open could not open " + address + " (exit status " +
                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "); open the address yourself");
     return;
   }

@@ -168,7 +168,7 @@ int KorhostRunLoginStatus(const std::string& cas, const KorhostResults& results)
     results.Add({{"kept", false}},
                 "no sign-in is kept" + (origin ? " for the CAS server " + *origin : std::string()) +
                     " (korhost login signs in and keeps it)\n");
-  else
-    results.Add({}, results.Json() ? "" : "kept in " + KeptFileShown() + ", which only you can read\n");
+  else if (!results.Json())
+    results.Add({}, "kept in " + KeptFileShown() + ", which only you can read\n");
   return counted ? 0 : 1;
 }

@@ -160,7 +160,7 @@ std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServ
   if (!casAsked && !serviceAsked) {
     if (!Set("KOR_LOGON_USER") || !Set("KOR_LOGON_PASSWORD"))
       return "no user name and password for the CAS logon: set KOR_LOGON_USER and KOR_LOGON_PASSWORD, or run "
-             "korhost on a terminal to be asked";
+             "korhost on a terminal to be asked (korhost login asks once and keeps the sign-in)";
     return "the CAS logon was not attempted (the same user name and password were refused before in this run)";
   }
   if (casAsked && !serviceAsked)
