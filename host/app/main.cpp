@@ -23,6 +23,7 @@
 #include "host/app/cli/KorhostSettings.h"
 #include "host/app/flows/KorhostCasDiscovery.h"
 #include "host/app/flows/KorhostFlows.h"
+#include "host/app/flows/KorhostModuleRun.h"
 #include "host/app/flows/KorhostSignIn.h"
 #include "host/app/flows/KorhostWebCalls.h"
 #include "host/app/output/KorhostExplain.h"
@@ -215,6 +216,8 @@ int main(int argc, char** argv) {
     }
   if (commands.objects->parsed()) {
     status = KorhostRunObjects(journal, choices.objectsFile, results);
+  } else if (commands.run->parsed()) {
+    status = KorhostRunModuleCommand(journal, choices.run, results);
   } else if (commands.logout->parsed()) {
     cas = std::getenv("TQOLOER_CAS_URL");
     std::string casServer = cas && *cas ? WithSlash(cas) : "";
