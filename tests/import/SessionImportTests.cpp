@@ -6,6 +6,12 @@
 #include <LUMPublishCommon/platform/KORPLMExportUIServices.h>
 #include <LUMPublishCommon/platform/KORUnicodeString.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +19,11 @@
 #include <sstream>
 
 #include "host/frame/editor/KORFrmAccuracyControls.h"
+#include "host/import/KORImportProgressHook.h"
 #include "host/plm/KORPLMObjectSummary.h"
 #include "host/plm/KORPLMSession.h"
+#include "host/system/KORWorkStop.h"
+#include "tests/support/BoundedWait.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
@@ -138,9 +147,8 @@ TEST(SessionImport, DamagedFilesAreSentences) {
        "names another place than a file beside the model"},
       {"unknown.dat", "just some text\n", "none of the kinds of file the host opens"},
   };
-  // The B-rep reader may loop on a cut file (it does in the sanitizers' build): the importer's
-  // deadline then ends it, and the sentence says so.
-  ScopedEnv deadline("KOR_IMPORT_TIMEOUT", "20");
+  // The B-rep reader may loop on a cut file (it does in the sanitizers' build): it then makes no
+  // progress, and the host ends it after the stall time of such a small file.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto start = std::chrono::steady_clock::now();
@@ -154,30 +162,115 @@ TEST(SessionImport, DamagedFilesAreSentences) {
   (void)obj;
 }
 
-// An importer that crashes, loops or answers nonsense takes the host nowhere.
-TEST(SessionImport, AnImporterThatCrashesLoopsOrLiesIsStopped) {
+// An importer that crashes, loops, stalls or answers nonsense takes the host nowhere; one that
+// keeps moving is given the time it needs.
+TEST(SessionImport, AnImporterThatCrashesLoopsStallsOrLiesIsStopped) {
   TempDir dir;
   struct Case {
     std::string name, script, words;
+    const char* deadline = "600";
+    const char* stall = "600";
   } cases[] = {
       {"crash", "kill -SEGV $$", "the STEP reader crashed on this file (signal 11)"},
-      {"loop", "exec sleep 30", "reading the STEP file took longer than 1 s and was stopped"},
+      {"loop", "while :; do echo 'read 0.5000 10' >&3; sleep 0.1; done",
+       "reading the STEP file took longer than 1 s and was stopped", "1"},
+      {"stall", "echo 'read 0.5000 10' >&3; exec sleep 30",
+       "reading the STEP file made no progress for 1 s while reading the file, so it was stopped", "600", "1"},
+      {"stall in a later phase", "echo 'read 1.0000 10' >&3; echo 'mesh 0.2000 10' >&3; exec sleep 30",
+       "made no progress for 1 s while meshing the B-rep", "600", "1"},
+      {"steps longer than the stall time",
+       "for i in 1 2 3 4 5 6 7 8 9; do echo \"read 0.$i 1$i\" >&3; sleep 0.2; done; "
+       "echo 'korimport: error: the steps went on' >&2; exit 1",
+       "the steps went on", "600", "1"},
       {"lie", "printf 'KORIMPORT-DRAFT\\n\\001\\000\\000\\000garbage'", "the importer's answer was broken"},
       {"refusal", "echo 'korimport: error: it is not what it says' >&2; exit 1", "it is not what it says"},
       {"silence", "exit 3", "the STEP reader stopped on this file (exit status 3)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string importer = dir.write(c.name + ".sh", "#!/bin/sh\n" + c.script + "\n");
+    const std::string importer = dir.write("importer.sh", "#!/bin/sh\n" + c.script + "\n");
     std::filesystem::permissions(importer, std::filesystem::perms::owner_all);
     ScopedEnv program("KOR_IMPORTER", importer);
-    ScopedEnv deadline("KOR_IMPORT_TIMEOUT", "1");
+    ScopedEnv deadline("KOR_IMPORT_TIMEOUT", c.deadline);
+    ScopedEnv stall("KOR_IMPORT_STALL_TIMEOUT", c.stall);
     const auto start = std::chrono::steady_clock::now();
     std::string message;
     EXPECT_LT(KORPLMSession::OpenFile(kModels + "bracket.step", message), 0);
     EXPECT_NE(message.find(c.words), std::string::npos) << message;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the importer was not stopped";
   }
+}
+
+// The frame hears of every step forward, in order, and can stop the import; so can the host's
+// word that work should stop (Ctrl-C, the application's deadline).
+TEST(SessionImport, TheFrameFollowsTheImportAndCanStopIt) {
+  TempDir dir;
+  const std::string importer =
+      dir.write("importer.sh", "#!/bin/sh\necho 'read 0.2500 100' >&3; sleep 0.1; echo 'translate 0.5000 2000' >&3; "
+                               "sleep 0.1; echo 'mesh 0.1000 2000' >&3; exec sleep 30\n");
+  std::filesystem::permissions(importer, std::filesystem::perms::owner_all);
+  ScopedEnv program("KOR_IMPORTER", importer);
+  std::vector<KORImportProgressReport> reports;
+  KORImportProgressHook::SetHook([&](const KORImportProgressReport& report) {
+    reports.push_back(report);
+    return report.Status.Phase != KORImportPhase::Meshing;
+  });
+  std::string message;
+  EXPECT_LT(KORPLMSession::OpenFile(kModels + "bracket.step", message), 0);
+  KORImportProgressHook::SetHook({});
+  EXPECT_NE(message.find("reading the STEP file was stopped before it ended"), std::string::npos) << message;
+  ASSERT_GE(reports.size(), 4u);
+  EXPECT_EQ(reports.front().File, "bracket.step");
+  EXPECT_EQ(std::string(reports.front().Kind), "STEP");
+  EXPECT_EQ(reports.front().FileBytes, std::filesystem::file_size(kModels + "bracket.step"));
+  std::vector<KORImportStatus> steps;
+  for (const auto& report : reports)
+    if (steps.empty() || !(steps.back() == report.Status)) steps.push_back(report.Status);
+  const std::vector<KORImportStatus> expected{{KORImportPhase::Reading, 0, 0},
+                                              {KORImportPhase::Reading, 0.25, 100},
+                                              {KORImportPhase::Translating, 0.5, 2000},
+                                              {KORImportPhase::Meshing, 0.1, 2000}};
+  EXPECT_EQ(steps, expected);
+
+  int asked = 0;
+  KORWorkStop::Set([&] { return ++asked > 1; });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_LT(KORPLMSession::OpenFile(kModels + "bracket.step", message), 0);
+  KORWorkStop::Set({});
+  EXPECT_NE(message.find("was stopped before it ended"), std::string::npos) << message;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the import was not stopped";
+}
+
+// An importer whose host has gone ends by itself: nobody waits for its product. This one would
+// wait for ever for a writer to its input.
+TEST(SessionImport, AnImporterWithoutItsHostEnds) {
+  TempDir dir;
+  const std::string input = (dir.path() / "waits.step").string();
+  ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+  int progress[2];
+  ASSERT_EQ(::pipe(progress), 0);
+  const std::string program = KORIMPORT_PROGRAM;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(progress[1], 3);
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    ::dup2(nowhere, STDOUT_FILENO);
+    ::execl(program.c_str(), program.c_str(), input.c_str(), "--format", "step", "--progress-fd", "3", nullptr);
+    ::_exit(127);
+  }
+  ::close(progress[1]);
+  char first = 0;
+  EXPECT_EQ(::read(progress[0], &first, 1), 1) << "the importer reported nothing";
+  ::close(progress[0]);  // the host goes away
+  int status = 0;
+  const testing::AssertionResult ended = WaitUntil(
+      "the importer's end", [&] { return ::waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(20));
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  EXPECT_TRUE(ended);
 }
 
 }  // namespace

@@ -377,7 +377,8 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
       if (!KorhostCancellableSection::CancelRequested()) KORChromiumUrlViewer::CloseAllForExit();
     }
   } endBrowsers;
-  if (!run.session.Open(journal, choice.productFile)) return 1;
+  // An import stopped by Ctrl-C ends as any cancelled share does.
+  if (!run.session.Open(journal, choice.productFile)) return KorhostCancellableSection::CancelRequested() ? 130 : 1;
   // Each name is a share of its own, one after another on the one panel and the one signed-in
   // session, each with its own outcome.
   const size_t count = choice.select.size();
@@ -409,7 +410,8 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   journal.SetNoticesAsDetail(choice.dryRun);
   KorhostFrameJournal frame(journal);
   KorhostHostSession session;
-  if (!session.Open(journal, choice.productFile) || !session.Select(journal, choice.select)) return 1;
+  if (!session.Open(journal, choice.productFile)) return KorhostCancellableSection::CancelRequested() ? 130 : 1;
+  if (!session.Select(journal, choice.select)) return 1;
   const size_t before = journal.Exchanges().size();
   const auto cancelled = [&] {
     const std::string fate = KorhostUploadFate(journal, before, servers);

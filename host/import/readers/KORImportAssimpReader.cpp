@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "host/import/readers/KORImportProgress.h"
 #include "host/plm/KORPLMDatabase.h"
 
 namespace {
@@ -164,13 +165,20 @@ class Walker {
 
 }  // namespace
 
-bool KORImportReadWithMeshLibrary(const std::string& path, KORImportFormat format, KORImportedProduct& product,
-                                  std::string& problem) {
+bool KORImportReadWithMeshLibrary(const std::string& path, KORImportFormat format, KORImportProgress& progress,
+                                  KORImportedProduct& product, std::string& problem) {
   const char* kind = format == KORImportFormat::Ply ? "PLY" : "3MF";
   product.Format = kind;
   product.Units = format == KORImportFormat::Ply ? "as written (PLY has no unit)"
                                                  : "as written (the file's own unit, millimetres unless it says otherwise)";
   Assimp::Importer importer;
+  progress.Enter(KORImportPhase::Reading);
+  progress.Attach(importer);
+  // The handler is the progress's: the importer is given its own back before it goes.
+  struct Detach {
+    Assimp::Importer& Importer;
+    ~Detach() { Importer.SetProgressHandler(nullptr); }
+  } detach{importer};
   // Points and lines are dropped; polygons become triangles; the structure is checked for
   // indices out of range before it is used.
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);

@@ -16,6 +16,7 @@
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 
+#include "host/import/readers/KORImportProgress.h"
 #include "host/plm/KORPLMDatabase.h"
 
 #include <map>
@@ -143,7 +144,7 @@ class Walker {
 }  // namespace
 
 bool KORImportXcafStructure(const Handle(TDocStd_Document) & document, bool mesh, const KORImportOptions& options,
-                            KORPLMProductDraft& draft, std::string& problem) {
+                            KORImportProgress& progress, KORPLMProductDraft& draft, std::string& problem) {
   const Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());
   TDF_LabelSequence roots;
   shapes->GetFreeShapes(roots);
@@ -159,8 +160,13 @@ bool KORImportXcafStructure(const Handle(TDocStd_Document) & document, bool mesh
     TopoDS_Compound all;
     builder.MakeCompound(all);
     for (const Walker::Part& part : walker.Parts) builder.Add(all, part.Shape);
-    BRepMesh_IncrementalMesh(all, options.LinearDeflection, false, options.AngularDeflection, true);
+    IMeshTools_Parameters parameters;
+    parameters.Deflection = options.LinearDeflection;
+    parameters.Angle = options.AngularDeflection;
+    parameters.InParallel = true;
+    BRepMesh_IncrementalMesh(all, parameters, progress.Begin(KORImportPhase::Meshing));
   }
+  progress.Enter(KORImportPhase::Collecting);
   std::vector<std::shared_ptr<const KORPLMMesh>> meshes(walker.Parts.size());
   OSD_Parallel::For(0, static_cast<int>(walker.Parts.size()), [&](int i) {
     meshes[static_cast<std::size_t>(i)] = TrianglesOf(walker.Parts[static_cast<std::size_t>(i)].Shape);
