@@ -158,6 +158,11 @@ TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
        {},
        "owners-manual.pdf is not a product file: share, publish and objects open a product file (a JSON description "
        "of products and documents); korhost upload sends a plain file as it is"},
+      {"a product file cut off",
+       {"share", dir().write("cut.json", "{\n  \"types\": [{\"name\": \"Part\""), "--select", "x"},
+       {},
+       "cut.json: product file: not valid JSON at line 2, column 28: syntax error while parsing object - unexpected "
+       "end of input; expected '}'"},
       {"a choice the page does not offer",
        {"share", kBicycle, "--select", "City bicycle", "--community", "4711"},
        {},

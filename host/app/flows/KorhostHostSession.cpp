@@ -2,9 +2,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
-
-#include <nlohmann/json.hpp>
 
 #include <LUMPublishCommon/platform/KORCSO.h>
 #include <LUMPublishCommon/platform/KORCommandHeader.h>
@@ -29,12 +26,17 @@ constexpr const char* kModule = "LUMPublishCommon";
 // The late types whose menu entry points make up korhost's menu.
 constexpr const char* kMenuLateTypes[] = {"KORLUMShareToCommunityItem", "ShareToCummunity"};
 
-// A product file is a JSON text; anything else is a file to upload as it is.
+// A product file is a JSON object; anything else (a PDF, a model file) is a file to upload as it
+// is. A file that begins as one but is cut off or malformed is a product file the loader tells
+// the fault of, with its line and column.
 bool LooksLikeProductFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return true;  // the loader says why it cannot be read
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return nlohmann::json::accept(text);
+  char head[3] = {};
+  if (!in.read(head, 3) || std::string(head, 3) != "\xEF\xBB\xBF") in.clear(), in.seekg(0);  // a byte order mark
+  char c = 0;
+  while (in.get(c) && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {}
+  return !in || c == '{';
 }
 
 }  // namespace
@@ -58,7 +60,9 @@ bool KorhostHostSession::Open(KorhostJournal& journal, const std::string& produc
                 "description of products and documents); korhost upload sends a plain file as it is");
     return false;
   }
-  if (KORPLMSession::OpenFile(productFile, message) < 0) {
+  const HRESULT opened = KORPLMSession::OpenFile(productFile, message);
+  if (opened == E_ABORT) return false;  // stopped on the way (Ctrl-C): the flow tells what it means
+  if (FAILED(opened)) {
     KorhostFail("cannot open the product file " + productFile + ": " + message);
     return false;
   }
