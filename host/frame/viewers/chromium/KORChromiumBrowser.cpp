@@ -411,6 +411,15 @@ void KORChromiumBrowser::CloseForExit() {
   d.Forget();
 }
 
+void KORChromiumBrowser::CloseNow() {
+  Impl& d = *_Impl;
+  if (!d.pipe && d.process.Pid() <= 0) return;
+  if (d.delivery) d.delivery->open = false;
+  if (d.pipe) d.pipe->Stop();
+  d.process.Stop(std::chrono::milliseconds(0));
+  d.Forget();
+}
+
 void KORChromiumBrowser::Close() {
   Impl& d = *_Impl;
   if (!d.pipe && d.process.Pid() <= 0) return;
