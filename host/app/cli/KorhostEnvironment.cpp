@@ -63,7 +63,7 @@ const std::vector<KorhostVariable>& KorhostVariables() {
       {{"QOLO_INTERNAL_SHARE_URL"},
        "share page address used as it is instead of the one built from the server address",
        {"share"}},
-      {{"KORTemp"}, "folder of the exported and downloaded files (default: the working folder)", {"share", "publish"}},
+      {{"KORTemp"}, "folder of the exported and downloaded files, where they stay (default: a folder of korhost's own, removed at its end)", {"share", "publish"}},
       {{"PUBLISH_TO_QOLO_COMPRESSION"}, "simplification before an export, 0 to 3 (default 2)", {"share", "publish"}},
       {{"ODT_DONT_OPEN_URL"},
        "set: products of the provider TST are simplified too, and publish keeps its exported files",

@@ -17,6 +17,7 @@
 #include "host/app/flows/KorhostNoticeWindows.h"
 #include "host/app/output/KorhostOutcome.h"
 #include "host/app/flows/KorhostPagePlayer.h"
+#include "host/app/flows/KorhostRunFolder.h"
 #include "host/app/output/KorhostPrintable.h"
 #include "host/app/output/KorhostProgress.h"
 #include "host/app/flows/KorhostUploadWatch.h"
@@ -45,20 +46,28 @@ bool RunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& dead
   return done();
 }
 
-// The file of an upload the module sent: its path in the export folder when it is still there.
-std::string UploadedFile(const KorhostUploadWatch::Upload& upload) {
-  const char* folder = std::getenv("KORTemp");
-  const std::filesystem::path path = std::filesystem::path(folder && *folder ? folder : ".") / upload.fileName;
-  std::error_code ec;
-  return std::filesystem::exists(path, ec) ? path.string() : upload.fileName;
+// Where the module wrote the file of an upload.
+std::filesystem::path ExportedPath(const KorhostRunFolder& folder, const KorhostUploadWatch::Upload& upload) {
+  return std::filesystem::path(folder.Path().empty() ? "." : folder.Path()) / upload.fileName;
 }
 
-// The dry run's result: what the module would have sent, and where.
+// The file of an upload the module sent: its path in the export folder when it stays there after
+// korhost's end, its name otherwise.
+std::string UploadedFile(const KorhostRunFolder& folder, const KorhostUploadWatch::Upload& upload) {
+  const std::filesystem::path path = ExportedPath(folder, upload);
+  std::error_code ec;
+  return !folder.Private() && std::filesystem::exists(path, ec) ? path.string() : upload.fileName;
+}
+
+// The dry run's result: what the module would have sent, and where. A dry run leaves nothing: the
+// export it made goes, from the person's KORTemp too.
 int DryRunOutcome(const std::vector<KorhostUploadWatch::Upload>& uploads, const KorhostFlowChoice& choice,
                   const std::string& community, const std::string& contentType, double seconds,
-                  const KorhostResults& results) {
+                  const KorhostRunFolder& folder, const KorhostResults& results) {
   if (uploads.empty()) return -1;
   for (const auto& upload : uploads) {
+    std::error_code ec;
+    std::filesystem::remove(ExportedPath(folder, upload), ec);
     const std::string server = upload.address.substr(0, upload.address.find("api/media/"));
     nlohmann::json fields = {{"dry_run", true},         {"file", upload.fileName},   {"bytes", upload.fileBytes},
                              {"community", community}, {"server", server}};
@@ -119,9 +128,11 @@ struct ShareRun {
   std::optional<KorhostVisibleLogon> visibleLogon;
   // The server's media type of each file extension asked so far ("" when it has none).
   std::map<std::string, std::string> serverTypes;
+  const KorhostRunFolder& folder;
 
-  ShareRun(KorhostJournal& j, const KorhostServers& s, const KorhostFlowChoice& c, const KorhostResults& r)
-      : journal(j), servers(s), choice(c), results(r), deadline(c.timeoutSeconds) {
+  ShareRun(KorhostJournal& j, const KorhostServers& s, const KorhostFlowChoice& c, const KorhostResults& r,
+           const KorhostRunFolder& f)
+      : journal(j), servers(s), choice(c), results(r), deadline(c.timeoutSeconds), folder(f) {
     shareGone = [this]() -> std::string {
       KORChromiumBrowser* panel = KorhostPanelBrowser();
       std::string why;
@@ -301,7 +312,8 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
   watching.reset();
   progress.reset();
   if (choice.dryRun) {
-    if (DryRunOutcome(uploads, choice, community, contentType, KorhostSecondsSince(start), results) == 0) return 0;
+    if (DryRunOutcome(uploads, choice, community, contentType, KorhostSecondsSince(start), run.folder, results) == 0)
+      return 0;
     return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was shared");
   }
   if (createdPastDeadline && !KorhostIsMediaId(frame.mediaId)) {
@@ -322,7 +334,7 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
                            {"content_type", frame.contentType.empty() ? contentType : frame.contentType},
                            {"object", name}};
   if (!uploads.empty()) {
-    fields["file"] = UploadedFile(uploads.back());
+    fields["file"] = UploadedFile(run.folder, uploads.back());
     fields["bytes"] = uploads.back().fileBytes;
   }
   const auto signedIn = journal.SignedInAt();
@@ -352,6 +364,8 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
 
 int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice,
                     const KorhostResults& results) {
+  // Gone last, once the module's commands and the browsers are.
+  const KorhostRunFolder folder;
   // Ctrl-C from the start on: pressed while the module loads, it ends the share before it begins.
   KorhostCancellableSection cancellable;
   setenv("KOR_URL_VIEWER", "chromium", 0);
@@ -364,15 +378,22 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
     KORChromiumUrlViewer::Prestart();
 
   journal.SetNoticesAsDetail(choice.dryRun);
-  ShareRun run(journal, servers, choice, results);
+  ShareRun run(journal, servers, choice, results, folder);
   // korhost exits after the last outcome: the browsers end first, and nobody waits for them. A
-  // signal that ends korhost gets the browser closed and its profile removed before it exits.
+  // signal that ends korhost gets the browser ended at once and its profile removed before it
+  // exits, within the second a person waits after Ctrl-C.
   struct EndBrowsers {
     ~EndBrowsers() {
-      if (!KorhostCancellableSection::CancelRequested()) KORChromiumUrlViewer::CloseAllForExit();
+      if (KorhostCancellableSection::CancelRequested()) KORChromiumUrlViewer::CloseAllNow();
+      else KORChromiumUrlViewer::CloseAllForExit();
     }
   } endBrowsers;
-  if (!run.session.Open(journal, choice.productFile)) return 1;
+  if (!run.session.Open(journal, choice.productFile)) {
+    if (!KorhostCancellableSection::CancelRequested()) return 1;
+    KorhostFail("the share was cancelled (Ctrl-C) while the product file was read; no file was sent, so the "
+                "server created nothing");
+    return 130;
+  }
   // Each name is a share of its own, one after another on the one panel and the one signed-in
   // session, each with its own outcome.
   const size_t count = choice.select.size();
@@ -397,6 +418,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
                       const KorhostResults& results) {
   // The classic command is offered while the new user interface is off.
   setenv("_QOLO_ACTIVATE_NEW_UI", "0", 1);
+  const KorhostRunFolder folder;
   const auto start = std::chrono::steady_clock::now();
   KorhostCancellableSection cancellable;
   const KorhostDeadline deadline(choice.timeoutSeconds);
@@ -404,7 +426,6 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   journal.SetNoticesAsDetail(choice.dryRun);
   KorhostFrameJournal frame(journal);
   KorhostHostSession session;
-  if (!session.Open(journal, choice.productFile) || !session.Select(journal, choice.select)) return 1;
   const size_t before = journal.Exchanges().size();
   const auto cancelled = [&] {
     const std::string fate = KorhostUploadFate(journal, before, servers);
@@ -412,6 +433,13 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
                 (fate.empty() ? std::string("the server was sent nothing more") : fate));
     return 130;
   };
+  if (!session.Open(journal, choice.productFile)) {
+    if (KorhostCancellableSection::CancelRequested()) return cancelled();
+    if (KorhostCancellableSection::DeadlinePassed())
+      KorhostFail("the product file was not read within " + deadline.Text() + "; nothing was published");
+    return 1;
+  }
+  if (!session.Select(journal, choice.select)) return 1;
   if (KorhostCancellableSection::CancelRequested()) return cancelled();
   std::optional<KorhostUploadWatch> watching(std::in_place, choice.dryRun);
   std::optional<KorhostProgress> progress(std::in_place, stderr, journal.Verbosity() != KorhostVerbosity::Quiet);
@@ -434,7 +462,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   const char* communitySetting = std::getenv("QOLOER_COMMUNITY_ID");
   const std::string community = communitySetting ? communitySetting : "";
   if (choice.dryRun) {
-    if (DryRunOutcome(uploads, choice, community, "", KorhostSecondsSince(start), results) == 0) return 0;
+    if (DryRunOutcome(uploads, choice, community, "", KorhostSecondsSince(start), folder, results) == 0) return 0;
     return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was published");
   }
   // The consumer module writes a line per product into its notice ("NAME: published as media ID",
