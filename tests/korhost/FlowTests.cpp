@@ -167,6 +167,17 @@ TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
        {"share", kBicycle, "--select", "City bicycle", "--community", "4711"},
        {},
        "the share page offers no community \"4711\" (it offers: 1001, 1002; --community chooses one)"},
+      // Told as korhost login tells it, then what did not happen.
+      {"no password",
+       {"share", kBicycle, "--select", "City bicycle"},
+       {{"KOR_LOGON_PASSWORD", std::nullopt}},
+       "korhost: error: no user name and password for the CAS logon: set KOR_LOGON_USER and KOR_LOGON_PASSWORD, or "
+       "run korhost on a terminal to be asked; nothing was shared\n"},
+      {"classic publish, no password",
+       {"publish", kBicycle, "--select", "City bicycle", "--community", "1001"},
+       {{"KOR_LOGON_PASSWORD", std::nullopt}},
+       "korhost: error: no user name and password for the CAS logon: set KOR_LOGON_USER and KOR_LOGON_PASSWORD, or "
+       "run korhost on a terminal to be asked; nothing was published\n"},
       {"classic publish, wrong password",
        {"publish", kBicycle, "--select", "City bicycle", "--community", "1001"},
        {{"KOR_LOGON_PASSWORD", "not-the-password"}},
