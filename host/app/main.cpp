@@ -22,6 +22,7 @@
 #include "host/app/output/KorhostExplain.h"
 #include "host/app/output/KorhostJournal.h"
 #include "host/app/output/KorhostResults.h"
+#include "host/frame/editor/KORFrmAccuracyControls.h"
 #include "host/web/KORLogonCredentials.h"
 
 namespace {
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
                     std::to_string(flow.select.size()) + " --select: give it once for all, or once for each in turn",
                 2);
 
+  if (choices.tolerance > 0) KORFrmSetFixedAccuracy(static_cast<float>(choices.tolerance));
   SetFromOption("TQOLOER_URL", global.server);
   if (commands.publish->parsed()) SetFromOption("QOLOER_COMMUNITY_ID", flow.community);
   SetFromOption("TQOLOER_CAS_URL", global.cas);

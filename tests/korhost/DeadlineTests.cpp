@@ -14,6 +14,7 @@
 
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/korhost/KorhostFixture.h"
+#include "tests/support/BoundedWait.h"
 #include "tests/support/TestServers.h"
 
 using testing::HasSubstr;
@@ -24,8 +25,13 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kBicycle = std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json";
 constexpr const char* kUpload = "/api/media/addmedia/include_documents/true";
-// Long enough for a browser that starts slowly on a loaded machine to show the page.
-constexpr int kTimeout = 10;
+// Long enough for a browser that starts slowly on a loaded machine to show the page: 10 s, more
+// under load (taken once, so every test of a run gives korhost the same).
+int Timeout() {
+  static const int seconds =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(ForLoad(std::chrono::seconds(10))).count());
+  return seconds;
+}
 
 // A share page of the test's own, shown through QOLO_INTERNAL_SHARE_URL: the lists korhost
 // plays, a Share button when `onShare` is given, and `script` run at load. notify() sends a
@@ -111,7 +117,7 @@ TEST_F(KorhostDeadlineTest, TheDeadlineHoldsWhateverThePageOrTheServerDoes) {
                                                "community_id: '1001', content_type: '3d_model'})",
                                                ""))}};
        },
-       "the share did not end within --timeout (" + std::to_string(kTimeout) + " s)"},
+       "the share did not end within --timeout (" + std::to_string(Timeout()) + " s)"},
       {"a page that floods the host with notifications",
        [&] {
          return KorhostEnv{{"QOLO_INTERNAL_SHARE_URL",
@@ -119,7 +125,7 @@ TEST_F(KorhostDeadlineTest, TheDeadlineHoldsWhateverThePageOrTheServerDoes) {
                                                "const noise = 'x'.repeat(1000); setInterval(() => { for (let i = 0; "
                                                "i < 2000; ++i) window.korHostNotify('Noise=' + noise); }, 0);"))}};
        },
-       "the share did not end within --timeout (" + std::to_string(kTimeout) + " s)"},
+       "the share did not end within --timeout (" + std::to_string(Timeout()) + " s)"},
       {"a server that never ends its answer to the upload",
        [&] {
          devserver::Fault stalled;
@@ -127,20 +133,20 @@ TEST_F(KorhostDeadlineTest, TheDeadlineHoldsWhateverThePageOrTheServerDoes) {
          server().setFault(kUpload, stalled);
          return KorhostEnv{};
        },
-       "the share did not end within --timeout (" + std::to_string(kTimeout) + " s); the whole file had been sent when its answer was "
+       "the share did not end within --timeout (" + std::to_string(Timeout()) + " s); the whole file had been sent when its answer was "
        "lost, so the item may have been created: look at " + community + "media before you send it again"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Timed timed =
-        TimedShare({"share", kBicycle, "--select", "City bicycle", "--timeout", std::to_string(kTimeout) + "s"}, c.arrange());
+        TimedShare({"share", kBicycle, "--select", "City bicycle", "--timeout", std::to_string(Timeout()) + "s"}, c.arrange());
     server().clearFaults();
     EXPECT_EQ(timed.run.exitStatus, 1) << timed.run.err.substr(0, 4000);
     EXPECT_THAT(timed.run.err, HasSubstr("korhost: error: " + c.sentence));
     ASSERT_TRUE(timed.seconds.has_value()) << timed.run.err.substr(0, 4000);
     // A second for the page and the command to end after the deadline, and room for a loaded
-    // machine; the faults held korhost 10 s to 50 s past a deadline before.
-    EXPECT_LT(*timed.seconds, kTimeout + 4.0) << "korhost ran on past its deadline:\n" << timed.timeline;
+    // machine (4 s on a deadline of 10 s); the faults held korhost 10 s to 50 s past a deadline before.
+    EXPECT_LT(*timed.seconds, 1.4 * Timeout()) << "korhost ran on past its deadline:\n" << timed.timeline;
   }
 }
 
@@ -151,7 +157,7 @@ TEST_F(KorhostDeadlineTest, AShareTheServerAnsweredWithAnItemStandsPastTheDeadli
       "notify('StartUpload', {platform_instance: '" + server().communityUrl() + "', community_id: '1001', "
       "content_type: '3d_model'})",
       ""));
-  const Timed timed = TimedShare({"share", kBicycle, "--select", "City bicycle", "--timeout", std::to_string(kTimeout), "--json"},
+  const Timed timed = TimedShare({"share", kBicycle, "--select", "City bicycle", "--timeout", std::to_string(Timeout()), "--json"},
                                  {{"QOLO_INTERNAL_SHARE_URL", page}});
   const auto media = server().media();
   ASSERT_EQ(media.size(), 1u) << timed.run.err.substr(0, 4000);

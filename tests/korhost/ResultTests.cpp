@@ -70,6 +70,30 @@ TEST_F(KorhostResultTest, ObjectsListsNamesTypesSizesAndWhatTheCommandsTake) {
   EXPECT_TRUE(JsonLines(unknown.out).front()["share"].is_null());
 }
 
+// A STEP assembly as a person opens it: the table, the tree of its instances, the importer's note.
+TEST_F(KorhostResultTest, ObjectsOfAStepAssemblyShowItsTree) {
+  const std::string step = std::string(LUM_SOURCE_DIR) + "/resources/models/bracket.step";
+  const KorhostRun text = Run({"objects", step});
+  ASSERT_EQ(text.exitStatus, 0) << text.err;
+  EXPECT_THAT(text.out, testing::ContainsRegex("\nHinged bracket +Product +reference +yes +yes +[0-9]+ triangles\n"));
+  EXPECT_THAT(text.out, testing::HasSubstr("\nTREE (STEP AP214; lengths in millimetres)\nHinged bracket "));
+  EXPECT_THAT(text.out, testing::ContainsRegex("\n  Bolt\\.3 -> Bolt M8\xC3\x97" "30 +[0-9]+ triangles\n"));
+  EXPECT_THAT(text.out, testing::ContainsRegex("\n  Right hinge -> Hinge +[0-9]+ triangles\n    Hinge block\\.1 -> Hinge block +"));
+  EXPECT_THAT(text.err, testing::ContainsRegex("read bracket\\.step \\(STEP AP214\\) in [0-9.]+ s: 7 references, 10 "
+                                               "instances, meshed at 0\\.1 mm; lengths in millimetres"));
+  // A finer tolerance, more triangles.
+  const auto rootTriangles = [&](const std::vector<std::string>& extra) {
+    std::vector<std::string> arguments{"objects", step, "--json"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const KorhostRun run = Run(arguments);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    for (const auto& o : JsonLines(run.out))
+      if (o.value("tree_depth", -1) == 0) return o["triangles"].get<long long>();
+    return -1LL;
+  };
+  EXPECT_GT(rootTriangles({"--tolerance", "0.01"}), rootTriangles({}) + 500);
+}
+
 TEST_F(KorhostResultTest, ShareWithTitleAndPublishNamesTheItemOnTheServerInJson) {
   const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--community", "1002", "--content-type",
                                "3d_model", "--title", "City bicycle, blue", "--description", "for the fair", "--publish",

@@ -15,9 +15,10 @@
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMTestControls.h"
 #include "host/system/KOREventLoop.h"
+#include "tests/support/BoundedWait.h"
+#include "tests/support/EventLoopPump.h"
 #include "tests/support/SampleProduct.h"
 #include "tests/support/ShareFixture.h"
-#include "tests/support/EventLoopPump.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ChildTestRun.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
@@ -207,10 +208,12 @@ TEST_F(ShareUpload, PanelEventsDuringTheUploadWaitUntilItReturns) {
   ASSERT_TRUE(KORFrmTestControls::PostNotification(
       kPanel, "StartUpload=" + PageEncode(R"({"platform_instance":")" + community() +
                                           R"(","community_id":"1001","content_type":"model"})")));
-  std::atomic<bool> postedDuringUpload{false};
+  std::atomic<bool> postedDuringUpload{false}, over{false};
   std::size_t scriptsWhenPosted = 99;
   std::thread page([&] {
-    while (Count(kUpload) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Until the command's own wait is over: the upload comes after the export and the login.
+    if (!WaitUntil("the upload", [&] { return over || Count(kUpload) > 0; }, std::chrono::seconds(60)) || over)
+      return;
     // Host work runs in the transfer's nested turns, on the interactive thread.
     KOREventLoop::Main().PostHostWork([&] {
       scriptsWhenPosted = Scripts().size();
@@ -219,8 +222,9 @@ TEST_F(ShareUpload, PanelEventsDuringTheUploadWaitUntilItReturns) {
     });
   });
   EXPECT_TRUE(CommandEnds());
+  over = true;
   page.join();
-  ASSERT_TRUE(postedDuringUpload);
+  ASSERT_TRUE(postedDuringUpload) << "the page's events were not posted while the upload ran" << Trace();
   EXPECT_EQ(scriptsWhenPosted, 0u) << "posted before the upload had returned";
   ASSERT_EQ(server().media().size(), 1u) << Trace();
   Strings order;
@@ -256,7 +260,8 @@ class ShareDocumentsChild : public ShareTest {
     options.configFile = _Dir.write("config.json", R"({"mediaTypes":[
       {"type":"document","extensions":["pdf"],"maxsize":10500000},
       {"type":"picture","extensions":["zero"],"maxsize":0},
-      {"type":"drawing","extensions":["free"]}],
+      {"type":"drawing","extensions":["free"]},
+      {"type":"video","extensions":["mid"],"maxsize":2000000}],
       "communities":[{"id":"1001","name":"Design Review"}]})");
   }
   std::string ProductFile() const override {
@@ -264,6 +269,7 @@ class ShareDocumentsChild : public ShareTest {
     const std::string big(12345678, 'b');
     _Dir.write("vault/big.pdf", big);
     _Dir.write("vault/big.free", big);
+    _Dir.write("vault/over.mid", std::string(2000001, 'v'));
     _Dir.write("vault/million.zero", std::string(1000000, 'm'));
     _Dir.write("vault/empty.zero", "");
     _Dir.write("vault/notes.xyz", "notes");
@@ -278,6 +284,7 @@ class ShareDocumentsChild : public ShareTest {
       "documents": [
         { "id": "doc-big", "type": "Generic Document", "name": "Big", "files": ["big.pdf"] },
         { "id": "doc-free", "type": "Generic Document", "name": "Free", "files": ["big.free"] },
+        { "id": "doc-over", "type": "Generic Document", "name": "Over", "files": ["over.mid"] },
         { "id": "doc-million", "type": "Generic Document", "name": "Million", "files": ["million.zero"] },
         { "id": "doc-empty", "type": "Generic Document", "name": "Empty", "files": ["empty.zero"] },
         { "id": "doc-xyz", "type": "Generic Document", "name": "Notes", "files": ["notes.xyz"] },
@@ -297,6 +304,8 @@ TEST_F(ShareDocumentsChild, SizeAndExtensionChecks) {
   } cases[] = {
       {"doc-big", {Notice("ErrorMediaSizeTitle", "ErrorMediaSizeMessage", {"document", "10", "12.3457"})}, 0},
       {"doc-million", {Notice("ErrorMediaSizeTitle", "ErrorMediaSizeMessage", {"picture", "0", "1"})}, 0},
+      // A byte over two megabytes of a million bytes each (two mebibytes would read 1 and 1.90735).
+      {"doc-over", {Notice("ErrorMediaSizeTitle", "ErrorMediaSizeMessage", {"video", "2", "2"})}, 0},
       // A limit of 0 lets an empty file through the size check; the client then refuses to
       // send an empty file.
       {"doc-empty", {Notice("ErrorMediaCreationTitle", "ErrorMediaCreationMessage")}, 0},
@@ -314,7 +323,7 @@ TEST_F(ShareDocumentsChild, SizeAndExtensionChecks) {
     const Strings left = Files(Temp().path());
     EXPECT_TRUE(left.empty() || left == Strings{"Product.kvmd"}) << c.component << ": the copy goes in every case";
     Notify("CancelShare=");
-    EXPECT_TRUE(CommandEnds()) << c.component;
+    ASSERT_TRUE(CommandEnds()) << c.component;
   }
 }
 
@@ -323,7 +332,7 @@ TEST_F(ShareDocumentsChild, UnsupportedOrMissingFileIsRefusedAtTheStart) {
     KORFrmTestControls::Reset();
     Start(Strings{document});
     EXPECT_EQ(Notices(), Strings{Notice("ErrorSelectionTitle", "ErrorSelectionMessage")}) << document;
-    EXPECT_TRUE(CommandEnds()) << document;
+    ASSERT_TRUE(CommandEnds()) << document;
   }
 }
 

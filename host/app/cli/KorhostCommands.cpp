@@ -104,23 +104,40 @@ void AddEdit(KorhostCommands& c, KorhostChoices& choices) {
                   "description together, so all three are given: one left out would be emptied.");
 }
 
+constexpr const char* kProductFileHelp =
+    "the file to open: a product file (JSON), or a CAD or mesh file (STEP, IGES, B-rep, STL, OBJ, glTF, glb, PLY, "
+    "3MF), told by its content";
+
+void AddTolerance(CLI::App* command, double& tolerance) {
+  command
+      ->add_option("--tolerance", tolerance,
+                   "largest distance in mm between the triangles and the surfaces of a STEP, IGES or B-rep model "
+                   "when it is meshed, and the accuracy the share command's simplification is given (default 0.1, "
+                   "the host's 3D accuracy; docs/import.md)")
+      ->check(CLI::Range(0.001, 100.0))
+      ->type_name("MM");
+}
+
 void AddObjects(KorhostCommands& c, KorhostChoices& choices) {
   CLI::App* command = c.objects = c.table.Add(
       "objects", "list what a product file holds: names, types, sizes, and what share and publish take",
       {{std::string("korhost objects ") + kSample, "lists the sample's objects and which of them share and publish take"},
        {std::string("korhost objects ") + kSample + " --json", "the same, one JSON object per object"}});
-  c.table.Values(command->add_option("PRODUCT_FILE", choices.objectsFile, "the product file to read")
+  c.table.Values(command->add_option("PRODUCT_FILE", choices.objectsFile, kProductFileHelp)
                      ->required()
                      ->check(AnExistingFile()),
                  KorhostValues{KorhostValueKind::ProductFile, {}});
+  AddTolerance(command, choices.tolerance);
   command->footer("SHARE: the module's share command is offered for the object alone; PUBLISH: the classic command\n"
                   "takes it (the same products, no documents). SIZE: triangles of the whole structure, or the\n"
-                  "document's stored files.");
+                  "document's stored files. Then the tree of each product: its instances, each with the reference\n"
+                  "it places and the triangles below it.");
 }
 
 // share and publish open a product file and select in it alike.
-void AddFlowOptions(KorhostCommandTable& table, CLI::App* command, KorhostFlowChoice& flow, bool share) {
-  table.Values(command->add_option("PRODUCT_FILE", flow.productFile, "the product file to open")
+void AddFlowOptions(KorhostCommandTable& table, CLI::App* command, KorhostFlowChoice& flow, double& tolerance, bool share) {
+  AddTolerance(command, tolerance);
+  table.Values(command->add_option("PRODUCT_FILE", flow.productFile, kProductFileHelp)
                    ->required()
                    ->check(AnExistingFile()),
                KorhostValues{KorhostValueKind::ProductFile, {}});
@@ -157,7 +174,7 @@ void AddShare(KorhostCommands& c, KorhostChoices& choices) {
         "shares both in turn, each named after its object and published"},
        {"korhost share " + file + " --select \"City bicycle\" --show",
         "opens the share page in a window, where you choose and click"}});
-  AddFlowOptions(c.table, command, flow, true);
+  AddFlowOptions(c.table, command, flow, choices.tolerance, true);
   command->add_option("--platform-instance", flow.platformInstance,
                       "the page's platform instance (server) to share to, as the page lists it (default: the first)")
       ->type_name("ADDRESS");
@@ -185,7 +202,7 @@ void AddPublish(KorhostCommands& c, KorhostChoices& choices) {
         "exports the assembly and uploads it into community 1001"},
        {"korhost publish " + file + " --select \"Front wheel\" --select \"Rear wheel\" --dry-run",
         "exports both and tells what would be sent, sending nothing"}});
-  AddFlowOptions(c.table, command, choices.flow, false);
+  AddFlowOptions(c.table, command, choices.flow, choices.tolerance, false);
   command->add_option("--community", choices.flow.community, "community id (default: QOLOER_COMMUNITY_ID)")->type_name("ID");
 }
 

@@ -27,6 +27,7 @@
 #include "host/frame/menus/KORFrmMenu.h"
 #include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
 #include "host/plm/KORPLMObjectSummary.h"
+#include "host/plm/KORPLMSession.h"
 #include "host/system/KOREventLoop.h"
 
 namespace {
@@ -514,6 +515,35 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   return status;
 }
 
+namespace {
+
+// The tree of each product below the table: each instance under its parent, with the reference it
+// places and the triangles below it (--json: one object per line with its depth).
+void PrintTree(const KorhostResults& results) {
+  constexpr std::size_t kLines = 2000;
+  std::size_t more = 0;
+  const auto tree = KORPLMProductTree(kLines, more);
+  if (tree.empty()) return;
+  const KORPLMSession::KORPLMSourceFacts facts = KORPLMSession::SourceFacts();
+  if (!results.Json())
+    results.Add({}, "\nTREE" + (facts.units.empty() ? std::string() : " (" + facts.format + "; lengths " + facts.units + ")") + "\n");
+  for (const KORPLMTreeLine& line : tree) {
+    const std::size_t shown = static_cast<std::size_t>(line.depth) * 2 + line.name.size() + line.reference.size() + 4;
+    nlohmann::json fields = {{"tree_depth", line.depth}, {"name", line.name}};
+    std::string text = std::string(static_cast<std::size_t>(line.depth) * 2, ' ') + line.name;
+    if (!line.reference.empty()) {
+      fields["reference"] = line.reference;
+      if (line.reference != line.name) text += " -> " + line.reference;
+    }
+    if (line.triangles >= 0) fields["triangles"] = line.triangles;
+    const std::string size = line.triangles >= 0 ? std::to_string(line.triangles) + " triangles" : "";
+    results.Add(fields, (shown < 60 ? KorhostPadded(text, 60) : text + "  ") + size + "\n");
+  }
+  if (more) results.Add({{"tree_lines_left_out", more}}, "... and " + std::to_string(more) + " more lines\n");
+}
+
+}  // namespace
+
 int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, const KorhostResults& results) {
   KorhostHostSession session;
   if (!session.Open(journal, productFile)) return 1;
@@ -554,5 +584,6 @@ int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, c
                             KorhostPadded(object.kind, 11) + " " + KorhostPadded(shareText, 5) + " " +
                             KorhostPadded(publishText, 7) + " " + size + "\n");
   }
+  PrintTree(results);
   return 0;
 }

@@ -1,11 +1,13 @@
 #include "host/app/flows/KorhostHostSession.h"
 
 #include <chrono>
-#include <fstream>
+#include <cstdio>
+#include <filesystem>
 
 #include <LUMPublishCommon/platform/KORCSO.h>
 #include <LUMPublishCommon/platform/KORCommandHeader.h>
 #include <LUMPublishCommon/platform/KORFrmEditor.h>
+#include <LUMPublishCommon/platform/KORGet3DFixedAccuracy.h>
 #include <LUMPublishCommon/platform/KORICAfrMenuEntryPoint.h>
 #include <LUMPublishCommon/platform/KORPathElement.h>
 
@@ -26,17 +28,24 @@ constexpr const char* kModule = "LUMPublishCommon";
 // The late types whose menu entry points make up korhost's menu.
 constexpr const char* kMenuLateTypes[] = {"KORLUMShareToCommunityItem", "ShareToCummunity"};
 
-// A product file is a JSON object; anything else (a PDF, a model file) is a file to upload as it
-// is. A file that begins as one but is cut off or malformed is a product file the loader tells
-// the fault of, with its line and column.
-bool LooksLikeProductFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return true;  // the loader says why it cannot be read
-  char head[3] = {};
-  if (!in.read(head, 3) || std::string(head, 3) != "\xEF\xBB\xBF") in.clear(), in.seekg(0);  // a byte order mark
-  char c = 0;
-  while (in.get(c) && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {}
-  return !in || c == '{';
+// What the journal says of a CAD or mesh file once read: its kind, its size, its lengths.
+std::string ImportNote(const std::string& file, double seconds) {
+  const KORPLMSession::KORPLMSourceFacts facts = KORPLMSession::SourceFacts();
+  std::size_t references = 0, instances = 0;
+  for (const auto& object : KORPLMSummarizeObjects()) {
+    references += object.kind == "reference";
+    instances += object.kind == "instance";
+  }
+  const bool meshed = facts.format.starts_with("STEP") || facts.format == "IGES" || facts.format == "B-rep";
+  char time[32];
+  std::snprintf(time, sizeof time, "%.2f s", seconds);
+  std::string note = "read " + std::filesystem::path(file).filename().string() + " (" + facts.format + ") in " + time +
+                     ": " + std::to_string(references) + " references, " + std::to_string(instances) + " instances";
+  if (meshed) {
+    std::snprintf(time, sizeof time, "%g", KORGet3DFixedAccuracy());
+    note += ", meshed at " + std::string(time) + " mm";
+  }
+  return note + "; lengths " + facts.units;
 }
 
 }  // namespace
@@ -55,19 +64,24 @@ bool KorhostHostSession::Open(KorhostJournal& journal, const std::string& produc
   }
   journal.Note("module " + std::string(kModule) + " loaded; the dictionary holds " +
                std::to_string(KORObjectDictionary::Entries().size()) + " entries");
-  if (!LooksLikeProductFile(productFile)) {
-    KorhostFail(productFile + " is not a product file: share, publish and objects open a product file (a JSON "
-                "description of products and documents); korhost upload sends a plain file as it is");
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(productFile, ec) && !KORPLMSession::IsKindOpened(productFile)) {
+    KorhostFail(std::filesystem::path(productFile).filename().string() + " is none of the files share, publish and "
+                "objects open: " + KORPLMSession::KindsOpened() + "; korhost upload sends a plain file as it is");
     return false;
   }
+  const auto start = std::chrono::steady_clock::now();
   const HRESULT opened = KORPLMSession::OpenFile(productFile, message);
   if (opened == E_ABORT) return false;  // stopped on the way (Ctrl-C): the flow tells what it means
   if (FAILED(opened)) {
-    KorhostFail("cannot open the product file " + productFile + ": " + message);
+    KorhostFail("cannot open " + productFile + ": " + message);
     return false;
   }
   _Opened = true;
-  journal.Detail("product file " + productFile + " open");
+  if (KORPLMSession::SourceFacts().format == "product file")
+    journal.Detail("product file " + productFile + " open");
+  else
+    journal.Note(ImportNote(productFile, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
   auto* editor = new KORFrmEditor;
   KORFrmSetCurrentEditor(editor);
   editor->Release();
