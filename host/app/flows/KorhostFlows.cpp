@@ -405,10 +405,14 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
       journal.Note("share " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + name);
       if (!results.Json()) results.Add({}, "share " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + name + "\n");
     }
+    const int failuresBefore = results.FailuresGiven();
     const int one = ShareOne(run, name, i);
     if (one == 0) continue;
     status = one;
-    if (count > 1 && !results.Json()) results.Add({}, "not shared\n");
+    // Each failure is a result of its own that names its object, the failure's sentence with it.
+    if (results.FailuresGiven() == failuresBefore && (count > 1 || results.Json()))
+      results.Add({{"object", name}, {"error", KorhostLastFailure()}, {"exit_status", one}},
+                  name + " was not shared: " + KorhostLastFailure() + "\n");
     // A cancel ends them all; a command that did not end leaves no menu for the next.
     if (KorhostCancellableSection::CancelRequested() || !KorhostNoCommandLeft()) break;
   }
