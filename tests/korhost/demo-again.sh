@@ -1,0 +1,13 @@
+#!/bin/sh
+# scripts/demo run as a person runs it again on a terminal: nothing is left to build, the share
+# goes through, the page waits for Enter. Passes when it exits 0 with the media address; the data
+# folder the demo keeps for the person is removed afterwards.
+cd "$1" || exit 1
+out=$(printf '\n' | script -qec scripts/demo /dev/null 2>&1)
+status=$?
+data=$(printf '%s\n' "$out" | sed -n 's/.*--data-dir \([^ ]*\) .*/\1/p' | tail -n 1)
+case $data in /*/lum-demo-*) rm -rf -- "$data" ;; esac
+printf '%s\n' "$out" | grep -q 'media address: http://127[.]0[.]0[.]2:[0-9]*/media/[0-9]*' && [ "$status" -eq 0 ] && exit 0
+printf '%s\n' "$out"
+echo "scripts/demo exited $status" >&2
+exit 1
