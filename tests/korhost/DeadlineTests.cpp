@@ -170,6 +170,32 @@ TEST_F(KorhostDeadlineTest, AShareTheServerAnsweredWithAnItemStandsPastTheDeadli
   EXPECT_FALSE(object.contains("error"));
 }
 
+TEST_F(KorhostDeadlineTest, TheNamingEditOfPublishIsWithinTheShareDeadlineToo) {
+  devserver::Fault held;  // the edit that names and publishes the item gets its answer far too late
+  held.delayMs = 3000 * Timeout();
+  server().setFault("/api/media/editmedia", held);
+  // The client's own bound on a silent server is longer than the deadline, which alone ends the edit.
+  const Timed timed = TimedShare({"share", kBicycle, "--select", "City bicycle", "--title", "T", "--description", "D",
+                                  "--publish", "--timeout", std::to_string(Timeout()), "--json"},
+                                 {{"KOR_HTTP_LOW_SPEED_TIME", std::to_string(10 * Timeout())}});
+  server().clearFaults();
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u) << timed.run.err.substr(0, 4000);
+  EXPECT_EQ(timed.run.exitStatus, 1);
+  EXPECT_THAT(timed.run.err, HasSubstr("korhost: error: media " + media[0].id + " was created at " + server().communityUrl() +
+                                       "media/" + media[0].id + " but is not named nor published: the time of --timeout (" +
+                                       std::to_string(Timeout()) + " s) ran out before its edit was done; korhost edit " +
+                                       media[0].id + " names and publishes it"));
+  ASSERT_TRUE(timed.seconds.has_value());
+  EXPECT_LT(*timed.seconds, 1.4 * Timeout()) << "the edit held korhost past its deadline:\n" << timed.timeline;
+  // One result, the item's, with why it is not published.
+  const auto object = nlohmann::json::parse(timed.run.out, nullptr, false);
+  ASSERT_TRUE(object.is_object()) << timed.run.out;
+  EXPECT_EQ(object["media_id"], media[0].id);
+  EXPECT_EQ(object["published"], false);
+  EXPECT_EQ(object["exit_status"], 1);
+}
+
 TEST_F(KorhostDeadlineTest, AnAnswerLostAfterTheWholeFileSaysTheItemMayExist) {
   devserver::Fault stalled;
   stalled.stallBody = true;

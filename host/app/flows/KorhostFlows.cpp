@@ -303,7 +303,6 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
                  frame.mediaId + ": it stands");
   }
   if (KorhostCancellableSection::CancelRequested()) return interrupted();
-  KorhostCancellableSection::ClearDeadline();
   if (frame.mediaId.empty() && !run.shareEnded.empty()) {
     KorhostFail(run.shareEnded + " during the sign-in; nothing was uploaded");
     return 1;
@@ -350,15 +349,18 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
   if (choice.naming.publish && !uploads.empty())
     mediaType = run.ServerType(std::filesystem::path(uploads.back().fileName).extension().string());
   if (mediaType.empty()) mediaType = fields["content_type"].get<std::string>();
+  // The deadline holds for the whole share, the naming edit included.
   const bool named = KorhostNameMedia(journal, servers, choice.naming, name, frame.communityId, frame.mediaId,
-                                      mediaType, fields);
+                                      mediaType, deadline.Text(), fields);
+  KorhostCancellableSection::ClearDeadline();
   fields["phases"]["total_s"] = KorhostSecondsSince(start);
+  const int namedStatus = named ? 0 : KorhostCancellableSection::CancelRequested() ? 130 : 1;
   if (!named) {
     fields["error"] = KorhostLastFailure();
-    fields["exit_status"] = 1;
+    fields["exit_status"] = namedStatus;
   }
   results.Add(fields, "media id: " + frame.mediaId + "\nmedia address: " + address + "\n");
-  return named ? 0 : 1;
+  return namedStatus;
 }
 
 }  // namespace
@@ -460,7 +462,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
     return 1;
   }
   if (KorhostCancellableSection::CancelRequested()) return cancelled();
-  KorhostCancellableSection::ClearDeadline();
+  // The deadline holds on: the naming edits below are part of the publication.
   const std::vector<KorhostUploadWatch::Upload> uploads = watching->Uploads();
   watching.reset();
   progress.reset();
@@ -508,11 +510,12 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
     // The edit needs the item's type: the server's type of the exported file's extension.
     const std::string extension = fields.contains("file") ? std::filesystem::path(fields["file"].get<std::string>()).extension().string() : "";
     const bool named = KorhostNameMedia(journal, servers, choice.naming, name, community, id,
-                                        choice.naming.publish ? KorhostMediaTypeOf(servers, extension) : "", fields);
+                                        choice.naming.publish ? KorhostMediaTypeOf(servers, extension) : "",
+                                        deadline.Text(), fields);
     if (!named) {
+      status = KorhostCancellableSection::CancelRequested() ? 130 : 1;
       fields["error"] = KorhostLastFailure();
-      fields["exit_status"] = 1;
-      status = 1;
+      fields["exit_status"] = status;
     }
     results.Add(fields, "media id: " + id + "\nmedia address: " + address + "\n");
   }
