@@ -3,6 +3,11 @@
 # goes through, the page waits for Enter. Passes when it exits 0 with the media address; the data
 # folder the demo keeps for the person is removed afterwards.
 cd "$1" || exit 1
+# Only as the second run it stands for: with work left in build/ it would build (skipped, 77).
+if ninja -C build -n 2>/dev/null | grep -q '^\['; then
+  echo "build/ is not up to date: the demo would build it; skipped"
+  exit 77
+fi
 out=$(printf '\n' | script -qec scripts/demo /dev/null 2>&1)
 status=$?
 data=$(printf '%s\n' "$out" | sed -n 's/.*--data-dir \([^ ]*\) .*/\1/p' | tail -n 1)
