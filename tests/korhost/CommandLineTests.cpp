@@ -10,13 +10,15 @@
 
 #include "host/app/cli/KorhostDuration.h"
 #include "tests/korhost/KorhostFixture.h"
+#include "tests/support/TempDir.h"
 
 using testing::HasSubstr;
 using testing::Not;
 
 namespace {
 
-const std::vector<std::string> kCommands = {"login", "types", "upload", "edit", "objects", "share", "publish", "help"};
+const std::vector<std::string> kCommands = {"login", "types", "upload", "edit", "objects", "share", "publish", "run",
+                                            "help"};
 
 // The names of korhost help environment's list: "  NAME, NAME   meaning" lines.
 std::set<std::string> EnvironmentNames(const std::string& help) {
@@ -93,7 +95,7 @@ TEST(KorhostHelp, TheEnvironmentListsEveryVariableTheCodeReads) {
     EXPECT_TRUE(shareNames.count(name)) << name;
   const auto uploadNames = namesOf("upload");
   EXPECT_TRUE(uploadNames.count("KOR_HTTP_MIN_UPLOAD_RATE"));
-  for (const char* name : {"KOR_CHROMIUM", "KOR_MODULE_PATH", "QOLOER_COMMUNITY_ID"}) EXPECT_FALSE(uploadNames.count(name)) << name;
+  for (const char* name : {"KOR_CHROMIUM", "KOR_MODULE_PATH", "_QOLO_ACTIVATE_NEW_UI"}) EXPECT_FALSE(uploadNames.count(name)) << name;
   EXPECT_TRUE(namesOf("publish").count("QOLOER_COMMUNITY_ID"));
 }
 
@@ -136,7 +138,14 @@ TEST(KorhostHelp, EachCommandsHelpTeachesInOneOrder) {
 TEST(KorhostHelp, VersionCommandListAndDidYouMean) {
   const KorhostRun version = RunKorhost({"--version"}, {});
   EXPECT_EQ(version.exitStatus, 0);
-  EXPECT_THAT(version.out, testing::MatchesRegex("korhost [0-9]+[.][0-9]+[.][0-9]+\n"));
+  // korhost's own version, then the module's as the host loads it from the module path.
+  EXPECT_THAT(version.out, testing::MatchesRegex("korhost [0-9]+[.][0-9]+[.][0-9]+\n"
+                                                 "module LUMPublishCommon [0-9]+[.][0-9]+[.][0-9]+, /.*/libLUMPublishCommon[.]so.*\n"));
+  const TempDir empty;
+  const KorhostRun noModule = RunKorhost({"--version"}, {{"KOR_MODULE_PATH", empty.str()}});
+  EXPECT_EQ(noModule.exitStatus, 0);
+  EXPECT_THAT(noModule.out, HasSubstr("\nmodule LUMPublishCommon: not loaded (libLUMPublishCommon.so was not found in "
+                                      "the module path ("));
 
   const KorhostRun alone = RunKorhost({}, {});
   EXPECT_EQ(alone.exitStatus, 2);

@@ -217,12 +217,12 @@ TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
        {"share", kBicycle, "--select", "City bicycle"},
        {{"KOR_LOGON_PASSWORD", std::nullopt}},
        "korhost: error: no user name and password for the CAS logon: set KOR_LOGON_USER and KOR_LOGON_PASSWORD, or "
-       "run korhost on a terminal to be asked; nothing was shared\n"},
+       "run korhost on a terminal to be asked (korhost login asks once and keeps the sign-in); nothing was shared\n"},
       {"classic publish, no password",
        {"publish", kBicycle, "--select", "City bicycle", "--community", "1001"},
        {{"KOR_LOGON_PASSWORD", std::nullopt}},
        "korhost: error: no user name and password for the CAS logon: set KOR_LOGON_USER and KOR_LOGON_PASSWORD, or "
-       "run korhost on a terminal to be asked; nothing was published\n"},
+       "run korhost on a terminal to be asked (korhost login asks once and keeps the sign-in); nothing was published\n"},
       {"classic publish, wrong password",
        {"publish", kBicycle, "--select", "City bicycle", "--community", "1001"},
        {{"KOR_LOGON_PASSWORD", "not-the-password"}},

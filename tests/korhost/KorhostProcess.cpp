@@ -9,9 +9,11 @@
 
 #include "tests/support/BoundedWait.h"
 
-KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEnv& env,
-                      const std::function<void(const std::string&, int)>& onError, bool terminal,
-                      const std::optional<std::string>& input) {
+namespace {
+
+KorhostRun Run(std::vector<std::string> argv, const KorhostEnv& env,
+               const std::function<void(const std::string&, int)>& onError, bool terminal,
+               const std::optional<std::string>& input) {
   int inPipe[2] = {-1, -1};
   if (input && pipe2(inPipe, O_CLOEXEC) != 0) return {};
   int outPipe[2];
@@ -19,8 +21,6 @@ KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEn
   if (pipe2(outPipe, O_CLOEXEC) != 0) return {};
   if (terminal ? openpty(&errPipe[0], &errPipe[1], nullptr, nullptr, nullptr) != 0 : pipe2(errPipe, O_CLOEXEC) != 0)
     return {};
-  std::vector<std::string> argv{KORHOST_PROGRAM};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environment = ChildEnvironment(env);
   std::vector<char*> args = ExecPointers(argv);
   std::vector<char*> envp = ExecPointers(environment);
@@ -54,6 +54,21 @@ KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEn
   close(outPipe[0]);
   close(errPipe[0]);
   run.exitStatus = end.exitStatus;
-  if (end.killed) run.err += "\n[korhost did not end within " + Seconds(limit) + ": killed]\n";
+  if (end.killed) run.err += "\n[" + argv.front() + " did not end within " + Seconds(limit) + ": killed]\n";
   return run;
+}
+
+}  // namespace
+
+KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEnv& env,
+                      const std::function<void(const std::string&, int)>& onError, bool terminal,
+                      const std::optional<std::string>& input) {
+  std::vector<std::string> argv{KORHOST_PROGRAM};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return Run(std::move(argv), env, onError, terminal, input);
+}
+
+KorhostRun RunProgram(const std::vector<std::string>& argv, const KorhostEnv& env,
+                      const std::optional<std::string>& input) {
+  return Run(argv, env, {}, false, input);
 }

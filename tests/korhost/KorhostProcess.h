@@ -24,3 +24,7 @@ using KorhostEnv = ChildEnvChanges;
 KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEnv& env,
                       const std::function<void(const std::string& err, int pid)>& onError = {},
                       bool terminal = false, const std::optional<std::string>& input = std::nullopt);
+
+// Any program run the same way (argv[0] is the program's path), for the shells korhost writes for.
+KorhostRun RunProgram(const std::vector<std::string>& argv, const KorhostEnv& env,
+                      const std::optional<std::string>& input = std::nullopt);

@@ -7,8 +7,8 @@
 namespace {
 
 // The commands that talk to a server, and those that load the module and a product file.
-#define KORHOST_WEB "login", "types", "upload", "edit", "share", "publish"
-#define KORHOST_MODULE "share", "publish", "objects"
+#define KORHOST_WEB "login", "types", "upload", "edit", "share", "publish", "run"
+#define KORHOST_MODULE "share", "publish", "objects", "run"
 
 }  // namespace
 
@@ -84,8 +84,21 @@ const std::vector<KorhostVariable>& KorhostVariables() {
       {{"ODT_DONT_OPEN_URL"},
        "set: products of the provider TST are simplified too, and publish keeps its exported files",
        {"share", "publish"}},
-      {{"QOLOER_COMMUNITY_ID"}, "community of the classic publication (publish --community sets it)", {"publish"}},
-      {{"KOR_TRACE"}, "trace channels to write, by name separated by commas, or all", {}},
+      {{"QOLOER_COMMUNITY_ID"},
+       "community of the classic publication (publish --community sets it), and the community of share, upload and "
+       "edit when --community is not given",
+       {"share", "publish", "upload", "edit"}},
+      {{"KORHOST_PROFILE"}, "the profile of the config file to take settings from (--profile wins over it)", {}},
+      {{"XDG_CONFIG_HOME", "XDG_STATE_HOME", "HOME"},
+       "where the config file (korhost/config.toml) and the kept sign-in (korhost/sign-in.json) are; unset: "
+       "~/.config and ~/.local/state",
+       {}},
+      {{"DISPLAY", "WAYLAND_DISPLAY"}, "a display for --open to show the media page on (through xdg-open)",
+       {"share", "upload", "edit"}},
+      {{"KOR_TRACE"},
+       "trace channels to write, by name separated by commas, or all (KORLUMQoloTrace: what the web-service "
+       "client sends and gets back, the token masked)",
+       {}},
   };
   return variables;
 }

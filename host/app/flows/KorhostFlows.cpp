@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@
 #include "host/app/flows/KorhostHostSession.h"
 #include "host/app/flows/KorhostInterrupt.h"
 #include "host/app/flows/KorhostNoticeWindows.h"
+#include "host/app/flows/KorhostOpen.h"
 #include "host/app/output/KorhostOutcome.h"
 #include "host/app/flows/KorhostPagePlayer.h"
 #include "host/app/flows/KorhostRunFolder.h"
@@ -37,14 +39,6 @@ constexpr const char* kPublishHeader = "KORLUMPublishOnQOLOERCmdHdr";
 
 std::string CatalogText(const char* catalog, const char* key) {
   return KORMsgCatalog::BuildMessage(KORString(catalog), KORString(key)).Utf8();
-}
-
-bool RunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& deadline) {
-  while (!deadline.Passed()) {
-    if (KOREventLoop::Main().RunUntil(done, std::min(deadline.Left(), std::chrono::milliseconds(200)))) return true;
-    if (KorhostCancellableSection::CancelRequested()) return false;
-  }
-  return done();
 }
 
 // Where the module wrote the file of an upload.
@@ -89,6 +83,15 @@ int DryRunOutcome(const std::vector<KorhostUploadWatch::Upload>& uploads, const 
 }
 
 }  // namespace
+
+bool KorhostRunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& deadline) {
+  while (!deadline.Passed()) {
+    if (KOREventLoop::Main().RunUntil(done, std::min(deadline.Left(), std::chrono::milliseconds(200)))) return true;
+    if (KorhostCancellableSection::CancelRequested()) return false;
+  }
+  return done();
+}
+
 
 namespace {
 
@@ -261,7 +264,7 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
                              std::min<std::chrono::milliseconds>(std::chrono::seconds(5), left), chosen);
       return turn != KorhostPageTurn::NotReady;
     };
-    if (!RunLoopUntil([&] { return KorhostNoCommandLeft() || played(); }, deadline) || KorhostNoCommandLeft()) {
+    if (!KorhostRunLoopUntil([&] { return KorhostNoCommandLeft() || played(); }, deadline) || KorhostNoCommandLeft()) {
       KorhostSaveScreenshot(journal, choice.screenshot);
       if (!KorhostNoCommandLeft()) return timedOut();
       return KorhostOutcome(journal, frame, servers, results, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
@@ -281,21 +284,21 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
   const double pagePhase = KorhostSeconds(clicked - start);
   // The page shows the outcome until the panel closes; the screenshot is taken as soon as the
   // server's answer is in the page.
-  RunLoopUntil([&] { return KorhostNoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
+  KorhostRunLoopUntil([&] { return KorhostNoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
   if (frame.mediaId.empty() && !frame.dialogs.empty() && !KorhostNoCommandLeft()) {
     // A failure notice leaves the page open for another try; headless, the person gives up.
     KorhostSaveScreenshot(journal, choice.screenshot);
     if (!choice.show) KorhostPageValue(kClickCancel, std::min<std::chrono::milliseconds>(std::chrono::seconds(10), deadline.Left() + kEndingGrace));
   } else if (!frame.mediaId.empty() && (choice.show || !choice.screenshot.empty())) {
     // The outcome is left in the page for the person (or the screenshot) to see.
-    RunLoopUntil([] { return KorhostPageHolds("document.getElementById('status').textContent.length > 0"); },
+    KorhostRunLoopUntil([] { return KorhostPageHolds("document.getElementById('status').textContent.length > 0"); },
                  KorhostDeadline(5));
     KorhostSaveScreenshot(journal, choice.screenshot);
   }
   // Once the server has answered with an item, that outcome stands, whatever the deadline does
   // after it: the page and the command are ended, and the share is told as done.
   bool createdPastDeadline = false;
-  if (!RunLoopUntil(KorhostNoCommandLeft, deadline)) {
+  if (!KorhostRunLoopUntil(KorhostNoCommandLeft, deadline)) {
     if (KorhostCancellableSection::CancelRequested() || frame.mediaId.empty()) return timedOut();
     EndShareNow();
     createdPastDeadline = true;
@@ -360,6 +363,7 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
     fields["exit_status"] = namedStatus;
   }
   results.Add(fields, "media id: " + frame.mediaId + "\nmedia address: " + address + "\n");
+  if (choice.open) KorhostOpenInBrowser(journal, address);
   return namedStatus;
 }
 
@@ -456,7 +460,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
     return 1;
   }
   journal.Detail("classic publish command started");
-  if (!RunLoopUntil(KorhostNoCommandLeft, deadline)) {
+  if (!KorhostRunLoopUntil(KorhostNoCommandLeft, deadline)) {
     if (KorhostCancellableSection::CancelRequested()) return cancelled();
     KorhostFail("the publication did not end within " + deadline.Text());
     return 1;
@@ -592,5 +596,18 @@ int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, c
                             KorhostPadded(publishText, 7) + " " + size + "\n");
   }
   PrintTree(results);
+  return 0;
+}
+
+int KorhostRunObjectNames(const std::string& productFile, const KorhostResults& results) {
+  std::string message;
+  if (KORPLMSession::OpenFile(productFile, message) < 0) {
+    KorhostFail("cannot open the product file " + productFile + ": " + message);
+    return 1;
+  }
+  std::set<std::string> seen;
+  for (const auto& object : KORPLMSummarizeObjects())
+    if (seen.insert(object.name).second) results.Add({{"name", object.name}}, object.name + "\n");
+  KORPLMSession::Close();
   return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "host/app/flows/KorhostDeadline.h"
 #include "host/app/output/KorhostExplain.h"
 #include "host/app/output/KorhostJournal.h"
 #include "host/app/flows/KorhostMediaNaming.h"
@@ -24,6 +26,7 @@ struct KorhostFlowChoice {
   int timeoutSeconds = 120;
   KorhostNaming naming;  // title, description and publication after the upload
   bool dryRun = false;   // everything up to the upload, which is not sent
+  bool open = false;     // share: each media page in the person's browser afterwards
 };
 
 // Exit status: 0 when the flow reached its success notice (a dry run: its upload), 1 otherwise.
@@ -31,5 +34,11 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
                     const KorhostResults& results);
 int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice,
                       const KorhostResults& results);
+// Turns the host's event loop until `done` holds, the deadline passes or Ctrl-C asks to stop;
+// answers whether `done` held.
+bool KorhostRunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& deadline);
+
 // What a product file holds: names, types, sizes, and which objects the module's commands take.
 int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, const KorhostResults& results);
+// Only the display names of a product file's objects, each once, without the module.
+int KorhostRunObjectNames(const std::string& productFile, const KorhostResults& results);

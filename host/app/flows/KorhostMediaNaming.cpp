@@ -38,7 +38,8 @@ bool KorhostNameMedia(KorhostJournal& journal, const KorhostServers& servers, co
   if (fields.contains("phases")) fields["phases"]["edit_s"] = KorhostSecondsSince(start);
   if (edited < 0) {
     const std::string why = stopped();
-    KorhostFail(unnamed + (why.empty() ? KorhostExplainRequest(journal, mark, servers, "the edit of media " + mediaId, "")
+    KorhostFail(unnamed + (why.empty() ? KorhostExplainRequest(journal, mark, servers, "the edit of media " + mediaId,
+                                                               client.GetServerMessage().Utf8())
                                        : why));
     return false;
   }
