@@ -3,9 +3,12 @@
 # goes through, the page waits for Enter. Passes when it exits 0 with the media address; the data
 # folder the demo keeps for the person is removed afterwards.
 cd "$1" || exit 1
-# Only as the second run it stands for: with work left in build/ it would build (skipped, 77).
-if ninja -C build -n 2>/dev/null | grep -q '^\['; then
-  echo "build/ is not up to date: the demo would build it; skipped"
+# Only as the second run it stands for: with sources newer than the last build that did work it
+# would build (skipped, 77). Ninja's dry run cannot tell, as it always re-checks the globbed folders.
+newer=$(find CMakeLists.txt cmake host LUMPublishCommon platform devserver examples resources \
+  -newer build/.ninja_log -type f 2>/dev/null | head -n 1)
+if [ ! -x build/bin/korhost ] || [ -n "$newer" ]; then
+  echo "build/ is not up to date (${newer:-no korhost}): the demo would build it; skipped"
   exit 77
 fi
 out=$(printf '\n' | script -qec scripts/demo /dev/null 2>&1)
