@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,11 @@ std::map<std::string, std::string> GivenSettings(const KorhostCommands& commands
   if (commands.upload->parsed()) given["community"] = choices.upload.community;
   if (commands.edit->parsed()) given["community"] = choices.edit.community;
   if (commands.share->parsed() && !choices.flow.contentTypes.empty()) given["content-type"] = choices.flow.contentTypes.front();
+  if (choices.tolerance > 0) {
+    std::ostringstream mm;
+    mm << choices.tolerance;
+    given["tolerance"] = mm.str();
+  }
   return given;
 }
 
@@ -165,8 +171,6 @@ int main(int argc, char** argv) {
                     std::to_string(flow.select.size()) + " --select: give it once for all, or once for each in turn",
                 2);
 
-  if (choices.tolerance > 0) KORFrmSetFixedAccuracy(static_cast<float>(choices.tolerance));
-
   // Option > variable > profile > default, for every setting; the profile sets the variables of
   // the run that the environment does not set.
   std::string problem;
@@ -183,6 +187,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   settings->Apply();
+  // The meshing accuracy of the CAD files opened (and the simplification's), when one is given.
+  if (const std::string mm = settings->Value("tolerance"); !mm.empty())
+    KORFrmSetFixedAccuracy(std::strtof(mm.c_str(), nullptr));
   if (const std::string missing = TakeCommunity(commands, choices, *settings); !missing.empty()) return fail(missing, 2);
   if (global.passwordStdin) {
     std::string password;
