@@ -180,16 +180,18 @@ class Child {
     problem = what;
     return false;
   }
-  // Milliseconds to wait at most: to the deadline or the stall, and a second at most, so that
-  // the frame hears of a long step now and then.
+  // Milliseconds to wait at most: to the deadline or the stall, and a tenth of a second at most,
+  // so that a Ctrl-C waits no longer and the frame hears of a long step now and then.
   int Remaining(Clock::time_point deadline) const {
     const Clock::time_point next = std::min(deadline, _LastStep + _Stall);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, 1000));
+    return static_cast<int>(std::clamp<long long>(left, 0, 100));
   }
+  // False at the deadline, and at once when the host's work is asked to stop (Ctrl-C).
   bool Wait(Clock::time_point deadline) {
-    const Clock::time_point now = Clock::now();
+    if (!_Stopped && KORWorkStop::Requested()) _Stopped = true;
     if (_Stopped) return false;
+    const Clock::time_point now = Clock::now();
     if (now >= deadline) _TimedOut = true;
     else if (now - _LastStep >= _Stall) _Stalled = true;
     else return true;
@@ -199,7 +201,6 @@ class Child {
   void Heard(short errors, short progress) {
     if (_Errors >= 0 && errors) DrainErrors();
     if (_Progress >= 0 && progress) DrainProgress();
-    if (!_Stopped && KORWorkStop::Requested()) _Stopped = true;  // Ctrl-C, the application's deadline
     if (!_Stopped && Clock::now() - _LastReport >= std::chrono::milliseconds(250)) Tell();
   }
   void Tell() {
@@ -327,7 +328,7 @@ bool KORImportRunChild(const KORImportRequest& request, KORImportedProduct& prod
     product = {};
     const std::string reading = std::string("reading the ") + kind + " file";
     if (child.Stopped())
-      problem = reading + " was stopped before it ended (cancelled, or the command's time was up)";
+      problem = reading + " was stopped";  // the host's own word: it tells what it means
     else if (child.Stalled())
       problem = reading + " made no progress for " + Seconds(stall) + " while " +
                 KORImportPhaseText(child.Status().Phase) +

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -201,8 +202,7 @@ TEST(SessionImport, AnImporterThatCrashesLoopsStallsOrLiesIsStopped) {
   }
 }
 
-// The frame hears of every step forward, in order, and can stop the import; so can the host's
-// word that work should stop (Ctrl-C, the application's deadline).
+// The frame hears of every step forward, in order, and can stop the import.
 TEST(SessionImport, TheFrameFollowsTheImportAndCanStopIt) {
   TempDir dir;
   const std::string importer =
@@ -218,7 +218,7 @@ TEST(SessionImport, TheFrameFollowsTheImportAndCanStopIt) {
   std::string message;
   EXPECT_LT(KORPLMSession::OpenFile(kModels + "bracket.step", message), 0);
   KORImportProgressHook::SetHook({});
-  EXPECT_NE(message.find("reading the STEP file was stopped before it ended"), std::string::npos) << message;
+  EXPECT_NE(message.find("reading the STEP file was stopped"), std::string::npos) << message;
   ASSERT_GE(reports.size(), 4u);
   EXPECT_EQ(reports.front().File, "bracket.step");
   EXPECT_EQ(std::string(reports.front().Kind), "STEP");
@@ -232,13 +232,6 @@ TEST(SessionImport, TheFrameFollowsTheImportAndCanStopIt) {
                                               {KORImportPhase::Meshing, 0.1, 2000}};
   EXPECT_EQ(steps, expected);
 
-  int asked = 0;
-  KORWorkStop::Set([&] { return ++asked > 1; });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_LT(KORPLMSession::OpenFile(kModels + "bracket.step", message), 0);
-  KORWorkStop::Set({});
-  EXPECT_NE(message.find("was stopped before it ended"), std::string::npos) << message;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the import was not stopped";
 }
 
 // An importer whose host has gone ends by itself: nobody waits for its product. This one would
@@ -271,6 +264,22 @@ TEST(SessionImport, AnImporterWithoutItsHostEnds) {
     ::waitpid(child, &status, 0);
   }
   EXPECT_TRUE(ended);
+}
+
+// Ctrl-C while a file is imported: the importer is ended at once, not at its deadline.
+TEST(SessionImport, AnImportEndsAtTheHostsStop) {
+  TempDir dir;
+  const std::string importer = dir.write("slow.sh", "#!/bin/sh\nexec sleep 30\n");
+  std::filesystem::permissions(importer, std::filesystem::perms::owner_all);
+  ScopedEnv program("KOR_IMPORTER", importer);
+  ScopedEnv deadline("KOR_IMPORT_TIMEOUT", "20");
+  std::atomic<int> looks{0};
+  KORWorkStop::Set([&] { return ++looks > 3; });  // asked for once the importer runs
+  std::string message;
+  EXPECT_EQ(KORPLMSession::OpenFile(kModels + "bracket.step", message), E_ABORT) << message;
+  KORWorkStop::Set({});
+  EXPECT_EQ(message, "reading the STEP file was stopped");
+  EXPECT_FALSE(KORPLMSession::IsOpen());
 }
 
 }  // namespace

@@ -74,9 +74,10 @@ bool KorhostHostSession::Open(KorhostJournal& journal, const std::string& produc
   }
   const auto start = std::chrono::steady_clock::now();
   std::optional<KorhostImportProgress> progress(std::in_place, journal, stderr);
-  const bool opened = KORPLMSession::OpenFile(productFile, message) >= 0;
+  const HRESULT opened = KORPLMSession::OpenFile(productFile, message);
   progress.reset();
-  if (!opened) {
+  if (opened == E_ABORT) return false;  // stopped on the way (Ctrl-C): the flow tells what it means
+  if (FAILED(opened)) {
     KorhostFail("cannot open " + productFile + ": " + message);
     return false;
   }
