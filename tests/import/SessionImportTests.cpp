@@ -246,6 +246,7 @@ TEST(SessionImport, AnImporterWithoutItsHostEnds) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::close(progress[0]);  // the host's end is the host's alone
     ::dup2(progress[1], 3);
     const int nowhere = ::open("/dev/null", O_WRONLY);
     ::dup2(nowhere, STDOUT_FILENO);
