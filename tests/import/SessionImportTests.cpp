@@ -3,6 +3,8 @@
 // a crashing, looping or lying importer, each told in a sentence.
 #include <gtest/gtest.h>
 
+#include <LUMPublishCommon/platform/KORIDstAbstractionGenerator.h>
+#include <LUMPublishCommon/platform/KOROmbLifeCycleRootsBag.h>
 #include <LUMPublishCommon/platform/KORPLMExportUIServices.h>
 #include <LUMPublishCommon/platform/KORUnicodeString.h>
 
@@ -24,6 +26,7 @@
 #include "host/plm/KORPLMObjectSummary.h"
 #include "host/plm/KORPLMSession.h"
 #include "host/system/KORWorkStop.h"
+#include "tests/import/PlacedPoints.h"
 #include "tests/support/BoundedWait.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -89,6 +92,63 @@ TEST(SessionImport, AStepAssemblyExportsWithSharedPartsAndWholePlacements) {
   EXPECT_TRUE(plate.attribute("position"));
   EXPECT_FALSE(plate.attribute("rotation"));
   EXPECT_FALSE(plate.attribute("scale"));
+  KORPLMSession::Close();
+}
+
+// Six times the volume the exported mesh encloses (positive when it faces out).
+double SignedVolume(const pugi::xml_node& mesh) {
+  std::vector<float> positions;
+  std::vector<std::uint32_t> indices;
+  std::istringstream p(mesh.child_value("Positions")), t(mesh.child_value("Triangles"));
+  for (float v; p >> v;) positions.push_back(v);
+  for (std::uint32_t v; t >> v;) indices.push_back(v);
+  return SixTimesVolume(positions, indices);
+}
+
+// A closed tetrahedron placed as it is and through a mirror (glTF's scale -1): the simplified
+// model's one mesh has both facing out, and the structure keeps the mirror on its instance.
+TEST(SessionImport, AMirroredInstanceStillFacesOutInTheWholeMesh) {
+  TempDir dir;
+  // 10 mm edges; each triangle's corners counter-clockwise seen from outside.
+  const float positions[12] = {0, 0, 0, 0.01f, 0, 0, 0, 0.01f, 0, 0, 0, 0.01f};
+  const std::uint16_t indices[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+  std::string data(reinterpret_cast<const char*>(positions), sizeof positions);
+  data.append(reinterpret_cast<const char*>(indices), sizeof indices);
+  dir.write("pair.bin", data);
+  const std::string gltf = dir.write("pair.gltf", R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+    "nodes":[{"name":"Pair","children":[1,2]},
+             {"name":"Plain","mesh":0},
+             {"name":"Mirrored","mesh":0,"translation":[0.05,0,0],"scale":[-1,-1,-1]}],
+    "meshes":[{"name":"Tetrahedron","primitives":[{"attributes":{"POSITION":0},"indices":1}]}],
+    "accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[0,0,0],"max":[0.01,0.01,0.01]},
+                 {"bufferView":1,"componentType":5123,"count":12,"type":"SCALAR"}],
+    "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":24}],
+    "buffers":[{"byteLength":72,"uri":"pair.bin"}]})");
+  std::string message;
+  ASSERT_EQ(KORPLMSession::OpenFile(gltf, message), S_OK) << message;
+  const pugi::xml_document structure = ExportOf("Pair", dir);
+  const pugi::xml_node pair = ReferenceNamed(structure, "Pair");
+  EXPECT_STREQ(pair.find_child_by_attribute("Instance", "name", "Mirrored").attribute("scale").value(), "-1");
+  EXPECT_NEAR(SignedVolume(ReferenceNamed(structure, "Tetrahedron").child("Mesh")), 1000, 1e-2);
+
+  const auto ids = KORPLMSession::FindByName("Pair");
+  ASSERT_FALSE(ids.empty());
+  KORIDstAbstractionGenerator* generator = nullptr;
+  ASSERT_EQ(KORCreateDstAbstractionGenerator(generator), S_OK);
+  KORBaseUnknown_var whole;
+  KOROmbLifeCycleRootsBag roots;
+  ASSERT_EQ(generator->GenerateAbstraction(KORIPLMComponent_var(KORPLMSession::Find(ids.front())), whole, roots, 0), S_OK);
+  generator->Release();
+  KORIPLMComponent_var held(whole.get());
+  KORListPtrKORIPLMComponent list;
+  list.Append(held);
+  const std::string path = (dir.path() / "whole.kvmd").string();
+  ASSERT_EQ(KORPLMExportUIServices::ExportToKVMDWithXMLMesh(list, KORUnicodeString(std::string_view(path))), S_OK);
+  pugi::xml_document flat;
+  ASSERT_TRUE(flat.load_file(path.c_str()));
+  const pugi::xml_node mesh = flat.child("ProductStructure").child("Reference").child("Mesh");
+  EXPECT_STREQ(mesh.attribute("triangles").value(), "8");
+  EXPECT_NEAR(SignedVolume(mesh), 2000, 2e-2) << "each tetrahedron encloses 1000/6 mm3, facing out";
   KORPLMSession::Close();
 }
 

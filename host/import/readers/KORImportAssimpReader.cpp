@@ -33,16 +33,20 @@ bool AsPlacement(const aiMatrix4x4& m, KORPLMPlacement& placement) {
   return true;
 }
 
+// The mesh moved by `move` into `into`; through a mirror (a negative determinant) each triangle
+// has its last two corners swapped, so that it still faces out.
 void AppendMesh(const aiMesh& from, const aiMatrix4x4& move, KORPLMMesh& into) {
   const auto base = static_cast<std::uint32_t>(into.VertexCount());
   for (unsigned v = 0; v < from.mNumVertices; ++v) {
     const aiVector3D p = move * from.mVertices[v];
     into.Positions.insert(into.Positions.end(), {p.x, p.y, p.z});
   }
+  const bool mirrored = move.Determinant() < 0;
   for (unsigned f = 0; f < from.mNumFaces; ++f) {
     const aiFace& face = from.mFaces[f];
     if (face.mNumIndices != 3) continue;  // points and lines are no surface
-    for (unsigned k = 0; k < 3; ++k) into.Indices.push_back(base + face.mIndices[k]);
+    const unsigned* corners = face.mIndices;
+    into.Indices.insert(into.Indices.end(), {base + corners[0], base + corners[mirrored ? 2 : 1], base + corners[mirrored ? 1 : 2]});
   }
 }
 

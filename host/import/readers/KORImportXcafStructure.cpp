@@ -61,7 +61,8 @@ std::shared_ptr<const KORPLMMesh> TrianglesOf(const TopoDS_Shape& shape) {
       mesh->Positions.insert(mesh->Positions.end(),
                              {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())});
     }
-    const bool reversed = face.Orientation() == TopAbs_REVERSED;
+    // A face placed through a mirror is turned inside out by it; its orientation turns it back.
+    const bool reversed = (face.Orientation() == TopAbs_REVERSED) != (moved && move.IsNegative());
     const int nodes = triangles->NbNodes();
     for (int i = 1; i <= triangles->NbTriangles(); ++i) {
       int a = 0, b = 0, c = 0;
