@@ -93,7 +93,7 @@ std::vector<std::string> KORChromiumProcess::Arguments(const Launch& launch, con
     // Without the software rasterizer (WebGL's, which the panel never uses) a hidden browser's GPU
     // process keeps its sandbox, which it otherwise runs without, and takes about half the memory.
     // A window's GPU process is sandboxed either way.
-    args.push_back("--disable-software-rasterizer");
+    if (!launch.webgl) args.push_back("--disable-software-rasterizer");
   }
   for (const char* flag : {"--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                            "--disable-component-update", "--disable-sync"})
