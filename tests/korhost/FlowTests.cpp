@@ -208,6 +208,12 @@ TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
        {},
        "cut.json: product file: not valid JSON at line 2, column 28: syntax error while parsing object - unexpected "
        "end of input; expected '}'"},
+      // The module's notice says the export failed; the host's cause and folder follow it.
+      {"an export folder that is not there",
+       {"share", kBicycle, "--select", "City bicycle"},
+       {{"KORTemp", dir().str() + "/nowhere"}},
+       ": the export Product.kvmd could not be written in " + dir().str() + "/nowhere: No such file or directory; "
+       "nothing was shared"},
       {"a choice the page does not offer",
        {"share", kBicycle, "--select", "City bicycle", "--community", "4711"},
        {},

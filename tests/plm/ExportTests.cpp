@@ -6,8 +6,13 @@
 #include <LUMPublishCommon/platform/KORIDstAbstractionGenerator.h>
 #include <LUMPublishCommon/platform/KOROmbLifeCycleRootsBag.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <pugixml.hpp>
+
+#include "host/frame/window/KORFrmJournal.h"
 
 #include "host/plm/KORPLMSession.h"
 #include "tests/plm/KvmdFile.h"
@@ -118,6 +123,35 @@ TEST_F(Export, RefusesWhatIsNoProductAndPathsItCannotWrite) {
   std::filesystem::create_symlink(victim, _Dir.path() / "link.kvmd");
   EXPECT_EQ(ExportIds({"prt-wheel"}, (_Dir.path() / "link.kvmd").string()), E_FAIL);
   EXPECT_EQ(std::filesystem::file_size(victim), 4u);
+}
+
+// The module's notice says only that the export failed: the host tells why, and where, in the
+// frame's journal. A limit on the file size stands for a full disk (the write fails the same way).
+TEST_F(Export, AFileThatCannotBeWrittenIsToldWithItsCauseAndFolder) {
+  const auto told = [] {
+    for (const auto& entry : KORFrmJournal::Entries())
+      if (entry.kind == KORFrmJournal::Kind::Error && entry.subject == "export") return entry.text;
+    return std::string();
+  };
+  KORFrmJournal::Clear();
+  EXPECT_EQ(ExportIds({"prt-wheel"}, (_Dir.path() / "missing" / "Product.kvmd").string()), E_FAIL);
+  EXPECT_EQ(told(), "the export Product.kvmd could not be written in " + (_Dir.path() / "missing").string() +
+                        ": No such file or directory");
+
+  KORFrmJournal::Clear();
+  rlimit unlimited{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = unlimited;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const HRESULT full = ExportIds({"prd-bicycle"}, (_Dir.path() / "Product.kvmd").string());
+  setrlimit(RLIMIT_FSIZE, &unlimited);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(full, E_FAIL);
+  EXPECT_EQ(told(), "the export Product.kvmd could not be written in " + _Dir.str() + ": File too large");
+  EXPECT_FALSE(std::filesystem::exists(_Dir.path() / "Product.kvmd"));
+  KORFrmJournal::Clear();
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ void KorhostFrameJournal::Reset() {
   communityId.clear();
   panelAddress.clear();
   pageFailure.clear();
+  exportFailure.clear();
   contentType.clear();
   completedAt.reset();
 }
@@ -33,6 +34,7 @@ void KorhostFrameJournal::OnEntry(const KORFrmJournal::Entry& e) {
   if (e.kind == KORFrmJournal::Kind::Viewer && e.text.find("could not be loaded") != std::string::npos)
     pageFailure = e.text;
   if (e.kind == KORFrmJournal::Kind::Script) ReadCompletion(e.text);
+  if (e.kind == KORFrmJournal::Kind::Error && e.subject == "export") exportFailure = e.text;
   // The page's scripts are long and say nothing to a person; their effect is told below.
   // A notice after Ctrl-C is the module's word on the stop korhost asked for, which korhost tells.
   // A notice reads by default as the person sees it, its title and its text; -v names the dialog

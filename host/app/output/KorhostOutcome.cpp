@@ -49,6 +49,11 @@ int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, co
     return 1;
   }
   std::string why = frame.dialogs.empty() ? std::string(nothingDone) : "the flow ended with the notice \"" + frame.dialogs.back().text + "\"";
+  // The notice says that the export failed; the host knows why, and where.
+  if (!frame.exportFailure.empty()) {
+    KorhostFail(why + ": " + frame.exportFailure + "; " + nothingDone);
+    return 1;
+  }
   if (!frame.pageFailure.empty()) {
     why = "the share page " + frame.panelAddress + " was not shown (" + frame.pageFailure + ")";
     if (const auto unreachable = KorhostExplainUnreachable(journal, servers)) why += ": " + *unreachable;
