@@ -152,6 +152,31 @@ TEST_F(KorhostFlowTest, ClassicPublishThroughTheConsumerModule) {
                          media[0].id + "\n");
 }
 
+// A notice of several lines (one per product) prints line by line, the later lines indented under
+// the first, with -v too; a failure's sentence quotes it on its one line.
+TEST_F(KorhostFlowTest, ANoticeOfSeveralLinesPrintsLineByLine) {
+  const KorhostRun run = Flow({"publish", kBicycle, "--select", "Front wheel", "--select", "Rear wheel", "--community", "1001"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 2u);
+  const std::string second = "\nkorhost:   Wheel (simplified): published as media " + media[1].id + " (the server says: Media uploaded)\n";
+  EXPECT_THAT(run.err, HasSubstr("\nkorhost: Information: Wheel (simplified): published as media " + media[0].id +
+                                 " (the server says: Media uploaded)" + second));
+  EXPECT_THAT(run.err, testing::Not(HasSubstr("\\x0a")));
+  const KorhostRun verbose = Flow({"publish", kBicycle, "--select", "Front wheel", "--select", "Rear wheel", "--community", "1001", "-v"});
+  ASSERT_EQ(verbose.exitStatus, 0) << verbose.err;
+  EXPECT_THAT(verbose.err, HasSubstr("\nkorhost: dialog Notif [information,OK] Information: Wheel (simplified): published as media "));
+  EXPECT_THAT(verbose.err, testing::Not(HasSubstr("\\x0a")));
+
+  const KorhostRun failed = Flow({"publish", kBicycle, "--select", "Front wheel", "--community", "1001"},
+                                 {{"KORTemp", dir().str() + "/nowhere"}});
+  EXPECT_EQ(failed.exitStatus, 1);
+  EXPECT_THAT(failed.err, HasSubstr("korhost: error: the flow ended with the notice \"These products could not be exported to "
+                                    "a file, so they were not published. Check that the temporary folder can be written to, "
+                                    "then publish them again: a.novak\": the export Product.kvmd could not be written in " +
+                                    dir().str() + "/nowhere: No such file or directory; nothing was published\n"));
+}
+
 // A STEP assembly shared as the sample product is: its parts where the CAD system put them.
 TEST_F(KorhostFlowTest, ShareOfAStepAssembly) {
   const std::string step = std::string(LUM_SOURCE_DIR) + "/resources/models/bracket.step";

@@ -40,9 +40,10 @@ void KorhostFrameJournal::OnEntry(const KORFrmJournal::Entry& e) {
   // A notice reads by default as the person sees it, its title and its text; -v names the dialog
   // and its style as the frame knows them.
   const bool told = _Journal.NoticesAsDetail() || KorhostCancellableSection::CancelRequested();
-  if (e.kind == KORFrmJournal::Kind::Dialog && !told && _Journal.Verbosity() != KorhostVerbosity::Verbose)
-    _Journal.Note(e.title.empty() ? e.text : e.title + ": " + e.text);
-  else if (e.kind != KORFrmJournal::Kind::Script) _Journal.Detail(KORFrmJournal::Describe(e));
+  if (e.kind == KORFrmJournal::Kind::Dialog) {
+    const bool asRead = !told && _Journal.Verbosity() != KorhostVerbosity::Verbose;
+    _Journal.Notice(asRead ? (e.title.empty() ? e.text : e.title + ": " + e.text) : KORFrmJournal::Describe(e), !asRead);
+  } else if (e.kind != KORFrmJournal::Kind::Script) _Journal.Detail(KORFrmJournal::Describe(e));
 }
 void KorhostFrameJournal::ReadCompletion(const std::string& script) {
   const auto args = KorhostCallStringArguments(script, "uploadDone");
