@@ -12,6 +12,7 @@
 #include <sstream>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -175,6 +176,26 @@ TEST_F(KorhostFlowTest, ANoticeOfSeveralLinesPrintsLineByLine) {
                                     "a file, so they were not published. Check that the temporary folder can be written to, "
                                     "then publish them again: a.novak\": the export Product.kvmd could not be written in " +
                                     dir().str() + "/nowhere: No such file or directory; nothing was published\n"));
+}
+
+// The classic command's notice leaves out a product it could not export once another is published:
+// korhost counts the items, fails and tells why. A limit on the size of the files korhost writes
+// (it inherits it) stands for a full disk: the bicycle's export (212 kB) fails, the wheel's passes.
+TEST_F(KorhostFlowTest, APublicationThatLeavesAProductOutIsAFailure) {
+  rlimit unlimited{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = unlimited;
+  small.rlim_cur = 100000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const KorhostRun run = Flow({"publish", kBicycle, "--select", "City bicycle", "--select", "Front wheel", "--community", "1001"});
+  setrlimit(RLIMIT_FSIZE, &unlimited);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  ASSERT_EQ(server().media().size(), 1u) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("korhost: error: 1 of the 2 selected products was not published: the export "
+                                 "Product.kvmd could not be written in " + dir().str() + ": File too large\n"));
+  EXPECT_THAT(run.out, HasSubstr("media id: " + server().media()[0].id + "\n"));
 }
 
 // A STEP assembly shared as the sample product is: its parts where the CAD system put them.
