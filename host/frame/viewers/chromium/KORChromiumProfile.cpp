@@ -10,10 +10,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include "host/system/KORReadSmallFile.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ constexpr const char* kOwnerNote = "owner";
 // The start time of a process in clock ticks since boot (field 22 of its stat), which tells a
 // process from a later one with the same id; empty when there is no such process.
 std::string StartTime(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = KORReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return {};
   std::istringstream fields(stat.substr(close + 1));
@@ -45,13 +45,8 @@ bool OwnerGone(const std::string& note) {
   return StartTime(static_cast<pid_t>(pid)) != started;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 bool Running(pid_t pid) {
-  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = KORReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
 }
@@ -65,7 +60,7 @@ void EndBrowsersIn(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string command = ReadAll(entry.path().string() + "/cmdline");
+    const std::string command = KORReadSmallFile(entry.path().string() + "/cmdline");
     if (command.find(marker + '\0') == std::string::npos && command.find(marker + ' ') == std::string::npos) continue;
     const pid_t pid = static_cast<pid_t>(std::stol(name));
     if (::kill(pid, SIGKILL) == 0) found.push_back(pid);
@@ -93,9 +88,7 @@ void KORChromiumProfile::RemoveAbandoned(const std::string& base) {
     const std::string notePath = entry.path().string() + "/" + kOwnerNote;
     if (::lstat(entry.path().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != me) continue;
     if (::lstat(notePath.c_str(), &note) != 0 || !S_ISREG(note.st_mode) || note.st_uid != me) continue;
-    std::ifstream in(notePath);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!OwnerGone(text)) continue;
+    if (!OwnerGone(KORReadSmallFile(notePath))) continue;
     EndBrowsersIn(entry.path().string());
     std::error_code ignored;
     std::filesystem::remove_all(entry.path(), ignored);
