@@ -59,6 +59,8 @@ void WritePositions(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed, 
       });
 }
 
+// A piece placed through a mirror (a negative scale: the rotation is proper) would turn its
+// triangles inside out; each is written with its last two corners swapped, so it faces out again.
 void WriteIndices(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed, unsigned threads) {
   std::vector<std::uint32_t> bases;  // each piece's first vertex in the whole mesh
   std::uint32_t base = 0;
@@ -69,8 +71,15 @@ void WriteIndices(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed, un
   WritePieces<std::uint32_t>(
       out, placed, 1, threads, [](const KORPLMPlacedMesh& piece) { return piece.Mesh->Indices.size(); },
       [&](std::size_t piece, std::size_t first, std::size_t n, std::uint32_t* values) {
-        const std::uint32_t* indices = placed.Pieces[piece].Mesh->Indices.data() + first;
-        for (std::size_t i = 0; i < n; ++i) values[i] = bases[piece] + indices[i];
+        const std::uint32_t* indices = placed.Pieces[piece].Mesh->Indices.data();
+        const std::uint32_t shift = bases[piece];
+        if (placed.Pieces[piece].Placement.Scale > 0) {
+          for (std::size_t i = 0; i < n; ++i) values[i] = shift + indices[first + i];
+          return;
+        }
+        // The block may begin and end inside a triangle: each number is taken from its corner.
+        static constexpr std::size_t kMirroredCorner[3] = {0, 2, 1};
+        for (std::size_t i = first; i < first + n; ++i) *values++ = shift + indices[i - i % 3 + kMirroredCorner[i % 3]];
       });
 }
 

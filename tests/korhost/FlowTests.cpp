@@ -363,6 +363,26 @@ TEST_F(KorhostFlowTest, EndingSignalsCloseTheBrowserAndRemoveItsProfileAsCtrlCDo
                         ForLoad(std::chrono::seconds(30))));
 }
 
+// Ctrl-C while a long import runs stops the importer and ends the share as cancelled.
+TEST_F(KorhostFlowTest, CtrlCStopsALongImport) {
+  const std::string importer = dir().write("importer.sh", "#!/bin/sh\necho 'read 0.1000 10' >&3\nexec sleep 60\n");
+  std::filesystem::permissions(importer, std::filesystem::perms::owner_all);
+  const std::string step = std::string(LUM_SOURCE_DIR) + "/resources/models/bracket.step";
+  bool sent = false;
+  const auto start = std::chrono::steady_clock::now();
+  const KorhostRun run = Flow({"share", step, "--select", "Hinged bracket"}, {{"KOR_IMPORTER", importer}},
+                              [&](const std::string& err, int pid) {
+                                if (!sent && err.find("korhost: reading bracket.step: ") != std::string::npos) {
+                                  sent = true;
+                                  kill(pid, SIGINT);
+                                }
+                              });
+  EXPECT_TRUE(sent) << run.err;
+  EXPECT_EQ(run.exitStatus, 130) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("the share was cancelled (Ctrl-C) while the product file was read; no file was sent"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << "the import went on";
+}
+
 TEST_F(KorhostFlowTest, NoProcessOfKorhostOutlivesItForLong) {
   // Orphans of korhost come to this process while it is their subreaper: a child that holds
   // korhost's memory after its end must end right after it, not stay.
