@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -12,7 +13,6 @@
 #include <sstream>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -20,6 +20,7 @@
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/korhost/KorhostFixture.h"
 #include "tests/support/BoundedWait.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 
 using testing::HasSubstr;
 
@@ -182,15 +183,9 @@ TEST_F(KorhostFlowTest, ANoticeOfSeveralLinesPrintsLineByLine) {
 // korhost counts the items, fails and tells why. A limit on the size of the files korhost writes
 // (it inherits it) stands for a full disk: the bicycle's export (212 kB) fails, the wheel's passes.
 TEST_F(KorhostFlowTest, APublicationThatLeavesAProductOutIsAFailure) {
-  rlimit unlimited{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-  const auto previous = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = unlimited;
-  small.rlim_cur = 100000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::optional<ScopedFileSizeLimit> full(std::in_place, 100000);
   const KorhostRun run = Flow({"publish", kBicycle, "--select", "City bicycle", "--select", "Front wheel", "--community", "1001"});
-  setrlimit(RLIMIT_FSIZE, &unlimited);
-  signal(SIGXFSZ, previous);
+  full.reset();
   EXPECT_EQ(run.exitStatus, 1) << run.err;
   ASSERT_EQ(server().media().size(), 1u) << run.err;
   EXPECT_THAT(run.err, HasSubstr("korhost: error: 1 of the 2 selected products was not published: the export "

@@ -6,10 +6,8 @@
 #include <LUMPublishCommon/platform/KORIDstAbstractionGenerator.h>
 #include <LUMPublishCommon/platform/KOROmbLifeCycleRootsBag.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "host/frame/window/KORFrmJournal.h"
@@ -17,6 +15,7 @@
 #include "host/plm/KORPLMSession.h"
 #include "tests/plm/KvmdFile.h"
 #include "tests/support/SampleProduct.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -139,16 +138,10 @@ TEST_F(Export, AFileThatCannotBeWrittenIsToldWithItsCauseAndFolder) {
                         ": No such file or directory");
 
   KORFrmJournal::Clear();
-  rlimit unlimited{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-  const auto previous = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = unlimited;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const HRESULT full = ExportIds({"prd-bicycle"}, (_Dir.path() / "Product.kvmd").string());
-  setrlimit(RLIMIT_FSIZE, &unlimited);
-  signal(SIGXFSZ, previous);
-  EXPECT_EQ(full, E_FAIL);
+  std::optional<ScopedFileSizeLimit> full(std::in_place, 4096);
+  const HRESULT written = ExportIds({"prd-bicycle"}, (_Dir.path() / "Product.kvmd").string());
+  full.reset();
+  EXPECT_EQ(written, E_FAIL);
   EXPECT_EQ(told(), "the export Product.kvmd could not be written in " + _Dir.str() + ": File too large");
   EXPECT_FALSE(std::filesystem::exists(_Dir.path() / "Product.kvmd"));
   KORFrmJournal::Clear();
