@@ -5,10 +5,14 @@
 #include <LUMPublishCommon/platform/KORUnicodeString.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/plm/KORPLMHostState.h"
 #include "host/plm/KORPLMXmlFileWriter.h"
 
@@ -141,6 +145,17 @@ void WriteReference(KORPLMXmlFileWriter& out, const KORPLMReferenceObject& refer
   out.Raw("  </Reference>\n");
 }
 
+// Why the file could not be written, in the frame's journal where the host tells its faults: the
+// module's notice says only that the export failed.
+void TellFailure(const KORUnicodeString& path, int error) {
+  const std::filesystem::path file(path.Utf8());
+  const std::string folder = file.parent_path().empty() ? std::string("the working folder") : file.parent_path().string();
+  KORFrmJournal::Add({KORFrmJournal::Kind::Error, "export", "",
+                      "the export " + file.filename().string() + " could not be written in " + folder + ": " +
+                          std::strerror(error ? error : EIO),
+                      0});
+}
+
 }  // namespace
 
 HRESULT KORPLMExportUIServices::ExportToKVMDWithXMLMesh(const KORListPtrKORIPLMComponent& components,
@@ -155,8 +170,13 @@ HRESULT KORPLMExportUIServices::ExportToKVMDWithXMLMesh(const KORListPtrKORIPLMC
   }
 
   KORFileHandle file = nullptr;
-  if (FAILED(KORFOpen(path, "wb", &file))) return E_FAIL;
+  errno = 0;
+  if (FAILED(KORFOpen(path, "wb", &file))) {
+    TellFailure(path, errno);
+    return E_FAIL;
+  }
   bool written = false;
+  int writeError = 0;
   {
     KORPLMXmlFileWriter out(file);
     out.Raw("<?xml version=\"1.0\"?>\n<ProductStructure format=\"kvmd-xml\" version=\"1\">\n  <Roots>\n");
@@ -175,9 +195,14 @@ HRESULT KORPLMExportUIServices::ExportToKVMDWithXMLMesh(const KORListPtrKORIPLMC
     }
     out.Raw("</ProductStructure>\n");
     written = out.Flush();
+    writeError = out.WriteError();
   }
+  errno = 0;
   const bool closed = SUCCEEDED(KORFClose(file));
+  if (!closed && !writeError) writeError = errno ? errno : EIO;  // the last bytes go at the close
   if (!written || !closed) {
+    // A stop of the host's work is no fault of the file's; anything else is told with its cause.
+    if (writeError) TellFailure(path, writeError);
     KORDeleteFile(path);
     return E_FAIL;
   }
