@@ -45,6 +45,8 @@ class ExportedByKORPlatform KORLogonCredentialSource {
   // The latest refusal by that server in this process (korhost explains a failed logon with it).
   static std::optional<KORLogonRefusal> LatestRefusal(const std::string& server);
   static void SetPromptAllowed(bool allowed);
+  // Whether a person may be asked on the terminal (not with KOR_LOGON_PROMPT=0).
+  static bool PromptAllowed();
   // A password the host application was given (korhost reads it from its standard input): it
   // takes the place of KOR_LOGON_PASSWORD and never goes into the environment of a child
   // process. An empty one forgets it.
