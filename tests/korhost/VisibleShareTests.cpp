@@ -161,11 +161,15 @@ TEST_F(VisibleShareTest, SignInWindowClosedTwiceThenSharedAgain) {
   ASSERT_NE(failed, "") << "the failure was not shown";
   display.Keys(failed, {"Return"});
   ASSERT_TRUE(display.WaitUntilGone(failed, 5s));
-  // Back in the share window, the page offers to share again once the host stayed silent.
+  // Back in the share window: once the host is done with that share, the page offers to share
+  // again, with the keyboard on Share. Return before that does nothing, so it is pressed until
+  // the sign-in window opens.
   display.Keys(share, {});
-  std::this_thread::sleep_for(5s);  // the page's own wait before it offers to share again
-  display.Keys(share, {"Return"});
-  const std::string third = display.WaitForWindow("^korhost: sign in to ", kWindowLimit);
+  std::string third;
+  for (int press = 0; press < 10 && third.empty(); ++press) {
+    display.Keys(share, {"Return"});
+    third = display.WaitForWindow("^korhost: sign in to ", 3s);
+  }
   ASSERT_NE(third, "") << "sharing again opened no sign-in window";
   SignIn(third);
   const std::string notice = display.WaitForWindow("^korhost: Information$", kWindowLimit);
