@@ -123,6 +123,13 @@ ordered_json rotationOf(const pugi::xml_node& instance) {
   return *values;
 }
 
+// The uniform scale; 1 when the instance has none (only scaled and mirrored instances carry one).
+double scaleOf(const pugi::xml_node& instance) {
+  auto values = numbers<double>(instance.attribute("scale").value());
+  if (!values || values->size() != 1 || (*values)[0] == 0) return 1.0;
+  return (*values)[0];
+}
+
 KvmdStructure readStructure(const std::filesystem::path& file, std::optional<std::size_t> summaryBudget) {
   pugi::xml_document doc;
   pugi::xml_parse_result parsed = doc.load_file(file.c_str());
@@ -150,7 +157,8 @@ KvmdStructure readStructure(const std::filesystem::path& file, std::optional<std
                                         {"name", i.attribute("name").value()},
                                         {"reference", i.attribute("reference").value()},
                                         {"position", positionOf(i)},
-                                        {"rotation", rotationOf(i)}});
+                                        {"rotation", rotationOf(i)},
+                                        {"scale", scaleOf(i)}});
     if (pugi::xml_node mesh = node.child("Mesh")) {
       std::string error;
       auto m = meshOf(mesh, id, error);

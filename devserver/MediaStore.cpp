@@ -61,6 +61,10 @@ std::optional<std::string> safeFileName(const std::string& clientName) {
 
 MediaStore::MediaStore(fs::path root) : _Root(std::move(root)) {
   fs::create_directories(_Root / ".incoming");
+  // What a server that was killed mid-upload left there belongs to no upload of this one.
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(_Root / ".incoming", ec))
+    if (entry.path().filename().string().starts_with("upload-")) fs::remove_all(entry.path(), ec);
   load();
 }
 

@@ -55,7 +55,9 @@ class ExportedByLUMPublishCommon KORLUMShareToCommunityCmd : public KORCommand {
   void BindController(KORICAfrComponent* panel);
 
   HRESULT PrepareModels();
-  void DownloadDocument();
+  // Copies the document's file into KORTemp and makes it `_PreparedFile`; false when the copy
+  // was tried and failed (nothing of it stays behind).
+  bool DownloadDocument();
 
   KORListPtrKORIPLMComponent _Models;
   KORListPtrKORIPLMComponent _Documents;

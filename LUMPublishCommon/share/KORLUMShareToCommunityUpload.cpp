@@ -33,7 +33,12 @@ HRESULT KORLUMShareToCommunityCmd::StartUpload(const KORUnicodeString& platformI
 
   if (_PreparedFile.IsEmpty()) {
     if (_Documents.Size() > 0) {
-      DownloadDocument();
+      // A copy that failed (a full, missing or read-only KORTemp) ends the share here and says
+      // so: with no file there is nothing to sign in for, and the page would wait for an answer.
+      if (!DownloadDocument()) {
+        ShowError(KORString("ErrorDocumentCopyTitle"), KORString("ErrorDocumentCopyMessage"), nullptr, 0);
+        return S_OK;
+      }
     } else if (PrepareModels() < 0) {
       return S_OK;  // the export failure was told
     }
@@ -85,28 +90,31 @@ HRESULT KORLUMShareToCommunityCmd::StartUpload(const KORUnicodeString& platformI
   return S_OK;
 }
 
-void KORLUMShareToCommunityCmd::DownloadDocument() {
+bool KORLUMShareToCommunityCmd::DownloadDocument() {
   const KORUnicodeString directory(KORGetEnv("KORTemp"));
   KORIPLMComponent* document = _Documents[1];
-  if (!document) return;
+  if (!document) return true;
   KORIAdpPLMIdentificator* identificator = nullptr;
   document->GetIdentificator(identificator);
-  if (!identificator) return;
+  if (!identificator) return true;
   KORListValKORUnicodeString names;
   PLMDocImplServices::ListFileNames(identificator, names);
   // A name that is no plain file name, or a copy that failed, leaves no file to upload: the
   // file check then stops the flow, and nothing outside the directory (nor an older file of
   // that name) is uploaded or deleted.
   const KORUnicodeString name = names.Size() > 0 ? KORLUMDocumentFileName(names[1]) : KORUnicodeString();
-  if (!name.IsEmpty() && PLMDocImplServices::DownloadFile(identificator, names[1], directory) >= 0) {
+  bool copied = true;
+  if (!name.IsEmpty()) {
+    copied = PLMDocImplServices::DownloadFile(identificator, names[1], directory) >= 0;
     KORUnicodeString* path = nullptr;
-    KORMakePath(directory, name, &path);
+    if (copied) KORMakePath(directory, name, &path);
     if (path) {
       _PreparedFile = *path;
       delete path;
     }
   }
   identificator->Release();
+  return copied;
 }
 
 HRESULT KORLUMShareToCommunityCmd::PrepareModels() {

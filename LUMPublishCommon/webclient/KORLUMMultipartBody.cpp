@@ -1,17 +1,16 @@
 // The multipart/form-data body of an upload: the file part first, the text fields after it.
+#include "LUMPublishCommon/webclient/KORLUMMultipartBody.h"
+
+#include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cstring>
 #include <new>
-#include <string>
 #include <string_view>
 
 #include <LUMPublishCommon/platform/KOROmxTextStream.h>
 #include <LUMPublishCommon/platform/KOROmxUTF8String.h>
-#include <LUMPublishCommon/platform/KORSysFiles.h>
 
 #include "LUMPublishCommon/webclient/KORLUMFormEncoding.h"
-#include "LUMPublishCommon/webclient/KORLUMMultipartBody.h"
 #include "LUMPublishCommon/webclient/KORLUMParallelSearch.h"
 
 namespace {
@@ -20,45 +19,41 @@ KORUnicodeString DispositionName(const KORUnicodeString& name) {
   return KORUnicodeString(KORLUMEscapeDispositionName(name.Utf8()));
 }
 
+// The delimiter line without the CR LF before it: content that begins with it ends its part at once.
+std::string_view DashBoundary(const std::string& delimiter) { return std::string_view(delimiter).substr(2); }
+
 // True when the content, placed after the CR LF that end its part's head, holds a delimiter line
 // of its own ("--" and the boundary at a line start): a reader would end the part there, so the
 // server would store the file cut short or the field with another value.
 bool HoldsDelimiter(std::string_view content, const std::string& delimiter) {
-  const std::string_view dashBoundary = std::string_view(delimiter).substr(2);  // without its CR LF
-  return content.substr(0, dashBoundary.size()) == dashBoundary ||
+  return content.starts_with(DashBoundary(delimiter)) ||
          KORLUMContains(content, delimiter, KORLUMSearchSlices(content.size()));
 }
 
-// Opened file, closed on every path.
-class OpenFile {
- public:
-  explicit OpenFile(const KORUnicodeString& path) {
-    if (KORFOpen(path, "rb", &_Handle) < 0) _Handle = nullptr;
-  }
-  ~OpenFile() {
-    if (_Handle) KORFClose(_Handle);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  KORFileHandle get() const { return _Handle; }
-
- private:
-  KORFileHandle _Handle = nullptr;
-};
-
 }  // namespace
 
-HRESULT KORLUMBuildMultipartBody(const KORUnicodeString& boundary, const KORUnicodeString& filePath,
-                                 const KORListValKORUnicodeString& names, const KORListValKORUnicodeString& values,
-                                 int& length, char*& body) {
+KORLUMMultipartBody::~KORLUMMultipartBody() {
+  ::operator delete(_Buffer);
+  CloseFile();
+}
+
+void KORLUMMultipartBody::CloseFile() {
+  if (_File) KORFClose(_File);
+  _File = nullptr;
+}
+
+HRESULT KORLUMMultipartBody::Prepare(const KORUnicodeString& boundary, const KORUnicodeString& filePath,
+                                     const KORListValKORUnicodeString& names,
+                                     const KORListValKORUnicodeString& values) {
   if (values.Size() < names.Size()) return E_INVALIDARG;
-  const std::string delimiter = "\r\n--" + boundary.Utf8();
+  _Delimiter = "\r\n--" + boundary.Utf8();
   for (int i = 1; i <= names.Size(); ++i)
-    if (HoldsDelimiter(values[i].Utf8(), delimiter)) return E_FAIL;
-  const OpenFile file(filePath);
-  if (!file.get()) return E_FAIL;
-  std::uint64_t fileSize = 0;
-  if (KORFSize(file.get(), &fileSize) < 0 || fileSize == 0) return E_FAIL;
+    if (HoldsDelimiter(values[i].Utf8(), _Delimiter)) return E_FAIL;
+  if (KORFOpen(filePath, "rb", &_File) < 0) {
+    _File = nullptr;
+    return E_FAIL;
+  }
+  if (KORFSize(_File, &_FileSize) < 0 || _FileSize == 0) return E_FAIL;
 
   KORUnicodeString directory;
   KORUnicodeString fileName;
@@ -83,31 +78,61 @@ HRESULT KORLUMBuildMultipartBody(const KORUnicodeString& boundary, const KORUnic
   tail.GetOutputUTF8(tailBytes);
 
   // The length is a 32-bit count: a body of 2 GiB or more is refused.
-  const std::uint64_t total = headBytes.length() + fileSize + tailBytes.length();
-  if (fileSize > static_cast<std::uint64_t>(INT_MAX) || total > static_cast<std::uint64_t>(INT_MAX)) return E_FAIL;
+  const std::uint64_t total = headBytes.length() + _FileSize + tailBytes.length();
+  if (_FileSize > static_cast<std::uint64_t>(INT_MAX) || total > static_cast<std::uint64_t>(INT_MAX)) return E_FAIL;
+  _Length = static_cast<int>(total);
+  _FileOffset = headBytes.length();
 
-  // The file is read once, straight into the body, so it is held in memory once. Every byte of
-  // the buffer is written (head, file, tail, terminating zero), so it needs no zero-filling.
-  char* buffer = static_cast<char*>(::operator new(static_cast<std::size_t>(total) + 1, std::nothrow));
-  if (!buffer) {
-    length = static_cast<int>(total);
-    body = nullptr;  // the caller treats a null body as a failure
+  // Every byte of the buffer is written (head, file, tail, terminating zero), so it needs no
+  // zero-filling; the file's bytes go straight into their place, so the file is held once.
+  _Buffer = static_cast<char*>(::operator new(static_cast<std::size_t>(total) + 1, std::nothrow));
+  if (!_Buffer) return S_OK;  // the caller treats a null body as a failure
+  std::memcpy(_Buffer, headBytes.asChar(), headBytes.length());
+  char* const after = _Buffer + _FileOffset + _FileSize;
+  std::memcpy(after, tailBytes.asChar(), tailBytes.length());
+  after[tailBytes.length()] = '\0';
+  return S_OK;
+}
+
+int KORLUMMultipartBody::Fill(char* at, std::uint64_t count) {
+  char* const file = _Buffer + _FileOffset;
+  _Failed = _Failed || !_File || at != file + _Filled || count > _FileSize - _Filled;
+  std::size_t read = 0;
+  _Failed = _Failed || KORFRead(_File, at, static_cast<std::size_t>(count), &read) < 0 || read != count;
+  if (_Failed) return 1;
+  // A delimiter may straddle the end of the bytes checked before: their last bytes are looked at again.
+  const std::uint64_t back = std::min<std::uint64_t>(_Filled, _Delimiter.size() - 1);
+  const std::string_view fresh(at - back, static_cast<std::size_t>(back + count));
+  const std::string_view start = DashBoundary(_Delimiter);
+  const bool startChecked = _Filled >= start.size();
+  _Filled += count;
+  _Failed = KORLUMContains(fresh, _Delimiter, KORLUMSearchSlices(fresh.size())) ||
+            (!startChecked && _Filled >= start.size() && std::string_view(file, start.size()) == start);
+  return _Failed ? 1 : 0;
+}
+
+bool KORLUMMultipartBody::FillAll() { return _Buffer && Fill(_Buffer + _FileOffset, _FileSize) == 0; }
+
+char* KORLUMMultipartBody::Release() {
+  CloseFile();
+  char* buffer = _Buffer;
+  _Buffer = nullptr;
+  return buffer;
+}
+
+HRESULT KORLUMBuildMultipartBody(const KORUnicodeString& boundary, const KORUnicodeString& filePath,
+                                 const KORListValKORUnicodeString& names, const KORListValKORUnicodeString& values,
+                                 int& length, char*& body) {
+  KORLUMMultipartBody built;
+  const HRESULT hr = built.Prepare(boundary, filePath, names, values);
+  if (hr < 0) return hr;
+  if (!built.Data()) {
+    length = built.Length();
+    body = nullptr;
     return S_OK;
   }
-  char* at = buffer;
-  std::memcpy(at, headBytes.asChar(), headBytes.length());
-  at += headBytes.length();
-  std::size_t read = 0;
-  if (KORFRead(file.get(), at, static_cast<std::size_t>(fileSize), &read) < 0 || read != fileSize ||
-      HoldsDelimiter(std::string_view(at, static_cast<std::size_t>(fileSize)), delimiter)) {
-    // A failed or short read (the file changed meanwhile) would send other bytes than the file's.
-    ::operator delete(buffer);
-    return E_FAIL;
-  }
-  at += fileSize;
-  std::memcpy(at, tailBytes.asChar(), tailBytes.length());
-  at[tailBytes.length()] = '\0';
-  length = static_cast<int>(total);
-  body = buffer;
+  if (!built.FillAll()) return E_FAIL;
+  length = built.Length();
+  body = built.Release();
   return S_OK;
 }

@@ -57,6 +57,8 @@ class ExportedByLUMPublishCommon KORLUMQoLoServices : public KORAsyncTaskComplet
   KORLUMQoLoServices();
 
   HRESULT GetKORTGCCookie(const char* loginAddress, KORUnicodeString& value);
+  // The whole multipart body at once (KORLUMBuildMultipartBody). AddMediaSync lays the same body
+  // out and fills it while it is sent instead (KORLUMMultipartBody).
   HRESULT CreateWebFormString(const KORUnicodeString& boundary, const KORUnicodeString& filePath,
                               const KORListValKORUnicodeString& names, const KORListValKORUnicodeString& values,
                               int& length, char*& body);

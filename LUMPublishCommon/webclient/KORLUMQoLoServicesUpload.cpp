@@ -5,6 +5,7 @@
 #include <LUMPublishCommon/platform/KORSysFiles.h>
 
 #include "LUMPublishCommon/webclient/KORLUMHttpAnswer.h"
+#include "LUMPublishCommon/webclient/KORLUMMultipartBody.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
 #include "LUMPublishCommon/webclient/KORLUMSessionHeaders.h"
 #include "LUMPublishCommon/webclient/KORLUMUploadAnswer.h"
@@ -52,10 +53,12 @@ HRESULT KORLUMQoLoServices::AddMediaSync(const KORUnicodeString& communityId, co
   field("download_original_file", "1");
   field("is_illustration", contentKind.Compare("media") > 0 ? "false" : "true");
 
-  int length = 0;
-  char* raw = nullptr;
-  if (CreateWebFormString(boundary, filePath, names, values, length, raw) < 0 || !raw) return E_FAIL;
-  const KORLUMHttpBuffer body(raw);
+  // The body is laid out in its one buffer, and the file's bytes are read into it while the bytes
+  // before them are already sent: filling a large buffer takes as long as sending it. A file that
+  // fails to read whole, or turns out to hold a delimiter line, ends the transfer before the
+  // closing delimiter goes out, so no server takes the cut body for a whole one.
+  KORLUMMultipartBody body;
+  if (body.Prepare(boundary, filePath, names, values) < 0 || !body.Data()) return E_FAIL;
 
   KORHttpClient client(nullptr, 1, 1);
   const std::string address = _ServerURL.Utf8() + kAddMediaPath;
@@ -69,7 +72,8 @@ HRESULT KORLUMQoLoServices::AddMediaSync(const KORUnicodeString& communityId, co
   for (const KORUnicodeString& line : lines) client.AddRequestHeaders(line.ConvertToChar(), KORHttpClient::FlagCoalesceWithComma);
 
   HRESULT answer = E_FAIL;
-  if (client.SendRequest(body.get(), static_cast<std::uint64_t>(length)) == 0) {
+  if (client.SendRequest(body.Data(), static_cast<std::uint64_t>(body.Length()), body.FileOffset(), body.FileSize(),
+                         body) == 0) {
     const KORLUMHeaderAnswer status = KORLUMQueryResponse(client, KORHttpClient::QueryStatusCode, nullptr);
     if (status.Queried && !status.Value.empty() && status.Value == "200")
       answer = ReadUploadAnswer(client, mediaId, mediaType, message);

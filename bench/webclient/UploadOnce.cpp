@@ -53,9 +53,10 @@ int main(int argc, char** argv) {
   const long idle = StatusKiB("VmRSS");
   KORUnicodeString id, type, message;
   const auto start = std::chrono::steady_clock::now();
-  // The host's look at an upload comes with the whole body, just before the connection opens.
+  // The host's look at an upload comes just before the connection opens, when the first bytes
+  // of the body can be sent.
   std::atomic<double> bodySeconds{-1};
-  KORHttpUploadGate::Set([&](const std::string&, std::string_view) {
+  KORHttpUploadGate::Set([&](const std::string&, const KORHttpUploadGate::Body&) {
     double unset = -1;
     bodySeconds.compare_exchange_strong(
         unset, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -136,6 +136,7 @@
         if (r && r.length === 9)
           child.quaternion.setFromRotationMatrix(new THREE.Matrix4().set(
             r[0], r[1], r[2], 0, r[3], r[4], r[5], 0, r[6], r[7], r[8], 0, 0, 0, 0, 1));
+        if (typeof i.scale === 'number' && i.scale !== 1) child.scale.setScalar(i.scale);  // negative: mirrored
         group.add(child);
         return true;
       });

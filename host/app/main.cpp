@@ -22,6 +22,7 @@
 #include "host/app/output/KorhostExplain.h"
 #include "host/app/output/KorhostJournal.h"
 #include "host/app/output/KorhostResults.h"
+#include "host/frame/editor/KORFrmAccuracyControls.h"
 #include "host/web/KORLogonCredentials.h"
 
 namespace {
@@ -103,6 +104,22 @@ int main(int argc, char** argv) {
     return fail("--title and --description need --publish: the server's media edit that names the item also "
                 "publishes it (without them the item stays untitled and unpublished)", 2);
 
+  if (commands.edit->parsed()) {
+    const bool title = commands.edit->get_option("--title")->count() > 0;
+    const bool description = commands.edit->get_option("--description")->count() > 0;
+    if (!title || !description)
+      return fail(std::string("korhost edit needs ") +
+                      (!title && !description ? "--title and --description" : !title ? "--title" : "--description") +
+                      ": the server's edit sets the type, the title and the description together, so a value "
+                      "left out would be emptied (--title \"\" empties the title on purpose)",
+                  2);
+  }
+  if (commands.share->parsed() && flow.contentTypes.size() > 1 && flow.contentTypes.size() != flow.select.size())
+    return fail("--content-type is given " + std::to_string(flow.contentTypes.size()) + " times for " +
+                    std::to_string(flow.select.size()) + " --select: give it once for all, or once for each in turn",
+                2);
+
+  if (choices.tolerance > 0) KORFrmSetFixedAccuracy(static_cast<float>(choices.tolerance));
   SetFromOption("TQOLOER_URL", global.server);
   if (commands.publish->parsed()) SetFromOption("QOLOER_COMMUNITY_ID", flow.community);
   SetFromOption("TQOLOER_CAS_URL", global.cas);

@@ -7,6 +7,7 @@
 #include <LUMPublishCommon/platform/KORCommand.h>
 #include <LUMPublishCommon/platform/KORDialog.h>
 
+#include "host/frame/components/KORCAfrComponentRegistry.h"
 #include "host/frame/viewers/KORCAfrUrlViewerComponent.h"
 #include "host/frame/commands/KORFrmCommands.h"
 #include "host/frame/window/KORFrmJournal.h"
@@ -45,6 +46,17 @@ std::vector<std::string> CancelLiveCommands() {
     if (command == mainWindow) continue;
     names.push_back(command->GetName().Str());
     command->Cancel(nullptr, nullptr);
+  }
+  return names;
+}
+
+std::vector<std::string> EndLiveCommands() {
+  std::vector<std::string> names;
+  const KORCommand* mainWindow = KORFrmState::Frame()->GetMainWindow();
+  for (KORCommand* command : KORFrmCommands::LiveCommands()) {
+    if (command == mainWindow || (command->GetFather() && command->GetFather() != mainWindow)) continue;
+    names.push_back(command->GetName().Str());
+    command->RequestDelayedDestruction();
   }
   return names;
 }
@@ -105,6 +117,11 @@ std::vector<std::string> ControllerResults(const std::string& instanceName) {
 void JournalComponentCalls(bool on, bool releases) {
   using Detail = KORFrmJournal::ComponentDetail;
   KORFrmJournal::SetComponentDetail(!on ? Detail::Failures : releases ? Detail::CallsAndReleases : Detail::Calls);
+}
+
+std::optional<std::string> AutoLoginAtCreation(const std::string& instanceName) {
+  const KORCAfrFrameComponent* component = KORCAfrComponentRegistry::Find(instanceName);
+  return component ? component->AutoLoginAtCreation() : std::nullopt;
 }
 
 void Reset() {

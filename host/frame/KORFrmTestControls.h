@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ ExportedByKORPlatform KORCommand* StartCommand(const std::function<KORCommand*()
 // takes over, and answers their identifiers. A state command ends and asks for its delayed
 // destruction; what a plain command does is its own Cancel's matter.
 ExportedByKORPlatform std::vector<std::string> CancelLiveCommands();
+// Ends what a faulty test left running, as the frame does when it closes: every live command
+// but the main window whose father is none or the main window asks for its delayed destruction
+// (commands below them go with them). Answers their identifiers.
+ExportedByKORPlatform std::vector<std::string> EndLiveCommands();
 
 // --- Application frame, layout and windows
 
@@ -59,6 +64,10 @@ ExportedByKORPlatform bool IsBusyCursorOn();
 // `releases` their releases, their properties' and controllers'): see
 // KORFrmJournal::ComponentDetail. Off again after Reset.
 ExportedByKORPlatform void JournalComponentCalls(bool on, bool releases = false);
+// The value "KORCEF_AUTOLOGIN" had when the frame instantiated the component registered under
+// that name (an embedded viewer reads it then); nullopt when it was unset or there is no such
+// component.
+ExportedByKORPlatform std::optional<std::string> AutoLoginAtCreation(const std::string& instanceName);
 
 // --- The scripted web viewer (the viewer kind "scripted")
 

@@ -41,6 +41,8 @@ class KORPLMDatabase {
   std::filesystem::path Folder;  // the product file's folder, its real path
   std::filesystem::path Vault;
   std::string SourceName;  // the product file, or "" for a text
+  std::string SourceFormat = "product file";  // an imported file's kind: "STEP AP214", "glTF 2.0", ...
+  std::string SourceUnits;                    // an imported file's lengths: "millimetres", ...
   std::optional<std::string> ProviderName;
   bool PublishSupported = true;
   std::set<std::string> AccessRights;

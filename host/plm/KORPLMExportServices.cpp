@@ -123,6 +123,8 @@ void WriteReference(KORPLMXmlFileWriter& out, const KORPLMReferenceObject& refer
     WriteVector(out, "position", placement.Translation.data(), 3);
     // Only a turned instance carries its rotation: files of translated assemblies read as before.
     if (placement.Rotated) WriteVector(out, "rotation", placement.Rotation.data(), 9);
+    // And only a scaled one its scale (mesh scenes, mirrored CAD instances).
+    if (placement.Scaled()) WriteVector(out, "scale", &placement.Scale, 1);
     out.Raw(" />\n");
     pending.push_back(instance->ResolveReference());
   }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include "host/plm/KORPLMDatabase.h"
@@ -55,4 +56,46 @@ std::vector<KORPLMObjectSummary> KORPLMSummarizeObjects() {
     summaries.push_back(std::move(s));
   }
   return summaries;
+}
+
+std::vector<KORPLMTreeLine> KORPLMProductTree(std::size_t limit, std::size_t& more) {
+  std::vector<KORPLMTreeLine> lines;
+  more = 0;
+  KORPLMDatabase* db = KORPLMCurrentDatabase();
+  if (!db) return lines;
+  std::set<KORPLMReferenceObject*> used;
+  for (KORPLMObject* object : db->Objects())
+    if (auto* instance = dynamic_cast<KORPLMInstanceObject*>(object)) used.insert(instance->ResolveReference());
+  std::map<KORPLMReferenceObject*, long long> known;
+  auto add = [&](int depth, const std::string& name, KORPLMReferenceObject* reference, bool root) {
+    if (lines.size() >= limit) {
+      ++more;
+      return;
+    }
+    const long long triangles = StructureTriangles(reference, known);
+    lines.push_back({depth, name, root ? std::string() : reference->Name(), triangles > 0 ? triangles : -1});
+  };
+  // Depth first without recursion; the loader has bounded the depth and refused cycles.
+  struct Item {
+    KORPLMReferenceObject* reference;
+    std::size_t next;
+  };
+  for (KORPLMObject* object : db->Objects()) {
+    auto* root = dynamic_cast<KORPLMReferenceObject*>(object);
+    if (!root || used.count(root) || (root->Instances().empty() && !root->Mesh())) continue;
+    add(0, root->Name(), root, true);
+    std::vector<Item> stack{{root, 0}};
+    while (!stack.empty()) {
+      Item& top = stack.back();
+      if (top.next == top.reference->Instances().size()) {
+        stack.pop_back();
+        continue;
+      }
+      KORPLMInstanceObject* instance = top.reference->Instances()[top.next++];
+      KORPLMReferenceObject* placed = instance->ResolveReference();
+      add(static_cast<int>(stack.size()), instance->Name(), placed, false);
+      stack.push_back({placed, 0});
+    }
+  }
+  return lines;
 }

@@ -19,3 +19,16 @@ struct ExportedByKORPlatform KORPLMObjectSummary {
 
 // In stored order; empty when no session is open.
 ExportedByKORPlatform std::vector<KORPLMObjectSummary> KORPLMSummarizeObjects();
+
+// One line of the product tree: a root reference (depth 0) or an instance below it, with the
+// reference it places and the triangles of the whole structure it stands for (-1: none).
+struct ExportedByKORPlatform KORPLMTreeLine {
+  int depth = 0;
+  std::string name;       // the root's or the instance's display name
+  std::string reference;  // an instance's reference's name; "" for a root
+  long long triangles = -1;
+};
+
+// The trees of the open session's root products (references no instance uses, documents aside),
+// depth first, at most `limit` lines; `more` is then the count of lines left out.
+ExportedByKORPlatform std::vector<KORPLMTreeLine> KORPLMProductTree(std::size_t limit, std::size_t& more);

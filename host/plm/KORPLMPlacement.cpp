@@ -47,17 +47,42 @@ KORPLMPlacement KORPLMPlacement::FromDegrees(const std::array<float, 3>& degrees
   return placement;
 }
 
+KORPLMPlacement KORPLMPlacement::FromMatrix(const std::array<double, 9>& rotation, double scale,
+                                            const std::array<double, 3>& translation) {
+  Matrix r = rotation;
+  const double determinant = r[0] * (r[4] * r[8] - r[5] * r[7]) - r[1] * (r[3] * r[8] - r[5] * r[6]) +
+                             r[2] * (r[3] * r[7] - r[4] * r[6]);
+  if (determinant < 0) {
+    for (double& v : r) v = -v;
+    scale = -scale;
+  }
+  KORPLMPlacement placement;
+  for (std::size_t i = 0; i < 9; ++i) {
+    double v = r[i];
+    if (std::abs(v) < 1e-9) v = 0;
+    else if (std::abs(std::abs(v) - 1) < 1e-9) v = v < 0 ? -1 : 1;
+    placement.Rotation[i] = static_cast<float>(v);
+  }
+  for (std::size_t i = 0; i < 3; ++i) placement.Translation[i] = static_cast<float>(translation[i]);
+  placement.Scale = std::abs(std::abs(scale) - 1) < 1e-9 ? (scale < 0 ? -1.0f : 1.0f) : static_cast<float>(scale);
+  placement.Rotated = placement.Rotation != KORPLMPlacement{}.Rotation;
+  return placement;
+}
+
 std::array<float, 3> KORPLMPlacement::Apply(const float* p) const {
-  if (!Rotated) return {p[0] + Translation[0], p[1] + Translation[1], p[2] + Translation[2]};
+  if (!Rotated && !Scaled()) return {p[0] + Translation[0], p[1] + Translation[1], p[2] + Translation[2]};
+  if (!Rotated) return {Scale * p[0] + Translation[0], Scale * p[1] + Translation[1], Scale * p[2] + Translation[2]};
   const auto& m = Rotation;
-  return {m[0] * p[0] + m[1] * p[1] + m[2] * p[2] + Translation[0],
-          m[3] * p[0] + m[4] * p[1] + m[5] * p[2] + Translation[1],
-          m[6] * p[0] + m[7] * p[1] + m[8] * p[2] + Translation[2]};
+  const float s = Scale;
+  return {s * (m[0] * p[0] + m[1] * p[1] + m[2] * p[2]) + Translation[0],
+          s * (m[3] * p[0] + m[4] * p[1] + m[5] * p[2]) + Translation[1],
+          s * (m[6] * p[0] + m[7] * p[1] + m[8] * p[2]) + Translation[2]};
 }
 
 KORPLMPlacement KORPLMPlacement::Within(const KORPLMPlacement& outer) const {
   KORPLMPlacement out;
-  if (!outer.Rotated) {
+  out.Scale = outer.Scale * Scale;
+  if (!outer.Rotated && !outer.Scaled()) {
     out.Rotation = Rotation;
     out.Rotated = Rotated;
     // The order of the sums of the translation-only assemblies: the outer offset first.
@@ -68,6 +93,8 @@ KORPLMPlacement KORPLMPlacement::Within(const KORPLMPlacement& outer) const {
   out.Translation = outer.Apply(Translation.data());
   if (!Rotated) {
     out.Rotation = a;
+  } else if (!outer.Rotated) {
+    out.Rotation = Rotation;
   } else {
     for (std::size_t r = 0; r < 3; ++r)
       for (std::size_t c = 0; c < 3; ++c)

@@ -9,30 +9,14 @@
 #include <stdexcept>
 
 #include "host/plm/KORPLMDatabase.h"
+#include "host/plm/KORPLMProductBuilder.h"
 
 namespace {
 
 using json = nlohmann::json;
 
-// Limits that keep a hostile file from exhausting memory, far above any real assembly's figures.
+// A mesh of a hostile file cannot exhaust memory: far above any real part's triangles.
 constexpr std::size_t MaxTrianglesPerMesh = 20'000'000;
-constexpr std::size_t MaxOccurrences = 2'000'000;
-constexpr std::size_t MaxDepth = 256;                          // levels of instances below a root
-constexpr std::uint64_t MaxOccurrenceIdBytes = 500'000'000;   // the occurrences' identifiers together
-
-// Sums of the occurrence tree stop growing at a ceiling far above the caps, so they cannot wrap.
-constexpr std::uint64_t SumCeiling = 1ull << 40;
-std::uint64_t Add(std::uint64_t a, std::uint64_t b) { return std::min(a + b, SumCeiling); }  // both <= ceiling
-std::uint64_t Multiply(std::uint64_t a, std::uint64_t b) {
-  if (a != 0 && b > SumCeiling / a) return SumCeiling;
-  return std::min(a * b, SumCeiling);
-}
-
-// A use of a reference by an instance of another, for the structure check.
-struct Use {
-  std::size_t Target;
-  std::uint64_t IdBytes;  // length of the instance's identifier
-};
 
 struct LoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -149,13 +133,15 @@ std::shared_ptr<const KORPLMMesh> ReadMesh(const json& spec, const std::string& 
   return mesh;
 }
 
-void ReadAttributes(const json& spec, const std::string& where, KORPLMObject& object) {
-  if (!spec.contains("attributes")) return;
+std::map<std::string, std::string> ReadAttributes(const json& spec, const std::string& where) {
+  std::map<std::string, std::string> out;
+  if (!spec.contains("attributes")) return out;
   const json& attributes = Object(spec, "attributes", where);
   for (auto it = attributes.begin(); it != attributes.end(); ++it) {
     if (!it.value().is_string()) Fail(where, "attribute '" + it.key() + "' must be a string");
-    object.Attributes()[it.key()] = it.value().get<std::string>();
+    out[it.key()] = it.value().get<std::string>();
   }
+  return out;
 }
 
 // A stored file name is a plain name in the vault folder: a download copies it under that same
@@ -248,11 +234,8 @@ class Loader {
   void ReadReferences() {
     if (!_Root.contains("references")) return;
     const json& references = Array(_Root, "references", "product file");
-    std::map<std::string, KORPLMReferenceObject*> byId;
     std::map<std::string, std::size_t> indexOf;  // position in the file
-    std::vector<std::string> ids;
-    std::vector<KORBaseUnknown_var> keep;  // released at the end, the database holds its own
-    // First the references themselves, then the instances once every target is known.
+    KORPLMProductDraft draft;
     for (std::size_t i = 0; i < references.size(); ++i) {
       const std::string where = Item("references", i);
       const json& spec = references[i];
@@ -262,17 +245,14 @@ class Loader {
       const std::string type = KnownType(spec, where, nullptr);
       if (_Db.IsKindOf(type, KORPLMBuiltinTypes::Document) || _Db.IsKindOf(type, KORPLMBuiltinTypes::GenericDocument))
         Fail(where, "type '" + type + "' is a document type; list it under 'documents'");
-      KORSmartPtr<KORPLMReferenceObject> held;
-      held.adopt(new KORPLMReferenceObject(id, OptionalString(spec, "name", where, id), type));
-      KORPLMReferenceObject* reference = held.get();
-      keep.emplace_back(static_cast<KORIPLMComponent*>(reference));
-      ReadAttributes(spec, where, *reference);
-      if (spec.contains("mesh")) reference->SetMesh(ReadMesh(spec["mesh"], where));
-      byId[id] = reference;
+      KORPLMDraftReference& reference = draft.References.emplace_back();
+      reference.Id = id;
+      reference.Name = OptionalString(spec, "name", where, id);
+      reference.Type = type;
+      reference.Attributes = ReadAttributes(spec, where);
+      if (spec.contains("mesh")) reference.Mesh = ReadMesh(spec["mesh"], where);
       indexOf[id] = i;
-      ids.push_back(id);
     }
-    std::vector<std::vector<Use>> uses(references.size());
     for (std::size_t i = 0; i < references.size(); ++i) {
       const std::string where = Item("references", i);
       const json& spec = references[i];
@@ -280,128 +260,29 @@ class Loader {
       const json& instances = Array(spec, "instances", where);
       for (std::size_t k = 0; k < instances.size(); ++k) {
         const std::string at = where + "." + Item("instances", k);
-        if (!instances[k].is_object()) Fail(at, "must be an object");
-        const std::string target = String(instances[k], "reference", at);
-        if (!byId.count(target)) Fail(at, "reference '" + target + "' is not a reference of this file");
-        uses[i].push_back({indexOf[target], String(instances[k], "id", at).size()});
-      }
-    }
-    CheckStructure(ids, uses);
-    std::set<std::string> instantiated;
-    for (std::size_t i = 0; i < references.size(); ++i) {
-      const std::string where = Item("references", i);
-      const json& spec = references[i];
-      KORPLMReferenceObject* parent = byId[String(spec, "id", where)];
-      if (!spec.contains("instances")) continue;
-      const json& instances = spec["instances"];
-      for (std::size_t k = 0; k < instances.size(); ++k) {
-        const std::string at = where + "." + Item("instances", k);
         const json& is = instances[k];
+        if (!is.is_object()) Fail(at, "must be an object");
+        const std::string target = String(is, "reference", at);
+        if (!indexOf.count(target)) Fail(at, "reference '" + target + "' is not a reference of this file");
         const std::string id = String(is, "id", at);
         CheckNewId(id, at);
-        const std::string target = String(is, "reference", at);
         const std::array<float, 3> position = is.contains("position") ? Vector3(is, "position", at)
                                                                        : std::array<float, 3>{0, 0, 0};
         // Older files have no rotation: the instance is only moved.
         const std::array<float, 3> rotation = is.contains("rotation") ? Vector3(is, "rotation", at)
                                                                        : std::array<float, 3>{0, 0, 0};
-        KORSmartPtr<KORPLMInstanceObject> instance;  // released on a refusal below
-        instance.adopt(new KORPLMInstanceObject(id, OptionalString(is, "name", at, id),
-                                                KnownType(is, at, KORPLMBuiltinTypes::Instance), byId[target],
-                                                KORPLMPlacement::FromDegrees(rotation, position)));
-        ReadAttributes(is, at, *instance);
-        parent->AddInstance(instance.get());
-        _Db.Store(instance.get());
-        instantiated.insert(target);
+        KORPLMDraftInstance& instance = draft.Instances.emplace_back();
+        instance.Parent = i;
+        instance.Reference = indexOf[target];
+        instance.Id = id;
+        instance.Name = OptionalString(is, "name", at, id);
+        instance.Type = KnownType(is, at, KORPLMBuiltinTypes::Instance);
+        instance.Attributes = ReadAttributes(is, at);
+        instance.Placement = KORPLMPlacement::FromDegrees(rotation, position);
       }
     }
-    for (std::size_t i = 0; i < references.size(); ++i) _Db.Store(byId[references[i]["id"].get<std::string>()]);
-    // Occurrences: every place of a part in the tree of a root reference.
-    for (std::size_t i = 0; i < references.size(); ++i) {
-      KORPLMReferenceObject* root = byId[references[i]["id"].get<std::string>()];
-      if (!instantiated.count(root->Id())) AddOccurrences(*root, root->Id());
-    }
-  }
-
-  // Cycles, depth and the size of the occurrence tree, found without recursion and before any
-  // occurrence is made: a hostile chain or lattice of references is refused in time and memory
-  // linear in the file.
-  void CheckStructure(const std::vector<std::string>& ids, const std::vector<std::vector<Use>>& uses) {
-    const std::size_t n = ids.size();
-    enum : unsigned char { Unseen, OnPath, Done };
-    std::vector<unsigned char> state(n, Unseen);
-    std::vector<std::size_t> depth(n, 0);
-    std::vector<std::uint64_t> below(n, 0), bytesBelow(n, 0);  // occurrences and identifier bytes
-    std::vector<bool> used(n, false);
-    for (const auto& list : uses)
-      for (const Use& use : list) used[use.Target] = true;
-    struct Frame {
-      std::size_t Node, Next;
-    };
-    std::vector<Frame> stack;
-    for (std::size_t start = 0; start < n; ++start) {
-      if (state[start] != Unseen) continue;
-      stack.push_back({start, 0});
-      state[start] = OnPath;
-      while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.Next < uses[top.Node].size()) {
-          const std::size_t child = uses[top.Node][top.Next++].Target;
-          if (state[child] == OnPath) {
-            // A long cycle is named by its first references and its length.
-            std::string cycle;
-            auto from = std::find_if(stack.begin(), stack.end(), [&](const Frame& f) { return f.Node == child; });
-            const auto length = static_cast<std::size_t>(stack.end() - from);
-            for (std::size_t shown = 0; from != stack.end() && shown < 20; ++from, ++shown) cycle += ids[from->Node] + " -> ";
-            if (length > 20) cycle += "... (" + std::to_string(length) + " references) -> ";
-            Fail("references", "reference cycle: " + cycle + ids[child]);
-          }
-          if (state[child] == Unseen) {
-            state[child] = OnPath;
-            stack.push_back({child, 0});
-          }
-          continue;
-        }
-        // Every use below is known: sum them, saturating just above the caps.
-        const std::size_t node = top.Node;
-        for (const Use& use : uses[node]) {
-          depth[node] = std::max(depth[node], depth[use.Target] + 1);
-          const std::uint64_t places = Add(1, below[use.Target]);
-          below[node] = Add(below[node], places);
-          bytesBelow[node] = Add(bytesBelow[node], Add(Multiply(use.IdBytes + 1, places), bytesBelow[use.Target]));
-        }
-        if (depth[node] > MaxDepth)
-          Fail("references", "reference '" + ids[node] + "' has more than " + std::to_string(MaxDepth) +
-                                 " levels of instances below it; a product tree is at most " +
-                                 std::to_string(MaxDepth) + " levels deep");
-        state[node] = Done;
-        stack.pop_back();
-      }
-    }
-    std::uint64_t occurrences = 0, bytes = 0;
-    for (std::size_t i = 0; i < n; ++i)
-      if (!used[i]) {
-        occurrences = Add(occurrences, below[i]);
-        bytes = Add(bytes, Add(Multiply(ids[i].size(), below[i]), bytesBelow[i]));
-      }
-    if (occurrences > MaxOccurrences)
-      Fail("references", "the product tree has too many occurrences (more than " + std::to_string(MaxOccurrences) + ")");
-    if (bytes > MaxOccurrenceIdBytes)
-      Fail("references", "the occurrence identifiers of the product tree are too long together (more than " +
-                             std::to_string(MaxOccurrenceIdBytes / 1'000'000) + " MB)");
-  }
-
-  void AddOccurrences(KORPLMReferenceObject& reference, const std::string& prefix) {
-    // Recursion as deep as the tree, which CheckStructure has bounded.
-    for (KORPLMInstanceObject* instance : reference.Instances()) {
-      const std::string id = prefix + "/" + instance->Id();
-      KORSmartPtr<KORPLMOccurrenceObject> occurrence;
-      occurrence.adopt(new KORPLMOccurrenceObject(id, instance->Name(), KORPLMBuiltinTypes::Occurrence,
-                                                  instance->ResolveReference()));
-      occurrence->Attributes() = instance->Attributes();
-      _Db.Store(occurrence.get());
-      AddOccurrences(*instance->ResolveReference(), id);
-    }
+    std::string refusal;
+    if (!KORPLMBuildStructure(draft, _Db, refusal)) throw LoadError(refusal);
   }
 
   void ReadDocuments() {
@@ -418,7 +299,7 @@ class Loader {
         Fail(where, "type '" + type + "' is not a kind of 'Document' or 'Generic Document'");
       KORSmartPtr<KORPLMDocumentObject> document;
       document.adopt(new KORPLMDocumentObject(id, OptionalString(spec, "name", where, id), type));
-      ReadAttributes(spec, where, *document);
+      document->Attributes() = ReadAttributes(spec, where);
       if (spec.contains("files"))
         for (const json& file : Array(spec, "files", where)) {
           if (!file.is_string()) Fail(where, "field 'files' must hold strings");

@@ -2,10 +2,12 @@
 
 #include "host/system/KORParallelFor.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "host/plm/KORPLMHostState.h"
+#include "host/plm/KORPLMImportedFile.h"
 #include "host/plm/KORPLMProductFile.h"
 
 KORPLMHostState& KORPLMState() {
@@ -29,12 +31,27 @@ HRESULT Open(const std::string& json, const std::string& baseDirectory, const st
 
 namespace KORPLMSession {
 
+bool IsKindOpened(const std::string& path) { return KORImportDetectFileFormat(path) != KORImportFormat::Unknown; }
+
+std::string KindsOpened() { return KORImportReadableFormats(); }
+
 HRESULT OpenText(const std::string& json, const std::string& baseDirectory, std::string& message) {
   return Open(json, baseDirectory, "", message);
 }
 
 HRESULT OpenFile(const std::string& path, std::string& message) {
   Close();
+  const KORImportFormat format = KORImportDetectFileFormat(path);
+  if (format == KORImportFormat::Unknown && std::filesystem::is_regular_file(path)) {
+    message = std::string("it is none of the kinds of file the host opens: ") + KORImportReadableFormats();
+    return E_FAIL;
+  }
+  if (format != KORImportFormat::ProductFile && format != KORImportFormat::Unknown) {
+    std::unique_ptr<KORPLMDatabase> db;
+    const HRESULT hr = KORPLMOpenImportedFile(path, format, db, message);
+    if (SUCCEEDED(hr)) KORPLMState().Database = std::move(db);
+    return hr;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     message = "product file '" + path + "' cannot be read";
@@ -71,6 +88,12 @@ std::vector<std::string> Identifiers() {
   if (KORPLMDatabase* db = KORPLMCurrentDatabase())
     for (KORPLMObject* object : db->Objects()) ids.push_back(object->Id());
   return ids;
+}
+
+KORPLMSourceFacts SourceFacts() {
+  KORPLMDatabase* db = KORPLMCurrentDatabase();
+  if (!db) return {};
+  return {db->SourceFormat, db->SourceUnits};
 }
 
 void SetThreads(unsigned threads) { KORPLMState().Threads = threads; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/system/KORParallelFor.h"
+#include "host/system/KORWorkStop.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ KORPLMXmlFileWriter::KORPLMXmlFileWriter(KORFileHandle file)
     : _File(file), _Buffer(new (std::nothrow) char[kCapacity]), _Ok(file && _Buffer) {}
 
 bool KORPLMXmlFileWriter::Flush() {
+  // Asked once a buffer: a person who stops a long export waits a block at most.
+  if (_Ok && KORWorkStop::Requested()) _Ok = false;
   if (_Ok && _Used) {
     std::size_t count = 0;
     if (FAILED(KORFWrite(_File, _Buffer.get(), _Used, &count)) || count != _Used) _Ok = false;

@@ -80,7 +80,9 @@ bool KOREventLoop::HasRunnableLocked() const {
   return std::any_of(_Queue.begin(), _Queue.end(), [](const Entry& e) { return e.hostWork; });
 }
 
-std::size_t KOREventLoop::RunPending() {
+std::size_t KOREventLoop::RunPending() { return RunPending(std::chrono::steady_clock::time_point::max()); }
+
+std::size_t KOREventLoop::RunPending(std::chrono::steady_clock::time_point until) {
   if (!AcceptPumpFromThisThread()) return 0;
   std::uint64_t last;
   {
@@ -100,6 +102,7 @@ std::size_t KOREventLoop::RunPending() {
     --_Depth;
     work = nullptr;
     ++ran;
+    if (until != std::chrono::steady_clock::time_point::max() && std::chrono::steady_clock::now() >= until) break;
   }
   return ran;
 }
@@ -116,7 +119,7 @@ bool KOREventLoop::RunUntil(const std::function<bool()>& done, std::chrono::mill
       std::lock_guard lock(_Mutex);
       wakes = _WakeCount;
     }
-    RunPending();
+    RunPending(deadline);
     if (done && done()) return true;
     const auto now = Clock::now();
     if (now >= deadline) return false;

@@ -53,11 +53,14 @@ class ExportedByKORPlatform KOREventLoop {
   };
 
   // Runs the work posted before this call that this level may run (work it posts waits for the
-  // next pump), in order, and answers how much ran.
+  // next pump), in order, and answers how much ran. With `until`, it stops taking work once
+  // that time has come, so a flood of posts cannot hold the pump past its limit; what is left
+  // runs at the next pump, in the same order.
   std::size_t RunPending();
+  std::size_t RunPending(std::chrono::steady_clock::time_point until);
 
   // The call that pumps the loop: runs posted work as it arrives until `done` holds or `limit`
-  // has passed, and answers whether `done` held. Sleeps on a condition variable between posts;
+  // has passed (however much work keeps coming), and answers whether `done` held. Sleeps on a condition variable between posts;
   // `done` is re-checked after every post, after Wake() and at least every 20 ms for conditions
   // that other threads change without posting.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);

@@ -29,22 +29,20 @@ long long ReadRange(int fd, char* buffer, std::size_t size, std::uint64_t offset
   return static_cast<long long>(done);
 }
 
-// A fresh large buffer takes one page fault per 4 KiB page on first touch, and as many page
-// frees when it goes; huge pages cut both by 512. Only whole 2 MiB blocks inside the buffer can be
-// huge; the hint is harmless when the kernel declines it or the memory is already in use.
-void AdviseHugePages(char* buffer, std::size_t size) {
-  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(kHugePage - 1);
+}  // namespace
+
+void KORAdviseHugePages(void* buffer, std::size_t size) {
+  const auto address = reinterpret_cast<std::uintptr_t>(buffer);
+  const std::uintptr_t begin = (address + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (address + size) & ~(kHugePage - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
-
-}  // namespace
 
 long long KORParallelRead(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   char* out = static_cast<char*>(buffer);
   const unsigned threads = std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
   if (size < kSliceThreshold) return ReadRange(fd, out, size, offset);
-  AdviseHugePages(out, size);
+  KORAdviseHugePages(out, size);
   if (threads == 1) return ReadRange(fd, out, size, offset);
 
   // Slices end on huge-page boundaries of the address space, so no two threads fault in the same

@@ -186,5 +186,7 @@ HRESULT KORCopyFile(const KORUnicodeString& from, const KORUnicodeString& to) {
   }
   KORFClose(in);
   if (KORFClose(out) < 0) hr = E_FAIL;
+  // A copy cut short (a full disk, a read error) is no copy: nothing of it stays behind.
+  if (hr < 0) KORDeleteFile(to);
   return hr;
 }

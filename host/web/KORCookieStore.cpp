@@ -42,6 +42,13 @@ std::vector<KORCookie> KORCookieStore::List() {
   return cookies;
 }
 
+void KORCookieStore::Remove(std::string_view name) {
+  std::vector<KORCookie> kept = List();
+  std::erase_if(kept, [&](const KORCookie& cookie) { return cookie.name == name; });
+  Clear();
+  for (const KORCookie& cookie : kept) Import(cookie);
+}
+
 std::vector<std::string> KORCookieStore::Names() {
   std::vector<std::string> names;
   for (const auto& cookie : List()) names.push_back(cookie.name);

@@ -28,6 +28,8 @@ class ExportedByKORPlatform KORCookieStore {
   // Adds or replaces a cookie (from a visible browser, from a test). False for a cookie the store
   // cannot hold (empty name or domain, control characters, tabs).
   static bool Import(const KORCookie& cookie);
+  // Takes every cookie of that name out of the store.
+  static void Remove(std::string_view name);
   static std::vector<KORCookie> List();
   static std::vector<std::string> Names();
   // The value of the cookie that would be sent to the address: domain (host-only or domain

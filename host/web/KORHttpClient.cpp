@@ -94,6 +94,20 @@ int KORHttpClient::SendRequest(char* body, std::uint64_t length) {
   return _Impl->last->answered ? 0 : -1;
 }
 
+int KORHttpClient::SendRequest(char* body, std::uint64_t length, std::uint64_t fillFrom, std::uint64_t fillCount,
+                               KORHttpBodyFiller& filler) {
+  if (!_Impl || !_Impl->opened || !body || fillFrom > length || fillCount > length - fillFrom) return -1;
+  KORHttpBodyFill fill(length, body + fillFrom, fillFrom, fillCount, filler);
+  KORHttpRequest request = _Impl->MakeRequest(_Impl->method, _Impl->address);
+  request.body = body;
+  request.bodyLength = length;
+  request.fill = &fill;
+  request.reportUploadProgress = true;
+  _Impl->last.reset();
+  _Impl->last = KORHttpPerform(request);
+  return _Impl->last->answered ? 0 : -1;
+}
+
 int KORHttpClient::GetResponseHeaders(char** value, std::uint64_t* length, std::uint64_t* index,
                                       unsigned long query, const char* name) {
   if (value) *value = nullptr;

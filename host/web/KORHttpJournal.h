@@ -15,7 +15,8 @@ struct ExportedByKORPlatform KORHttpExchange {
   std::string finalAddress;  // after redirects, masked
   long status = 0;           // HTTP status of the last response; 0 when none arrived
   long redirects = 0;
-  std::uint64_t bytesSent = 0;      // request body bytes
+  std::uint64_t bodyBytes = 0;      // the request body's length
+  std::uint64_t bytesSent = 0;      // request body bytes that went out
   std::uint64_t bytesReceived = 0;  // body bytes of the last response
   std::string error;                // empty when an answer arrived
 };

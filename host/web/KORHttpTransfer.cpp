@@ -6,10 +6,12 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "host/system/KOREventLoop.h"
+#include "host/system/KORWorkStop.h"
 #include "host/web/KORHttpAnswerReader.h"
 #include "host/web/KORHttpRedirect.h"
 #include "host/web/KORHttpSettings.h"
@@ -63,6 +65,35 @@ struct Transfer {
   KORHttpAnswerReader reader;
   bool hopReportsUpload = false;
   bool cancelledByHook = false;
+  std::uint64_t readAt = 0;  // of a body still being written: the next byte the hop sends
+
+  // A body still being written goes out as its bytes become ready. While none is, the loop keeps
+  // turning and a cancel is heard, as during any other wait of the transfer.
+  static size_t OnRead(char* out, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    KORHttpBodyFill& fill = *t->request.fill;
+    const std::uint64_t left = t->request.bodyLength - t->readAt;
+    if (left == 0) return 0;
+    for (;;) {
+      const std::uint64_t ready = fill.WaitBeyond(t->readAt, std::chrono::milliseconds(20));
+      if (fill.Failed()) return CURL_READFUNC_ABORT;
+      if (ready > t->readAt) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>({size * count, left, ready - t->readAt}));
+        std::memcpy(out, t->request.body + t->readAt, n);
+        t->readAt += n;
+        return n;
+      }
+      if (OnProgress(user, 0, 0, 0, static_cast<curl_off_t>(t->readAt)) != 0) return CURL_READFUNC_ABORT;
+    }
+  }
+
+  static int OnSeek(void* user, curl_off_t offset, int origin) {
+    auto* t = static_cast<Transfer*>(user);
+    if (origin != SEEK_SET || offset < 0 || static_cast<std::uint64_t>(offset) > t->request.bodyLength)
+      return CURL_SEEKFUNC_FAIL;
+    t->readAt = static_cast<std::uint64_t>(offset);
+    return CURL_SEEKFUNC_OK;
+  }
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     const std::size_t n = size * count;
@@ -78,6 +109,10 @@ struct Transfer {
     auto* t = static_cast<Transfer*>(user);
     const KORHttpRequest& q = t->request;
     if (q.cancel && q.cancel->load()) return 1;
+    if (KORWorkStop::Requested()) {
+      t->cancelledByHook = true;
+      return 1;
+    }
     if (q.interactive) {
       KOREventLoop& loop = KOREventLoop::Main();
       if (loop.IsLoopThread()) {
@@ -156,6 +191,18 @@ std::optional<Clock::time_point> Deadline(const KORHttpRequest& request, const K
 
 bool IsIdempotent(const std::string& method) { return method == "GET" || method == "HEAD"; }
 
+constexpr const char* kFillFailedText = "the request body could not be written whole; its end was not sent";
+
+// The body as it stands before the transfer: a body still being written shows the bytes in place.
+KORHttpUploadGate::Body GateView(const KORHttpRequest& request) {
+  const auto length = static_cast<std::size_t>(request.bodyLength);
+  if (!request.fill) return {std::string_view(request.body, length), 0, {}};
+  const auto before = static_cast<std::size_t>(request.fill->PartFrom());
+  const auto after = before + static_cast<std::size_t>(request.fill->PartCount());
+  return {std::string_view(request.body, before), request.fill->PartCount(),
+          std::string_view(request.body + after, length - after)};
+}
+
 // One request of the chain on a handle of its own. `errorText` is set when no answer arrived.
 CURLcode PerformHop(const KORHttpHop& hop, const KORHttpRequest& request, const KORHttpSettingsValues& settings,
                     std::chrono::milliseconds timeLeft, Transfer& transfer, std::string& errorText,
@@ -218,7 +265,16 @@ CURLcode PerformHop(const KORHttpHop& hop, const KORHttpRequest& request, const 
   } else {
     // Body bytes are sent from the caller's buffer, never copied.
     const bool withBody = hop.carriesBody && request.body;
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, withBody ? request.body : "");
+    if (withBody && request.fill) {
+      transfer.readAt = 0;
+      curl_easy_setopt(e, CURLOPT_POST, 1L);
+      curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::OnRead);
+      curl_easy_setopt(e, CURLOPT_READDATA, &transfer);
+      curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::OnSeek);
+      curl_easy_setopt(e, CURLOPT_SEEKDATA, &transfer);
+    } else {
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, withBody ? request.body : "");
+    }
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(withBody ? request.bodyLength : 0));
     if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
@@ -235,7 +291,8 @@ CURLcode PerformHop(const KORHttpHop& hop, const KORHttpRequest& request, const 
   curl_easy_getinfo(e, CURLINFO_SIZE_UPLOAD_T, &uploaded);
   bytesSent += static_cast<std::uint64_t>(uploaded < 0 ? 0 : uploaded);
   if (result != CURLE_OK) {
-    if (transfer.cancelledByHook) errorText = "cancelled";
+    if (request.fill && request.fill->Failed()) errorText = kFillFailedText;
+    else if (transfer.cancelledByHook) errorText = "cancelled";
     else if (transfer.reader.TooLarge()) errorText = "response too large";
     else if (transfer.reader.OutOfMemory()) errorText = "out of memory";
     else errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
@@ -256,11 +313,17 @@ KORHttpResponse KORHttpPerform(const KORHttpRequest& request, bool journal) {
   std::uint64_t bytesSent = 0;
   long redirects = 0;
 
-  auto finish = [&](const std::string& error) {
+  auto finish = [&](std::string error) {
+    if (request.fill) {
+      // Whatever answered, a body that could not be written whole was not the one meant.
+      request.fill->Stop();
+      if (request.fill->Failed()) error = kFillFailedText;
+    }
     const std::uint64_t received = transfer.reader.Sink().Size();
     response.exchange.finalAddress = KORHttpJournal::MaskAddress(response.finalAddress);
     response.exchange.redirects = redirects;
     response.exchange.bytesSent = bytesSent;
+    response.exchange.bodyBytes = request.bodyLength;
     if (!error.empty()) {
       // What a failed transfer read goes at once.
       response.answered = false;
@@ -284,9 +347,9 @@ KORHttpResponse KORHttpPerform(const KORHttpRequest& request, bool journal) {
   if (!asked) return finish("not an http or https address");
   if (request.bodyLength > 0 && !request.body) return finish("no body bytes");
   if (request.reportUploadProgress && request.bodyLength > 0 &&
-      !KORHttpUploadGate::Allows(response.exchange.address,
-                                 std::string_view(request.body, static_cast<size_t>(request.bodyLength))))
+      !KORHttpUploadGate::Allows(response.exchange.address, GateView(request)))
     return finish(KORHttpUploadGate::kRefusedText);
+  if (request.fill && !request.fill->Start()) return finish(kFillFailedText);
   const auto deadline = Deadline(request, settings);
 
   KORHttpHop hop;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/web/KORHttpBody.h"
+#include "host/web/KORHttpBodyFill.h"
 #include "host/web/KORHttpJournal.h"
 
 // One HTTP request with the redirects it follows, through the shared share handle and with the
@@ -21,6 +22,10 @@ struct KORHttpRequest {
   // Sent without copy; must stay valid during the transfer.
   const char* body = nullptr;
   std::uint64_t bodyLength = 0;
+  // When set, the body is still being written: only its ready bytes go out, and a failed fill
+  // ends the transfer. Started here once the upload gate allows the upload, stopped before the
+  // answer.
+  KORHttpBodyFill* fill = nullptr;
   // Content-Type of the body, sent with it (and not when a redirect turns the request into a GET).
   std::string bodyType;
   std::string userAgent;

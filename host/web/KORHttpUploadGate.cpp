@@ -16,7 +16,7 @@ void KORHttpUploadGate::Set(Gate next) {
   gate = std::move(made);
 }
 
-bool KORHttpUploadGate::Allows(const std::string& address, std::string_view body) {
+bool KORHttpUploadGate::Allows(const std::string& address, const Body& body) {
   std::shared_ptr<const Gate> current;
   {
     std::lock_guard lock(gateMutex);

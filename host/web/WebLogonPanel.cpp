@@ -1,5 +1,6 @@
 #include <LUMPublishCommon/platform/WebLogonPanel.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "host/web/KORHttpTransfer.h"
 #include "host/web/KORLogonCredentials.h"
 #include "host/web/KORLogonPanelHook.h"
+#include "host/web/KORLogonPanelTestControls.h"
 #include "host/web/KORUrl.h"
 
 // Headless logon: the CAS login form is fetched, filled with the credentials of the host's
@@ -61,6 +63,10 @@ KORLogonPanelHook::Hook& TheHook() {
   return *hook;
 }
 
+std::atomic<bool> keepsTicketCookie{false};
+
+HRESULT LogOn(const char* loginAddress);
+
 }  // namespace
 
 void KORLogonPanelHook::Set(Hook hook) { TheHook() = std::move(hook); }
@@ -69,7 +75,17 @@ const KORLogonPanelHook::Hook& KORLogonPanelHook::Get() { return TheHook(); }
 WebLogonPanel::WebLogonPanel() = default;
 WebLogonPanel::~WebLogonPanel() = default;
 
+void KORLogonPanelTestControls::SetKeepsTicketCookie(bool keeps) { keepsTicketCookie = keeps; }
+
 HRESULT WebLogonPanel::LoginCas(const char* loginAddress, const char*, const char*, char*) {
+  const HRESULT result = LogOn(loginAddress);
+  if (result == S_OK && keepsTicketCookie) KORCookieStore::Remove(ticketGrantingCookie);
+  return result;
+}
+
+namespace {
+
+HRESULT LogOn(const char* loginAddress) {
   if (!loginAddress) return E_INVALIDARG;
   const auto login = KORParseUrl(loginAddress);
   if (!login) return E_INVALIDARG;
@@ -132,3 +148,5 @@ HRESULT WebLogonPanel::LoginCas(const char* loginAddress, const char*, const cha
       KORLogonCredentialSource::NoteRefused(server, *credentials, again->message);
   return E_FAIL;
 }
+
+}  // namespace

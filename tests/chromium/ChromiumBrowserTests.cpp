@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/frame/viewers/chromium/KORChromiumBrowser.h"
+#include "host/frame/viewers/chromium/KORChromiumProgram.h"
 #include "host/system/KOREventLoop.h"
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/support/EventLoopPump.h"
@@ -482,6 +483,51 @@ TEST_F(ChromiumBrowserTest, NothingReachesTheSinksAfterClose) {
   EXPECT_TRUE(PumpEventLoopUntil([&] { return BrowserProcessesLeft(pid, profile).empty(); }, std::chrono::seconds(10)));
 }
 
+// A page nobody sees runs on the headless shell when it is there; a window, a host without the
+// shell, or a program the caller or the setting names, gets what it asks for.
+TEST(ChromiumProgram, TheHeadlessShellForHiddenPagesUnlessAnotherIsNamed) {
+  TempDir both, fullOnly, shellOnly;
+  const auto program = [](const TempDir& dir, const char* name) {
+    const std::string path = dir.write(name, "#!/bin/sh\nexit 0\n");
+    ::chmod(path.c_str(), 0755);
+    return path;
+  };
+  const std::string full = program(both, kKORChromiumFullBrowser), shell = program(both, kKORChromiumHeadlessShell);
+  const std::string onlyFull = program(fullOnly, kKORChromiumFullBrowser);
+  const std::string onlyShell = program(shellOnly, kKORChromiumHeadlessShell);
+  struct Case {
+    const TempDir& path;                 // PATH
+    std::string configured;
+    std::optional<std::string> setting;  // KOR_CHROMIUM
+    bool visible;
+    std::string expected;
+  };
+  TempDir library;
+  const std::string binary = program(library, kKORChromiumHeadlessShell);
+  const std::vector<Case> cases = {
+      {both, "", std::nullopt, false, shell},
+      {both, "", std::nullopt, true, full},
+      {fullOnly, "", std::nullopt, false, onlyFull},
+      {shellOnly, "", std::nullopt, true, ""},
+      {both, "", "chromium", false, full},
+      {both, "", shell, true, shell},
+      {both, onlyFull, shell, false, onlyFull},
+      {both, "", "", false, shell},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv path("PATH", c.path.str());
+    ScopedEnv setting("KOR_CHROMIUM", c.setting);
+    EXPECT_EQ(KORChromiumProgram(c.configured, c.visible, {}), c.expected)
+        << c.path.str() << " " << c.configured << " " << c.setting.value_or("(unset)") << " " << c.visible;
+  }
+  // The shell's own binary comes first, so the browser is the host's child, not a shell's.
+  ScopedEnv path("PATH", both.str());
+  ScopedEnv unset("KOR_CHROMIUM", std::nullopt);
+  EXPECT_EQ(KORChromiumProgram("", false, {(library.path() / "absent").string(), binary}), binary);
+  EXPECT_EQ(KORChromiumProgram("", true, {binary}), full);
+  EXPECT_EQ(KORChromiumProgramName(shell), kKORChromiumHeadlessShell);
+}
+
 TEST(ChromiumBrowserStart, FailuresSayWhatToDo) {
   TempDir dir;
   const std::string failing = dir.write("chromium", "#!/bin/sh\necho 'first line' >&2\necho 'cannot open display' >&2\nexit 1\n");
@@ -500,7 +546,7 @@ TEST(ChromiumBrowserStart, FailuresSayWhatToDo) {
       {failing, std::nullopt, "chromium exited at start-up: first line\ncannot open display"},
       {"", failing, "chromium exited at start-up: first line\ncannot open display"},
       {silent, std::nullopt,
-       "chromium did not answer within 300 ms of starting; check that `chromium --headless --version` works"},
+       "silent did not answer within 300 ms of starting; check that `silent --headless --version` works"},
   };
   for (const auto& c : cases) {
     ScopedEnv setting("KOR_CHROMIUM", c.setting);

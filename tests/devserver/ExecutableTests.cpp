@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "tests/devserver/DevServerFixture.h"
+#include "tests/support/BoundedWait.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCertificates.h"
 
@@ -71,17 +72,15 @@ class ChildServer {
   // Sends the signal and answers the exit status (-1 unless it exited normally).
   int stopWith(int signal) {
     ::kill(_Pid, signal);
-    int status = 0;
-    waitpid(_Pid, &status, 0);
-    _Pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return waitExit();
   }
 
+  // A program that does not end within 10 s is killed, and the test is told.
   int waitExit() {
-    int status = 0;
-    waitpid(_Pid, &status, 0);
+    const ChildEnd end = WaitForExit(_Pid, std::chrono::seconds(10));
     _Pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (end.killed) ADD_FAILURE() << "the devserver did not end within 10 s: killed";
+    return end.exitStatus;
   }
 
  private:

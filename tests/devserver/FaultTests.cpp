@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/devserver/DevServerFixture.h"
+#include "tests/support/BoundedWait.h"
 
 namespace devserver_test {
 namespace {
@@ -156,10 +157,9 @@ TEST_F(LoggedOnTest, DropMidBodyHangsUpWhileTheUploadIsBeingSent) {
 }
 
 // Waits, within a bound, until the server has seen the request heads.
-bool arrived(const devserver::DevServer& server, const std::string& path, size_t count) {
-  for (int i = 0; i < 2000 && server.countRequests(path) < count; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return server.countRequests(path) >= count;
+testing::AssertionResult arrived(const devserver::DevServer& server, const std::string& path, size_t count) {
+  return WaitUntil("the arrival of " + path, [&] { return server.countRequests(path) >= count; },
+                   std::chrono::seconds(10));
 }
 
 TEST_F(LoggedOnTest, HeldAndDelayedRequestsEndWhenTheServerStops) {
@@ -175,8 +175,8 @@ TEST_F(LoggedOnTest, HeldAndDelayedRequestsEndWhenTheServerStops) {
   HttpAnswer held, delayed;
   std::thread first([&] { CurlSession c; held = c.get(tokenUrl); ++finished; });
   std::thread second([&] { CurlSession c; delayed = c.get(serviceUrl()); ++finished; });
-  ASSERT_TRUE(arrived(*server, "/api/index/tk", 1));
-  ASSERT_TRUE(arrived(*server, "/api/passport/login", 1));
+  EXPECT_TRUE(arrived(*server, "/api/index/tk", 1));
+  EXPECT_TRUE(arrived(*server, "/api/passport/login", 1));
   EXPECT_EQ(finished, 0) << "no answer while the server runs";
 
   server.reset();  // must not wait for the held requests

@@ -58,8 +58,18 @@ TEST(KvmdStructure, ExportReadsAsRootsReferencesInstancesAndMeshes) {
                                             {"name", "Right"},
                                             {"reference", "prt-t"},
                                             {"position", {20.0, 0.0, 1.5}},
-                                            {"rotation", {1.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0}}}));
+                                            {"rotation", {1.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0}},
+                                            {"scale", 1.0}}));
   EXPECT_EQ(assembly["instances"][0]["rotation"], json({1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0}));
+  // A mirrored (or scaled) instance carries its scale; a broken one counts as none.
+  std::string mirrored = kAssembly;
+  const std::string left = "position=\"-20 0 0\"";
+  mirrored.replace(mirrored.find(left), left.size(), left + " scale=\"-0.5\"");
+  json m = json::parse(devserver::readKvmdStructure(dir.write("m.kvmd", mirrored)).json);
+  EXPECT_EQ(m["references"][0]["instances"][0]["scale"], -0.5);
+  mirrored.replace(mirrored.find("-0.5"), 4, "0");
+  m = json::parse(devserver::readKvmdStructure(dir.write("m.kvmd", mirrored)).json);
+  EXPECT_EQ(m["references"][0]["instances"][0]["scale"], 1.0);
   EXPECT_FALSE(assembly.contains("mesh"));
   const json& mesh = s["references"][1]["mesh"];
   EXPECT_EQ(mesh["vertices"], 4);

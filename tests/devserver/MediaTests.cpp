@@ -109,13 +109,16 @@ TEST_F(MediaTest, UploadInTheModulesLayoutIsStoredWithItsMetadata) {
   EXPECT_TRUE(json::parse(browser.get(server->communityUrl() + "api/media/list?community_id=1002").body)["result"]["media"].empty());
   EXPECT_EQ(browser.get(server->communityUrl() + "media/" + id + "/file").body, bytes);
 
-  // A restarted server on the same folder still has the item.
+  // A restarted server on the same folder still has the item, and drops the part of an upload
+  // that a killed server left behind.
   server.reset();
+  std::ofstream(dir.path() / "data" / ".incoming" / "upload-left") << std::string(4096, 'x');
   devserver::Options options = testOptions();
   options.dataDir = (dir.path() / "data").string();
   devserver::DevServer again(options);
   ASSERT_EQ(again.media().size(), 1u);
   EXPECT_EQ(again.media()[0].id, id);
+  EXPECT_TRUE(fs::is_empty(dir.path() / "data" / ".incoming"));
 }
 
 TEST_F(MediaTest, DamagedItemsInTheDataFolderAreLeftAloneAndTheRestIsServed) {

@@ -12,8 +12,10 @@
 #include <thread>
 
 #include "host/frame/viewers/chromium/KORChromiumBrowser.h"
+#include "host/frame/viewers/chromium/KORChromiumProgram.h"
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/e2e/SharePageFixture.h"
+#include "tests/support/BoundedWait.h"
 #include "tests/support/SampleProduct.h"
 #include "tests/support/EventLoopPump.h"
 #include "tests/support/TestServers.h"
@@ -59,7 +61,20 @@ std::vector<pid_t> Renderers(pid_t browser, const std::string& profile) {
 
 using ShareInChromium = SharePageTest;
 
-TEST_F(ShareInChromium, AModelIsSharedFromThePageToTheEnd) {
+// The model's share on the program the host picks for a hidden page (the headless shell when it is
+// installed) and on the full browser, which a person's window runs, so that the panel keeps
+// working on both.
+class ShareOnEachBrowser : public SharePageTest, public testing::WithParamInterface<const char*> {
+ public:
+  static std::string Expected(const std::string& setting) {
+    if (!setting.empty()) return setting;
+    return KORChromiumProgram("", false).empty() ? "" : KORChromiumProgramName(KORChromiumProgram("", false));
+  }
+};
+
+TEST_P(ShareOnEachBrowser, AModelIsSharedFromThePageToTheEnd) {
+  const std::string setting = GetParam();
+  if (!setting.empty()) SetEnv("KOR_CHROMIUM", setting.c_str());
   ASSERT_TRUE(Start(Strings{"prd-bicycle"}));
   ASSERT_TRUE(SharePageReady(community())) << testing::PrintToString(Texts(Kind::Viewer));
   EXPECT_EQ(Texts(Kind::PanelAddress), Strings{SharePage(community())});
@@ -90,7 +105,14 @@ TEST_F(ShareInChromium, AModelIsSharedFromThePageToTheEnd) {
   EXPECT_NE(Page("document.getElementById('status').textContent").find("Shared to Manufacturing"), std::string::npos);
   EXPECT_EQ(Texts(Kind::PanelVisible), (Strings{"shown", "hidden"}));
   EXPECT_TRUE(Contains(Texts(Kind::Viewer), "page notification ContentCreated"));
+  EXPECT_TRUE(Contains(Texts(Kind::Viewer), "browser started (headless, " + Expected(setting) + ", process "))
+      << testing::PrintToString(Texts(Kind::Viewer));
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ShareOnEachBrowser, testing::Values("", "chromium"),
+                         [](const testing::TestParamInfo<const char*>& program) {
+                           return std::string(*program.param ? "FullBrowser" : "ProgramPickedForHiddenPages");
+                         });
 
 TEST_F(ShareInChromium, ADocumentIsSharedFromThePageToTheEnd) {
   ASSERT_TRUE(Start(Strings{"doc-manual"}));
@@ -231,9 +253,7 @@ TEST_F(ShareInChromium, ThePageOrItsBrowserGoingDuringTheUploadEndsTheCommand) {
     // once the token was fetched (the upload follows it at once and is held by the server).
     std::atomic<bool> killed{false};
     std::thread killer([&] {
-      const auto until = std::chrono::steady_clock::now() + kFlowLimit;
-      while (server().countRequests("/api/index/tk") == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      WaitUntil("the token fetch", [&] { return server().countRequests("/api/index/tk") > 0; }, kFlowLimit);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       for (pid_t pid : victims) ::kill(pid, SIGKILL);
       killed = true;

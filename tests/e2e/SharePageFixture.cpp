@@ -5,6 +5,7 @@
 #include <LUMPublishCommon/platform/KORMsgCatalog.h>
 
 #include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
+#include "tests/support/BoundedWait.h"
 #include "tests/support/EventLoopPump.h"
 
 std::string JsLiteral(const std::string& text) { return nlohmann::json(text).dump(); }
@@ -39,7 +40,8 @@ std::string SharePageTest::Page(const std::string& script) {
     return {};
   }
   std::string value;
-  if (!browser->Evaluate(script, value, std::chrono::seconds(10))) ADD_FAILURE() << script << ": " << value;
+  // A script the page runs at once; the browser answers slower on a loaded machine.
+  if (!browser->Evaluate(script, value, ForLoad(std::chrono::seconds(10)))) ADD_FAILURE() << script << ": " << value;
   return value;
 }
 
@@ -49,9 +51,9 @@ bool SharePageTest::PageShows(const std::string& expression, std::chrono::millis
       [&] {
         std::string value;
         KORChromiumBrowser* browser = Browser();
-        return browser && browser->Evaluate(probe, value, std::chrono::seconds(5)) && value == "true";
+        return browser && browser->Evaluate(probe, value, ForLoad(std::chrono::seconds(5))) && value == "true";
       },
-      limit);
+      ForLoad(limit));
 }
 
 bool SharePageTest::SharePageReady(const std::string& instance) {

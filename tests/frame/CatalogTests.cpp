@@ -23,7 +23,8 @@ TEST_F(CatalogTest, EveryKeyOfTheShareFlowHasAnEnglishText) {
   for (const char* key :
        {"ErrorSelectionTitle", "ErrorSelectionMessage", "ErrorLoginTitle", "ErrorLoginMessage", "ErrorMediaSizeTitle",
         "ErrorMediaSizeMessage", "ErrorMediaCreationTitle", "ErrorMediaCreationMessage", "PublicationFailedModelTitle",
-        "PublicationFailedModelMessage", "PublicationSucceededMessage", "PublicationFailedMessage"}) {
+        "PublicationFailedModelMessage", "PublicationSucceededMessage", "PublicationFailedMessage",
+        "ErrorDocumentCopyTitle", "ErrorDocumentCopyMessage"}) {
     const std::string text = Build(key);
     EXPECT_NE(text, "_default_") << key;
     EXPECT_FALSE(text.empty()) << key;

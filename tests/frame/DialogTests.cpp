@@ -3,6 +3,7 @@
 #include <LUMPublishCommon/platform/KORDialog.h>
 #include <LUMPublishCommon/platform/KORDlgNotify.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "host/frame/KORFrmTestControls.h"
 #include "host/system/KOREventLoop.h"
 #include "tests/frame/FrameFixture.h"
+#include "tests/support/BoundedWait.h"
 #include "tests/support/EventLoopPump.h"
 
 using DialogTest = FrameTest;
@@ -57,11 +59,15 @@ TEST_F(DialogTest, AnOpenBoxKeepsTheHostTurningWhileModuleWaitsUntilItCloses) {
 
   // Answered from another thread, as korhost's terminal does.
   auto* waiting = new KORDlgNotify(nullptr, "Notif", KORDlgNfyInformation);
-  std::thread person([] {
-    while (KORFrmTestControls::OpenDialogCount() == 0) std::this_thread::yield();
-    KORFrmTestControls::Answer("Close");
+  std::atomic<bool> returned{false};
+  std::thread person([&] {
+    // The box waits for this answer: a box that opens at all is answered.
+    if (WaitUntil("the box", [&] { return returned || KORFrmTestControls::OpenDialogCount() > 0; },
+                  std::chrono::seconds(20)) && !returned)
+      KORFrmTestControls::Answer("Close");
   });
   EXPECT_EQ(waiting->DisplayBlocked("Again.", "Information").Str(), "Close");
+  returned = true;
   person.join();
   waiting->RequestDelayedDestruction();
 

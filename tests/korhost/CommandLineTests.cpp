@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include "host/app/cli/KorhostDuration.h"
 #include "tests/korhost/KorhostFixture.h"
 #include "tests/support/TestServers.h"
 
@@ -158,6 +159,44 @@ TEST(KorhostHelp, VersionCommandListAndDidYouMean) {
     const KorhostRun run = RunKorhost(c.arguments, {});
     EXPECT_EQ(run.exitStatus, 2) << c.sentence;
     EXPECT_THAT(run.err, HasSubstr("korhost: error: " + c.sentence));
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(KorhostDuration, TheFormsPeopleTypeAndNothingElse) {
+  const std::vector<std::pair<std::string, std::optional<int>>> cases = {
+      {"90", 90},         {"90s", 90},        {"2m", 120},        {"2min", 120},      {"1h", 3600},
+      {"1m30s", 90},      {"0", std::nullopt}, {"0s", std::nullopt}, {"-5", std::nullopt}, {"", std::nullopt},
+      {"1.5", std::nullopt}, {"5x", std::nullopt}, {"s", std::nullopt}, {"30 s", std::nullopt}, {"1 2", std::nullopt},
+      {"9999999999", std::nullopt}};
+  for (const auto& [text, seconds] : cases) EXPECT_EQ(KorhostParseDuration(text), seconds) << "\"" << text << "\"";
+}
+
+TEST(KorhostCommandLine, TheSameMistakeIsRefusedAlikeByEveryCommand) {
+  const std::string missing = "/nonexistent/bicycle.json";
+  const std::string bicycle = std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string sentence;
+  };
+  const std::vector<Case> cases = {
+      {{"share", missing, "--select", "x"}, "File does not exist: " + missing},
+      {{"publish", missing, "--select", "x"}, "File does not exist: " + missing},
+      {{"upload", missing, "--community", "1001"}, "File does not exist: " + missing},
+      {{"objects", missing}, "File does not exist: " + missing},
+      {{"share", bicycle, "--select", "x", "--timeout", "0"}, "\"0\" is no positive duration"},
+      {{"share", bicycle, "--select", "x", "--timeout=-5"}, "\"-5\" is no positive duration"},
+      {{"publish", bicycle, "--select", "x", "--timeout", "1x"}, "\"1x\" is no positive duration"},
+      {{"edit", "10004", "--community", "1001", "--type", "3d_model"},
+       "korhost edit needs --title and --description: the server's edit sets the type, the title and the description "
+       "together"},
+      {{"edit", "10004", "--community", "1001", "--type", "3d_model", "--title", ""}, "korhost edit needs --description"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    const KorhostRun run = RunKorhost(c.arguments, {{"TQOLOER_URL", "http://127.0.0.2:1/"}, {"TQOLOER_CAS_URL", "http://127.0.0.1:1/"}});
+    EXPECT_EQ(run.exitStatus, 2) << run.err;
+    EXPECT_THAT(run.err, HasSubstr(c.sentence));
     EXPECT_EQ(run.out, "");
   }
 }

@@ -6,6 +6,9 @@
 #include <thread>
 
 #include <gmock/gmock.h>
+#include <pugixml.hpp>
+#include <cmath>
+#include <sstream>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -14,6 +17,7 @@
 
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/korhost/KorhostFixture.h"
+#include "tests/support/BoundedWait.h"
 
 using testing::HasSubstr;
 
@@ -101,10 +105,8 @@ TEST_F(KorhostFlowTest, SeveralSharesInOneProcessOnOnePanel) {
   EXPECT_EQ(Count(run.err, "browser started"), 1u) << run.err;
   EXPECT_EQ(server().countRequests("/cas/login"), 2u) << "the form, then its POST, once";
   // korhost did not wait for the browser's end; its profile goes soon after.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!std::filesystem::is_empty(tmp) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the browser's profile and its folders are removed";
+  EXPECT_TRUE(WaitUntil("the removal of the browser's profile and its folders",
+                        [&] { return std::filesystem::is_empty(tmp); }, ForLoad(std::chrono::seconds(30))));
 }
 
 TEST_F(KorhostFlowTest, AFailedShareAmongSeveralLeavesTheOthersTheirOwnOutcome) {
@@ -132,6 +134,25 @@ TEST_F(KorhostFlowTest, ClassicPublishThroughTheConsumerModule) {
                          media[0].id + "\n");
 }
 
+// A STEP assembly shared as the sample product is: its parts where the CAD system put them.
+TEST_F(KorhostFlowTest, ShareOfAStepAssembly) {
+  const std::string step = std::string(LUM_SOURCE_DIR) + "/resources/models/bracket.step";
+  const KorhostRun run = Flow({"share", step, "--select", "Hinged bracket", "-q"}, {{"PUBLISH_TO_QOLO_COMPRESSION", "0"}});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  // The share sends the simplified model: every part moved into place in one mesh. Its box is
+  // the bracket's: the plate from x -60, the arm turned 30 degrees up to 30 + 78 cos 30.
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(media[0].storedPath.c_str()));
+  std::istringstream positions(doc.child("ProductStructure").child("Reference").child("Mesh").child_value("Positions"));
+  double low = 1e9, high = -1e9, value = 0;
+  for (int i = 0; positions >> value; ++i)
+    if (i % 3 == 0) low = std::min(low, value), high = std::max(high, value);
+  EXPECT_NEAR(low, -60, 0.01);
+  EXPECT_NEAR(high, 30 + 78 * std::cos(M_PI / 6), 0.01);
+}
+
 TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
   struct Case {
     const char* name;
@@ -156,8 +177,14 @@ TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
       {"no product file",
        {"share", std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle-vault/owners-manual.pdf", "--select", "x"},
        {},
-       "owners-manual.pdf is not a product file: share, publish and objects open a product file (a JSON description "
-       "of products and documents); korhost upload sends a plain file as it is"},
+       "owners-manual.pdf is none of the files share, publish and objects open: product files (JSON), STEP (AP203, "
+       "AP214, AP242), IGES, B-rep (.brep), STL, OBJ, glTF 2.0 (.gltf, .glb), PLY and 3MF; korhost upload sends a "
+       "plain file as it is"},
+      {"a damaged STEP file",
+       {"share", dir().write("cut.step", "ISO-10303-21;\nHEADER;\nFILE_SCHEMA(('AUTOMOTIVE_DESIGN'));\nENDSEC;\nDATA;\n#1=PRO"),
+        "--select", "x"},
+       {},
+       "STEP file"},
       {"a choice the page does not offer",
        {"share", kBicycle, "--select", "City bicycle", "--community", "4711"},
        {},
@@ -230,7 +257,7 @@ TEST_F(KorhostFlowTest, EndingSignalsCloseTheBrowserAndRemoveItsProfileAsCtrlCDo
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     const KorhostRun run = sharesUntilThePageIsReady(sig);
-    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_EQ(run.exitStatus, 130) << run.err;
     EXPECT_THAT(run.err, HasSubstr("korhost: error: "));
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(BrowserFolders(tmp).empty()) << "the profile is removed";
@@ -256,10 +283,8 @@ TEST_F(KorhostFlowTest, EndingSignalsCloseTheBrowserAndRemoveItsProfileAsCtrlCDo
   kill(bystander, SIGKILL);
   waitpid(bystander, nullptr, 0);
   // After a share korhost does not wait for its browser's end: the folder goes soon after.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!BrowserFolders(tmp).empty() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(BrowserFolders(tmp).empty());
+  EXPECT_TRUE(WaitUntil("the removal of the browser's folder", [&] { return BrowserFolders(tmp).empty(); },
+                        ForLoad(std::chrono::seconds(30))));
 }
 
 // The clean-up after korhost's end removes the browser's folder by the name korhost gave it, and

@@ -1,14 +1,16 @@
 #include "tests/korhost/KorhostProcess.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "tests/support/BoundedWait.h"
 
 KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEnv& env,
                       const std::function<void(const std::string&, int)>& onError, bool terminal,
@@ -47,27 +49,15 @@ KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEn
     close(inPipe[1]);
   }
   KorhostRun run;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  int open = 2;
-  while (open > 0) {
-    if (poll(fds, 2, -1) < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-        continue;
-      }
-      (i == 0 ? run.out : run.err).append(buffer, static_cast<size_t>(n));
-      if (i == 1 && onError) onError(run.err, pid);
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto limit = ForLoad(std::chrono::seconds(120));
+  const ChildEnd end = CollectUntilExit(pid, {{outPipe[0], &run.out}, {errPipe[0], &run.err}}, limit,
+                                        [&](std::size_t i) {
+                                          if (i == 1 && onError) onError(run.err, pid);
+                                        });
+  close(outPipe[0]);
+  close(errPipe[0]);
+  run.exitStatus = end.exitStatus;
+  if (end.killed) run.err += "\n[korhost did not end within " + Seconds(limit) + ": killed]\n";
   return run;
 }
 

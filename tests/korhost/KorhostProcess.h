@@ -9,7 +9,9 @@
 
 // korhost run as a child process with some variables changed (nullopt removes one), its standard
 // output and error collected apart. `onError` sees the error text as it grows and may act on the
-// running child (its process id is given), e.g. interrupt it.
+// running child (its process id is given), e.g. interrupt it. A korhost that has not ended within
+// two minutes (more on a loaded machine) is killed: its exit status is -1 and its error text ends
+// saying so.
 struct KorhostRun {
   int exitStatus = -1;  // -1 when it did not exit normally
   std::string out;

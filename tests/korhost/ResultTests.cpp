@@ -43,6 +43,8 @@ TEST_F(KorhostResultTest, ObjectsListsNamesTypesSizesAndWhatTheCommandsTake) {
   EXPECT_THAT(text.out, testing::ContainsRegex("\nCity bicycle +Bike Product +reference +yes +yes +15200 triangles\n"));
   EXPECT_THAT(text.out, testing::ContainsRegex("\nFrame stress analysis +Analysis +reference +- +- +\n"));
   EXPECT_THAT(text.out, testing::ContainsRegex("\nOwner's manual +Generic Document +document +yes +- +owners-manual.pdf 690 bytes\n"));
+  // A document of two files is refused by the share command, so it is not offered here either.
+  EXPECT_THAT(text.out, testing::ContainsRegex("\nFrame drawings +[A-Za-z ]+ +document +- +- +frame-drawing-front.pdf"));
 
   const KorhostRun json = Run({"objects", kBicycle, "--json"});
   ASSERT_EQ(json.exitStatus, 0) << json.err;
@@ -64,6 +66,30 @@ TEST_F(KorhostResultTest, ObjectsListsNamesTypesSizesAndWhatTheCommandsTake) {
   const KorhostRun unknown = Run({"objects", kBicycle, "--json"}, {{"TQOLOER_URL", std::nullopt}});
   ASSERT_EQ(unknown.exitStatus, 0) << unknown.err;
   EXPECT_TRUE(JsonLines(unknown.out).front()["share"].is_null());
+}
+
+// A STEP assembly as a person opens it: the table, the tree of its instances, the importer's note.
+TEST_F(KorhostResultTest, ObjectsOfAStepAssemblyShowItsTree) {
+  const std::string step = std::string(LUM_SOURCE_DIR) + "/resources/models/bracket.step";
+  const KorhostRun text = Run({"objects", step});
+  ASSERT_EQ(text.exitStatus, 0) << text.err;
+  EXPECT_THAT(text.out, testing::ContainsRegex("\nHinged bracket +Product +reference +yes +yes +[0-9]+ triangles\n"));
+  EXPECT_THAT(text.out, testing::HasSubstr("\nTREE (STEP AP214; lengths in millimetres)\nHinged bracket "));
+  EXPECT_THAT(text.out, testing::ContainsRegex("\n  Bolt\\.3 -> Bolt M8\xC3\x97" "30 +[0-9]+ triangles\n"));
+  EXPECT_THAT(text.out, testing::ContainsRegex("\n  Right hinge -> Hinge +[0-9]+ triangles\n    Hinge block\\.1 -> Hinge block +"));
+  EXPECT_THAT(text.err, testing::ContainsRegex("read bracket\\.step \\(STEP AP214\\) in [0-9.]+ s: 7 references, 10 "
+                                               "instances, meshed at 0\\.1 mm; lengths in millimetres"));
+  // A finer tolerance, more triangles.
+  const auto rootTriangles = [&](const std::vector<std::string>& extra) {
+    std::vector<std::string> arguments{"objects", step, "--json"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const KorhostRun run = Run(arguments);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    for (const auto& o : JsonLines(run.out))
+      if (o.value("tree_depth", -1) == 0) return o["triangles"].get<long long>();
+    return -1LL;
+  };
+  EXPECT_GT(rootTriangles({"--tolerance", "0.01"}), rootTriangles({}) + 500);
 }
 
 TEST_F(KorhostResultTest, ShareWithTitleAndPublishNamesTheItemOnTheServerInJson) {
@@ -94,6 +120,39 @@ TEST_F(KorhostResultTest, ShareWithTitleAndPublishNamesTheItemOnTheServerInJson)
   EXPECT_THAT(run.err, HasSubstr("korhost: signed in to "));
   EXPECT_THAT(run.err, HasSubstr("korhost: media " + media[0].id + " named \"City bicycle, blue\" and published\n"));
   for (const char* internal : {"busy cursor", "menu Publish", "request "}) EXPECT_THAT(run.err, testing::Not(HasSubstr(internal)));
+}
+
+TEST_F(KorhostResultTest, WithoutAContentTypeTheFileDecidesAndTheEditKeepsTheItemsType) {
+  // The page lists Picture first; a model and a document keep the type the server gives their files.
+  const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--select", "Owner's manual", "--title",
+                               "T", "--description", "D", "--publish", "--json"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 2u);
+  EXPECT_EQ(media[0].mediaType, "3d_model");
+  EXPECT_EQ(media[1].mediaType, "document");
+  for (const auto& item : media) {
+    EXPECT_EQ(item.title, "T");
+    EXPECT_TRUE(item.published);
+  }
+  const auto results = JsonLines(run.out);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0]["content_type"], "3d_model");
+  EXPECT_EQ(results[1]["content_type"], "document");
+
+  // One content type for each share in turn, or one for all; another count is refused.
+  const KorhostRun each = Flow({"-q", "share", kBicycle, "--select", "City bicycle", "--select", "Owner's manual",
+                                "--content-type", "drawing", "--content-type", "document", "--json"});
+  ASSERT_EQ(each.exitStatus, 0) << each.err;
+  const auto eachResults = JsonLines(each.out);
+  ASSERT_EQ(eachResults.size(), 2u);
+  EXPECT_EQ(eachResults[0]["content_type"], "drawing");
+  EXPECT_EQ(eachResults[1]["content_type"], "document");
+  const KorhostRun miscounted = Flow({"share", kBicycle, "--select", "City bicycle", "--content-type", "drawing",
+                                      "--content-type", "document"});
+  EXPECT_EQ(miscounted.exitStatus, 2);
+  EXPECT_THAT(miscounted.err, HasSubstr("--content-type is given 2 times for 1 --select"));
+  EXPECT_EQ(server().media().size(), 4u);
 }
 
 TEST_F(KorhostResultTest, PublishWithoutTitleNamesTheItemAfterTheObject) {
@@ -189,12 +248,12 @@ TEST_F(KorhostResultTest, DryRunsTellWhatWouldBeSentAndCreateNothing) {
 
 TEST_F(KorhostResultTest, AFailureInJsonIsItsSentenceAndExitStatus) {
   const KorhostRun run = Run({"upload", dir().str() + "/gone.kvmd", "--community", "1001", "--json"});
-  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.exitStatus, 2);
   const auto results = JsonLines(run.out);
   ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0]["exit_status"], 1);
-  EXPECT_EQ(results[0]["error"], "cannot read " + dir().str() + "/gone.kvmd: no such file");
-  EXPECT_THAT(run.err, HasSubstr("korhost: error: cannot read "));
+  EXPECT_EQ(results[0]["exit_status"], 2);
+  EXPECT_THAT(results[0]["error"].get<std::string>(), HasSubstr("File does not exist: " + dir().str() + "/gone.kvmd"));
+  EXPECT_THAT(run.err, HasSubstr("korhost: error: "));
 
   const KorhostRun types = Run({"types", "kvmd", "--json", "-q"});
   ASSERT_EQ(types.exitStatus, 0) << types.err;

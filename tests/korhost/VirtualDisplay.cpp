@@ -9,6 +9,7 @@
 
 #include <thread>
 
+#include "tests/support/BoundedWait.h"
 #include "tests/support/ChildEnvironment.h"
 
 namespace {
@@ -63,27 +64,28 @@ VirtualDisplay::VirtualDisplay() {
     return;
   }
   std::string number;
+  const auto startLimit = ForLoad(std::chrono::seconds(10));
   pollfd p{fds[0], POLLIN, 0};
-  while (::poll(&p, 1, 10000) > 0) {
+  while (::poll(&p, 1, static_cast<int>(startLimit.count())) > 0) {
     char c;
     if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
     number += c;
   }
   ::close(fds[0]);
   if (number.empty()) {
-    _Problem = "Xvfb gave no display number within 10 s";
+    _Problem = "Xvfb gave no display number within " + Seconds(startLimit);
     return;
   }
   _Name = ":" + number;
   _WindowManager = Spawn({"openbox"}, {{"DISPLAY", _Name}}, -1);
   // The window manager is there once it answers as one.
-  for (int i = 0; i < 100; ++i) {
+  const testing::AssertionResult answers = WaitUntil("openbox's answer to wmctrl", [this] {
     int status = -1;
     Command({"wmctrl", "-m"}, &status);
-    if (status == 0) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  _Problem = "openbox and wmctrl are needed on the display (scripts/setup installs them)";
+    return status == 0;
+  }, startLimit);
+  if (!answers)
+    _Problem = std::string(answers.message()) + ": openbox and wmctrl are needed on the display (scripts/setup installs them)";
 }
 
 VirtualDisplay::~VirtualDisplay() {
@@ -98,38 +100,47 @@ std::string VirtualDisplay::Command(const std::vector<std::string>& arguments, i
   const pid_t pid = Spawn(arguments, {{"DISPLAY", _Name}}, fds[1]);
   ::close(fds[1]);
   std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  if (pid <= 0) {
+    ::close(fds[0]);
+    return out;
+  }
+  // xdotool and wmctrl answer at once; a display that hangs must not hang the test.
+  const ChildEnd end = CollectUntilExit(pid, {{fds[0], &out}}, ForLoad(std::chrono::seconds(10)));
   ::close(fds[0]);
-  if (pid <= 0) return out;
-  int raw = 0;
-  ::waitpid(pid, &raw, 0);
-  if (status && WIFEXITED(raw)) *status = WEXITSTATUS(raw);
+  if (status) *status = end.exitStatus;
   return out;
 }
 
 std::string VirtualDisplay::WaitForWindow(const std::string& title, std::chrono::milliseconds limit) const {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  do {
-    const std::string found = Command({"xdotool", "search", "--onlyvisible", "--name", title});
-    if (!found.empty()) return found.substr(0, found.find('\n'));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  } while (std::chrono::steady_clock::now() < end);
-  return {};
+  std::string found;
+  WaitUntil("a window " + title, [&] {
+    found = Command({"xdotool", "search", "--onlyvisible", "--name", title});
+    return !found.empty();
+  }, ForLoad(limit));
+  return found.substr(0, found.find('\n'));
+}
+
+std::string VirtualDisplay::Windows() const {
+  std::string titles;
+  for (std::string rest = Command({"xdotool", "search", "--onlyvisible", "--name", "."}); !rest.empty();) {
+    const std::string window = rest.substr(0, rest.find('\n'));
+    rest.erase(0, window.size() + 1);
+    if (!window.empty()) titles += (titles.empty() ? "" : ", ") + window + " \"" + Title(window) + "\"";
+  }
+  return titles.empty() ? "no window" : titles;
 }
 
 bool VirtualDisplay::HasWindow(const std::string& title) const {
   return !Command({"xdotool", "search", "--onlyvisible", "--name", title}).empty();
 }
 
-bool VirtualDisplay::WaitUntilGone(const std::string& window, std::chrono::milliseconds limit) const {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  do {
+testing::AssertionResult VirtualDisplay::WaitUntilGone(const std::string& window, std::chrono::milliseconds limit) const {
+  const testing::AssertionResult gone = WaitUntil("the end of window " + window + " \"" + Title(window) + "\"", [&] {
     const std::string visible = Command({"xdotool", "search", "--onlyvisible", "--name", "."});
-    if (("\n" + visible).find("\n" + window + "\n") == std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  } while (std::chrono::steady_clock::now() < end);
-  return false;
+    return ("\n" + visible).find("\n" + window + "\n") == std::string::npos;
+  }, ForLoad(limit));
+  if (!gone) return testing::AssertionFailure() << gone.message() << "; shown: " << Windows();
+  return gone;
 }
 
 std::string VirtualDisplay::Title(const std::string& window) const {
@@ -141,15 +152,20 @@ std::string VirtualDisplay::Title(const std::string& window) const {
 bool VirtualDisplay::Activate(const std::string& window) const {
   // A window that just opened is focused by the window manager a moment later, which would take
   // the keyboard away again: the window counts as active once the manager says so.
-  for (int i = 0; i < 50; ++i) {
+  bool gone = false;
+  auto asked = std::chrono::steady_clock::time_point();
+  const bool active = WaitUntil("the keyboard in window " + window, [&] {
     int status = -1;
     Command({"xdotool", "getwindowname", window}, &status);
-    if (status != 0) return false;  // the window is gone
-    if (i % 5 == 0) Command({"xdotool", "windowactivate", window});
-    if (ActiveWindow() == window) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
+    gone = status != 0;
+    if (gone) return true;
+    if (std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(500)) {
+      Command({"xdotool", "windowactivate", window});
+      asked = std::chrono::steady_clock::now();
+    }
+    return ActiveWindow() == window;
+  }, ForLoad(std::chrono::seconds(5)));
+  return active && !gone;
 }
 
 std::string VirtualDisplay::ActiveWindow() const {
@@ -158,13 +174,8 @@ std::string VirtualDisplay::ActiveWindow() const {
   return active;
 }
 
-bool VirtualDisplay::WaitUntilActive(const std::string& window, std::chrono::milliseconds limit) const {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  do {
-    if (ActiveWindow() == window) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  } while (std::chrono::steady_clock::now() < end);
-  return false;
+testing::AssertionResult VirtualDisplay::WaitUntilActive(const std::string& window, std::chrono::milliseconds limit) const {
+  return WaitUntil("the keyboard in window " + window, [&] { return ActiveWindow() == window; }, ForLoad(limit));
 }
 
 void VirtualDisplay::Keys(const std::string& window, const std::vector<std::string>& keys) const {

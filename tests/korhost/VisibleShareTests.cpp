@@ -2,13 +2,18 @@
 // window and the notices are real Chromium windows under a window manager, and the test plays the
 // person with the keyboard and the window manager's close, never through a door of korhost's own.
 // No credentials are in korhost's environment: only the sign-in window can sign in.
+#include <signal.h>
+
+#include <atomic>
 #include <future>
+#include <mutex>
 #include <regex>
 
 #include <gmock/gmock.h>
 
 #include "tests/korhost/KorhostFixture.h"
 #include "tests/korhost/VirtualDisplay.h"
+#include "tests/support/BoundedWait.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -17,6 +22,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kBicycle = std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json";
+// The display's waits grow these with the load.
 constexpr auto kWindowLimit = 30s;
 
 // The share page's keyboard order: server, community, content type, Share, Cancel; the
@@ -29,6 +35,13 @@ class VisibleShareTest : public KorhostTest {
     KorhostTest::SetUp();
     ASSERT_EQ(display.Problem(), "");
   }
+  void TearDown() override {
+    // A test that failed while korhost waits for the person ends it, instead of waiting out
+    // korhost's own --timeout.
+    if (_Run.valid() && Running() && _Pid > 0) ::kill(_Pid, SIGTERM);
+    if (_Run.valid()) _Run.wait();
+    KorhostTest::TearDown();
+  }
 
   // korhost share --show, running while the test plays the person.
   void Start(int timeoutSeconds = 120) {
@@ -36,28 +49,67 @@ class VisibleShareTest : public KorhostTest {
                       {"KORTemp", dir().str()},
                       {"KOR_LOGON_USER", std::nullopt},
                       {"KOR_LOGON_PASSWORD", std::nullopt}};
+    _Pid = 0;
+    _Shares = 0;
+    {
+      std::lock_guard lock(_JournalMutex);
+      _Journal.clear();
+    }
     _Run = std::async(std::launch::async, [this, env, timeoutSeconds] {
-      // -v: the journal tells how each notice was answered.
+      // -v: the journal tells what the page sent and how each notice was answered.
       return Run({"-v", "share", kBicycle, "--select", "City bicycle", "--show", "--timeout", std::to_string(timeoutSeconds)},
-                 env);
+                 env, [this](const std::string& err, int pid) {
+                   _Pid = pid;
+                   std::lock_guard lock(_JournalMutex);
+                   _Journal = err;
+                 });
     });
   }
   bool Running() { return _Run.wait_for(0s) != std::future_status::ready; }
-  KorhostRun Finish() { return _Run.wait_for(60s) == std::future_status::ready ? _Run.get() : KorhostRun{}; }
+  // korhost's end; its own --timeout and RunKorhost's limit bound the wait.
+  KorhostRun Finish() { return _Run.get(); }
 
-  // The share window, once a person could read it (its title comes before its lists).
+  // Until korhost's journal tells `what` for the `count`th time.
+  testing::AssertionResult JournalTells(const std::string& what, std::size_t count, std::chrono::milliseconds limit) {
+    const auto told = [&] {
+      std::lock_guard lock(_JournalMutex);
+      std::size_t n = 0;
+      for (size_t at = _Journal.find(what); at != std::string::npos; at = _Journal.find(what, at + 1)) ++n;
+      return n >= count;
+    };
+    const testing::AssertionResult seen = WaitUntil("korhost's \"" + what + "\"", told, ForLoad(limit));
+    if (seen) return seen;
+    std::lock_guard lock(_JournalMutex);
+    return testing::AssertionFailure() << seen.message() << "; windows: " << display.Windows() << "; journal:\n"
+                                       << _Journal;
+  }
+
+  // The share window, once a person can use it: its title comes with the page, its lists and
+  // Share with the page's script a moment later.
   std::string ShareWindow() {
     const std::string window = display.WaitForWindow("^Share to ", kWindowLimit);
-    std::this_thread::sleep_for(1s);
+    EXPECT_NE(window, "") << "no share window; windows: " << display.Windows() << "; journal:\n" << Journal();
+    if (window.empty()) return window;
+    EXPECT_TRUE(WaitUntil("the page's request of its script",
+                          [this] { return server().countRequests("/static/share.js") > 0; }, ForLoad(kWindowLimit)));
+    std::this_thread::sleep_for(ForLoad(500ms));  // the script runs once the page is parsed
     return window;
   }
   // Share clicked with the keyboard; answers the sign-in window that opens.
   std::string ClickShare(const std::string& share) {
     display.Keys(share, kToShare);
+    EXPECT_TRUE(JournalTells("page notification StartUpload", ++_Shares, 10s)) << "the page did not take the click on Share";
     const std::string signIn = display.WaitForWindow("^korhost: sign in to ", kWindowLimit);
+    EXPECT_NE(signIn, "") << "no sign-in window; windows: " << display.Windows() << "; journal:\n" << Journal();
     // It opens in front, with the keyboard.
-    EXPECT_TRUE(signIn.empty() || display.WaitUntilActive(signIn, 10s));
+    if (!signIn.empty()) {
+      EXPECT_TRUE(display.WaitUntilActive(signIn, 10s));
+    }
     return signIn;
+  }
+  std::string Journal() {
+    std::lock_guard lock(_JournalMutex);
+    return _Journal;
   }
   void SignIn(const std::string& window) {
     // The keyboard is in the user-name field when the window opens.
@@ -81,6 +133,10 @@ class VisibleShareTest : public KorhostTest {
 
  private:
   std::future<KorhostRun> _Run;
+  std::atomic<int> _Pid{0};
+  std::mutex _JournalMutex;
+  std::string _Journal;  // korhost's standard error so far
+  std::size_t _Shares = 0;
 };
 
 TEST_F(VisibleShareTest, ShareSignInAndTheNoticeThatWaitsForOk) {
@@ -94,8 +150,7 @@ TEST_F(VisibleShareTest, ShareSignInAndTheNoticeThatWaitsForOk) {
   // The window closes when the CAS server sends it back to the service.
   EXPECT_TRUE(display.WaitUntilGone(signIn, 10s));
   const std::string notice = display.WaitForWindow("^korhost: Information$", kWindowLimit);
-  if (notice.empty()) display.Command({"sh", "-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > /tmp/vis/fail.png"});
-  ASSERT_NE(notice, "") << "the result was not shown";
+  ASSERT_NE(notice, "") << "the result was not shown; windows: " << display.Windows() << "; journal:\n" << Journal();
   ASSERT_EQ(server().media().size(), 1u);
   // A modal box: korhost waits for the person.
   std::this_thread::sleep_for(1s);
@@ -141,7 +196,7 @@ TEST_F(VisibleShareTest, ShareCancelledOrClosedDuringTheSignInUploadsNothing) {
     EXPECT_FALSE(display.HasWindow("^korhost: "));
     EXPECT_EQ(run.out, "");
     // The next case starts once korhost's windows are gone.
-    EXPECT_TRUE(display.WaitUntilGone(share, 10s));
+    ASSERT_TRUE(display.WaitUntilGone(share, 10s));
   }
 }
 
@@ -162,14 +217,14 @@ TEST_F(VisibleShareTest, SignInWindowClosedTwiceThenSharedAgain) {
   display.Keys(failed, {"Return"});
   ASSERT_TRUE(display.WaitUntilGone(failed, 5s));
   // Back in the share window: once the host is done with that share, the page offers to share
-  // again, with the keyboard on Share. Return before that does nothing, so it is pressed until
-  // the sign-in window opens.
+  // again, with the keyboard on Share. Until then Share is off and Return does nothing, so the
+  // person presses it until the page takes it.
   display.Keys(share, {});
-  std::string third;
-  for (int press = 0; press < 10 && third.empty(); ++press) {
+  ASSERT_TRUE(WaitUntil("the page's offer to share again", [&] {
     display.Keys(share, {"Return"});
-    third = display.WaitForWindow("^korhost: sign in to ", 3s);
-  }
+    return JournalTells("page notification StartUpload", 2, 500ms);
+  }, ForLoad(20s))) << Journal();
+  const std::string third = display.WaitForWindow("^korhost: sign in to ", kWindowLimit);
   ASSERT_NE(third, "") << "sharing again opened no sign-in window";
   SignIn(third);
   const std::string notice = display.WaitForWindow("^korhost: Information$", kWindowLimit);
@@ -183,17 +238,20 @@ TEST_F(VisibleShareTest, SignInWindowClosedTwiceThenSharedAgain) {
 
 // Nobody signs in: one deadline for the whole flow, one error line that says so.
 TEST_F(VisibleShareTest, TimeoutEndsTheFlowWithOneSentence) {
-  Start(8);
+  // Long enough for the browser and the click to come first, on a loaded machine too.
+  const auto timeout = std::chrono::duration_cast<std::chrono::seconds>(ForLoad(15s));
+  Start(static_cast<int>(timeout.count()));
   const std::string share = ShareWindow();
   ASSERT_NE(share, "");
   const std::string signIn = ClickShare(share);
   ASSERT_NE(signIn, "");
   const auto started = std::chrono::steady_clock::now();
   const KorhostRun run = Finish();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, timeout);
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(ErrorLines(run.err), 1u) << run.err;
-  EXPECT_THAT(run.err, HasSubstr("korhost: error: nobody signed in within --timeout (8 s); nothing was shared"));
+  EXPECT_THAT(run.err, HasSubstr("korhost: error: nobody signed in within --timeout (" +
+                                 std::to_string(timeout.count()) + " s); nothing was shared"));
   EXPECT_EQ(server().media().size(), 0u);
   EXPECT_FALSE(display.HasWindow("^korhost: "));
 }

@@ -73,7 +73,7 @@ TEST_F(KorhostFailureTest, EachFailureIsASentenceAndLeavesNothingBehind) {
       {"type not accepted", [](KorhostTest& t) { return UploadOf(t, "part.xyz"); }, none, noFault,
        [](KorhostTest&) { return "the server does not accept .xyz files (korhost types lists what it accepts)"; }, 1},
       {"missing file", [](KorhostTest& t) { return std::vector<std::string>{"upload", t.dir().str() + "/gone.kvmd", "--community", "1001"}; },
-       none, noFault, [](KorhostTest& t) { return "cannot read " + t.dir().str() + "/gone.kvmd: no such file"; }, 1},
+       none, noFault, [](KorhostTest& t) { return "FILE: File does not exist: " + t.dir().str() + "/gone.kvmd"; }, 2},
       {"server refuses the upload", upload, none,
        [](devserver::DevServer& s) {
          devserver::Fault f;
@@ -88,9 +88,9 @@ TEST_F(KorhostFailureTest, EachFailureIsASentenceAndLeavesNothingBehind) {
          f.dropMidBody = true;
          s.setFault(kAddMedia, f);
        },
-       [](KorhostTest& t) { return "the upload failed: the connection to " + t.server().communityUrl() + " broke off"; },
+       [](KorhostTest& t) { return "the upload got no answer (the connection to " + t.server().communityUrl() + " broke off"; },
        1},
-      {"edit refused", [](KorhostTest&) { return std::vector<std::string>{"edit", "4711", "--community", "1001", "--type", "3d_model"}; },
+      {"edit refused", [](KorhostTest&) { return std::vector<std::string>{"edit", "4711", "--community", "1001", "--type", "3d_model", "--title", "Bike", "--description", ""}; },
        none,
        [](devserver::DevServer& s) {
          devserver::Fault f;

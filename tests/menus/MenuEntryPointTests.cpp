@@ -142,6 +142,17 @@ const ChildBody menuDisplays("MenuDisplays", [] {
   }
   menu->Click("KORLUMShareToCommunityHdr");  // greyed now
   transcript += "clicked greyed share: " + (startedWith.empty() ? "nothing started" : startedWith) + "\n";
+
+  // Both headers hidden by someone else before a display (the one that does not exist yet made
+  // as another module would): only the classic entry point makes its header visible again.
+  for (const char* id : {"KORLUMShareToCommunityHdr", "KORLUMPublishOnQOLOERCmdHdr"}) {
+    KORCommandHeader* header = KORCommandHeader::GetHeaderFromList(id, 0);
+    if (!header) header = CreateCmdHdrArgs(id, "Other", "OtherCmd", nullptr, "OtherHeader", "Other", 1);
+    header->SetVisibility(0);
+  }
+  share->OnMenuDisplayed(menu);
+  classic->OnMenuDisplayed(menu);
+  transcript += "both hidden before:" + Headers() + "\n";
   menu->Release();
   share->Release();
   classic->Release();
@@ -160,7 +171,7 @@ EnvChanges With(EnvChanges env, const std::string& name, std::optional<std::stri
 TEST(MenuEntryPoints, NewUserInterfaceOnlyTheShareEntryPointActs) {
   // Created once with its starter and separator; enabled by exactly one publishable component,
   // which it hands over as the only argument; an earlier argument stays while greyed; busy cursor
-  // on every display.
+  // on every display; a hidden header stays hidden.
   EXPECT_EQ(RunInChild("MenuDisplays", With(Supported, "_QOLO_ACTIVATE_NEW_UI", std::nullopt)),
             "null menu: E_FAIL/E_FAIL\n"
             "nothing: S_OK/S_FALSE busy=1 menu=[KORLUMShareToCommunityHdr] (greyed) --- asked=1/0"
@@ -175,13 +186,15 @@ TEST(MenuEntryPoints, NewUserInterfaceOnlyTheShareEntryPointActs) {
             " KORLUMShareToCommunityHdr(on,visible=1,av4=1 SelectionList=prt-saddle)\n"
             "nothing again: S_OK/S_FALSE busy=1 menu=[KORLUMShareToCommunityHdr] (greyed) --- asked=1/0"
             " KORLUMShareToCommunityHdr(off,visible=1,av4=1 SelectionList=prt-saddle)\n"
-            "clicked greyed share: nothing started\n");
+            "clicked greyed share: nothing started\n"
+            "both hidden before: KORLUMShareToCommunityHdr(off,visible=0,av4=1 SelectionList=prt-saddle)"
+            " KORLUMPublishOnQOLOERCmdHdr(on,visible=0,av4=0)\n");
 }
 
 TEST(MenuEntryPoints, ClassicUserInterfaceOnlyTheClassicEntryPointActs) {
   // Visible, enabled by at least one publishable component, "CommunityID" on every display,
   // the starter asked for on every display (the menu keeps one), no separator, no busy cursor;
-  // another module's argument stays.
+  // another module's argument stays; visible again when hidden, the share header left hidden.
   EXPECT_EQ(RunInChild("MenuDisplays", With(Supported, "_QOLO_ACTIVATE_NEW_UI", "NO")),
             "null menu: E_FAIL/E_FAIL\n"
             "nothing: S_FALSE/S_OK busy=0 menu=[KORLUMPublishOnQOLOERCmdHdr] (greyed) asked=0/1"
@@ -197,7 +210,9 @@ TEST(MenuEntryPoints, ClassicUserInterfaceOnlyTheClassicEntryPointActs) {
             " KORLUMPublishOnQOLOERCmdHdr(on,visible=1,av4=1 CommunityID='Community id' Other='another module's')\n"
             "nothing again: S_FALSE/S_OK busy=0 menu=[KORLUMPublishOnQOLOERCmdHdr] (greyed) asked=0/6"
             " KORLUMPublishOnQOLOERCmdHdr(off,visible=1,av4=1 CommunityID='Community id' Other='another module's')\n"
-            "clicked greyed share: nothing started\n");
+            "clicked greyed share: nothing started\n"
+            "both hidden before: KORLUMPublishOnQOLOERCmdHdr(off,visible=1,av4=1 CommunityID='Community id'"
+            " Other='another module's') KORLUMShareToCommunityHdr(on,visible=0,av4=0)\n");
 }
 
 TEST(MenuEntryPoints, UnsupportedCommandKeepsTheDefaultHandlingInBothInterfaces) {
@@ -212,7 +227,9 @@ TEST(MenuEntryPoints, UnsupportedCommandKeepsTheDefaultHandlingInBothInterfaces)
             "two parts: S_FALSE/S_FALSE busy=0 menu=(empty) asked=0/0\n"
             "one part among others: S_FALSE/S_FALSE busy=0 menu=(empty) asked=0/0\n"
             "nothing again: S_FALSE/S_FALSE busy=0 menu=(empty) asked=0/0\n"
-            "clicked greyed share: nothing started\n")
+            "clicked greyed share: nothing started\n"
+            "both hidden before: KORLUMShareToCommunityHdr(on,visible=0,av4=0)"
+            " KORLUMPublishOnQOLOERCmdHdr(on,visible=0,av4=0)\n")
         << newUI;
   }
 }

@@ -1,10 +1,11 @@
 #include "tests/registration/FreshProcess.h"
 
 #include <dlfcn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+
+#include "tests/support/BoundedWait.h"
 
 std::string InFreshProcess(const std::function<std::string()>& body) {
   int channel[2];
@@ -22,12 +23,11 @@ std::string InFreshProcess(const std::function<std::string()>& body) {
   }
   close(channel[1]);
   std::string transcript;
-  char buffer[4096];
-  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) transcript.append(buffer, static_cast<size_t>(n));
+  const auto limit = ForLoad(std::chrono::seconds(30));
+  const ChildEnd end = CollectUntilExit(pid, {{channel[0], &transcript}}, limit);
   close(channel[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) transcript += "\n(the child did not end normally)";
+  if (end.killed) transcript += "\n(the child did not end within " + Seconds(limit) + ": killed)";
+  else if (end.exitStatus != 0) transcript += "\n(the child did not end normally)";
   return transcript;
 }
 

@@ -7,6 +7,7 @@
 
 #include "host/frame/KORFrmTestControls.h"
 #include "host/web/KORHostSessionArgs.h"
+#include "tests/support/BoundedWait.h"
 
 namespace {
 
@@ -38,7 +39,9 @@ KORHttpSettingsValues ReliabilityTest::ShortLimits() {
 
 std::chrono::milliseconds ReliabilityTest::BlockedBound() {
   const KORHttpSettingsValues limits = ShortLimits();
-  return std::max(limits.totalTimeout, limits.connectTimeout) + std::chrono::milliseconds(2000);
+  // The export and the login before the transfer, and the reading of its answer, take longer on a
+  // loaded machine; the limits themselves do not.
+  return std::max(limits.totalTimeout, limits.connectTimeout) + ForLoad(std::chrono::milliseconds(2000));
 }
 
 void ReliabilityTest::FreshFlow() {

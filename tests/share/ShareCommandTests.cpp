@@ -12,9 +12,11 @@
 #include "host/frame/KORFrmTestControls.h"
 #include "host/objectmodel/KORLiveObjects.h"
 #include "host/plm/KORPLMTestControls.h"
-#include "tests/support/ShareFixture.h"
+#include "tests/support/BoundedWait.h"
 #include "tests/support/EventLoopPump.h"
+#include "tests/support/ShareFixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -68,7 +70,7 @@ TEST_F(ShareCommand, SelectionChecks) {
       EXPECT_EQ(Notices(), Strings{Notice("ErrorSelectionTitle", "ErrorSelectionMessage")}) << what;
       EXPECT_TRUE(KORFrmTestControls::Components().empty()) << what << ": no panel for a refused selection";
     }
-    EXPECT_TRUE(CommandEnds()) << what;
+    ASSERT_TRUE(CommandEnds()) << what;
   }
 }
 
@@ -135,7 +137,7 @@ TEST_F(ShareCommand, PageAddressRules) {
     EXPECT_EQ(addresses[0].text, c.expected);
     EXPECT_EQ(Visibility(), "shown ");
     Notify("CancelShare=");
-    EXPECT_TRUE(CommandEnds());
+    ASSERT_TRUE(CommandEnds()) << c.url;
   }
 }
 
@@ -200,6 +202,9 @@ TEST_F(ShareCommand, EveryWayTheCommandEnds) {
       {"ContentCreated failure",
        [this] { Notify("ContentCreated=" + PageEncode(R"({"success":false,"message":"<b>server text</b>"})")); },
        "S_OK", {Information("PublicationFailedMessage")}},
+      {"ContentCreated with a message but no success",
+       [this] { Notify("ContentCreated=" + PageEncode(R"({"message":"<b>server text</b>"})")); }, "S_OK",
+       {Information("PublicationSucceededMessage")}},
       {"ContentCreated failure without message",
        [this] { Notify("ContentCreated=" + PageEncode(R"({"success":false,"message":""})")); }, "S_OK",
        {Information("PublicationSucceededMessage")}},
@@ -211,7 +216,7 @@ TEST_F(ShareCommand, EveryWayTheCommandEnds) {
     Start(Strings{"prd-bicycle"});
     ASSERT_TRUE(CommandAlive()) << c.what;
     c.event();
-    EXPECT_TRUE(CommandEnds()) << c.what;
+    ASSERT_TRUE(CommandEnds()) << c.what;
     EXPECT_EQ(Visibility(), "shown hidden ") << c.what;
     EXPECT_EQ(KORFrmTestControls::ControllerResults(kPanel), Strings{c.answer}) << c.what;
     EXPECT_EQ(Notices(), c.notices) << c.what;
@@ -251,12 +256,17 @@ TEST_F(ShareCommand, ResultWaitsForTheNoticeToBeClosed) {
   ASSERT_TRUE(KORFrmTestControls::PostNotification(kPanel, "ContentCreated=" + PageEncode(R"({"success":true})")));
   std::string visibilityWhileOpen;
   bool answered = false;
+  std::atomic<bool> over{false};
   std::thread person([&] {
-    while (KORFrmTestControls::OpenDialogCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Longer than the command's own wait: a box that opens at all is answered.
+    if (!WaitUntil("the notice", [&] { return over || KORFrmTestControls::OpenDialogCount() > 0; },
+                   std::chrono::seconds(20)) || over)
+      return;
     visibilityWhileOpen = Visibility();
     answered = KORFrmTestControls::Answer("OK");
   });
   EXPECT_TRUE(CommandEnds());
+  over = true;
   person.join();
   EXPECT_TRUE(answered);
   EXPECT_EQ(visibilityWhileOpen, "shown ");

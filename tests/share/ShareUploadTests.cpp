@@ -1,8 +1,11 @@
 // StartUpload against the real devserver: the exported model and the document copy, the login,
 // the extension and size checks, the refusal, the completion call and what reaches the server.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
+#include <csignal>
+#include <functional>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -12,9 +15,10 @@
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMTestControls.h"
 #include "host/system/KOREventLoop.h"
+#include "tests/support/BoundedWait.h"
+#include "tests/support/EventLoopPump.h"
 #include "tests/support/SampleProduct.h"
 #include "tests/support/ShareFixture.h"
-#include "tests/support/EventLoopPump.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ChildTestRun.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
@@ -204,10 +208,12 @@ TEST_F(ShareUpload, PanelEventsDuringTheUploadWaitUntilItReturns) {
   ASSERT_TRUE(KORFrmTestControls::PostNotification(
       kPanel, "StartUpload=" + PageEncode(R"({"platform_instance":")" + community() +
                                           R"(","community_id":"1001","content_type":"model"})")));
-  std::atomic<bool> postedDuringUpload{false};
+  std::atomic<bool> postedDuringUpload{false}, over{false};
   std::size_t scriptsWhenPosted = 99;
   std::thread page([&] {
-    while (Count(kUpload) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Until the command's own wait is over: the upload comes after the export and the login.
+    if (!WaitUntil("the upload", [&] { return over || Count(kUpload) > 0; }, std::chrono::seconds(60)) || over)
+      return;
     // Host work runs in the transfer's nested turns, on the interactive thread.
     KOREventLoop::Main().PostHostWork([&] {
       scriptsWhenPosted = Scripts().size();
@@ -216,8 +222,9 @@ TEST_F(ShareUpload, PanelEventsDuringTheUploadWaitUntilItReturns) {
     });
   });
   EXPECT_TRUE(CommandEnds());
+  over = true;
   page.join();
-  ASSERT_TRUE(postedDuringUpload);
+  ASSERT_TRUE(postedDuringUpload) << "the page's events were not posted while the upload ran" << Trace();
   EXPECT_EQ(scriptsWhenPosted, 0u) << "posted before the upload had returned";
   ASSERT_EQ(server().media().size(), 1u) << Trace();
   Strings order;
@@ -253,7 +260,8 @@ class ShareDocumentsChild : public ShareTest {
     options.configFile = _Dir.write("config.json", R"({"mediaTypes":[
       {"type":"document","extensions":["pdf"],"maxsize":10500000},
       {"type":"picture","extensions":["zero"],"maxsize":0},
-      {"type":"drawing","extensions":["free"]}],
+      {"type":"drawing","extensions":["free"]},
+      {"type":"video","extensions":["mid"],"maxsize":2000000}],
       "communities":[{"id":"1001","name":"Design Review"}]})");
   }
   std::string ProductFile() const override {
@@ -261,6 +269,7 @@ class ShareDocumentsChild : public ShareTest {
     const std::string big(12345678, 'b');
     _Dir.write("vault/big.pdf", big);
     _Dir.write("vault/big.free", big);
+    _Dir.write("vault/over.mid", std::string(2000001, 'v'));
     _Dir.write("vault/million.zero", std::string(1000000, 'm'));
     _Dir.write("vault/empty.zero", "");
     _Dir.write("vault/notes.xyz", "notes");
@@ -275,6 +284,7 @@ class ShareDocumentsChild : public ShareTest {
       "documents": [
         { "id": "doc-big", "type": "Generic Document", "name": "Big", "files": ["big.pdf"] },
         { "id": "doc-free", "type": "Generic Document", "name": "Free", "files": ["big.free"] },
+        { "id": "doc-over", "type": "Generic Document", "name": "Over", "files": ["over.mid"] },
         { "id": "doc-million", "type": "Generic Document", "name": "Million", "files": ["million.zero"] },
         { "id": "doc-empty", "type": "Generic Document", "name": "Empty", "files": ["empty.zero"] },
         { "id": "doc-xyz", "type": "Generic Document", "name": "Notes", "files": ["notes.xyz"] },
@@ -294,6 +304,8 @@ TEST_F(ShareDocumentsChild, SizeAndExtensionChecks) {
   } cases[] = {
       {"doc-big", {Notice("ErrorMediaSizeTitle", "ErrorMediaSizeMessage", {"document", "10", "12.3457"})}, 0},
       {"doc-million", {Notice("ErrorMediaSizeTitle", "ErrorMediaSizeMessage", {"picture", "0", "1"})}, 0},
+      // A byte over two megabytes of a million bytes each (two mebibytes would read 1 and 1.90735).
+      {"doc-over", {Notice("ErrorMediaSizeTitle", "ErrorMediaSizeMessage", {"video", "2", "2"})}, 0},
       // A limit of 0 lets an empty file through the size check; the client then refuses to
       // send an empty file.
       {"doc-empty", {Notice("ErrorMediaCreationTitle", "ErrorMediaCreationMessage")}, 0},
@@ -311,7 +323,7 @@ TEST_F(ShareDocumentsChild, SizeAndExtensionChecks) {
     const Strings left = Files(Temp().path());
     EXPECT_TRUE(left.empty() || left == Strings{"Product.kvmd"}) << c.component << ": the copy goes in every case";
     Notify("CancelShare=");
-    EXPECT_TRUE(CommandEnds()) << c.component;
+    ASSERT_TRUE(CommandEnds()) << c.component;
   }
 }
 
@@ -320,32 +332,64 @@ TEST_F(ShareDocumentsChild, UnsupportedOrMissingFileIsRefusedAtTheStart) {
     KORFrmTestControls::Reset();
     Start(Strings{document});
     EXPECT_EQ(Notices(), Strings{Notice("ErrorSelectionTitle", "ErrorSelectionMessage")}) << document;
-    EXPECT_TRUE(CommandEnds()) << document;
+    ASSERT_TRUE(CommandEnds()) << document;
   }
 }
 
-TEST_F(ShareDocumentsChild, FailedCopyUploadsNothingAndDeletesNothing) {
-  // A link of the document's name already in the folder: the copy will not write through it,
-  // and what it points to is neither uploaded nor is the link deleted.
+TEST_F(ShareDocumentsChild, AFailedCopyEndsTheShareAtOnceAndLeavesNothing) {
+  // A link of the document's name already in the folder (the copy will not write through it,
+  // and what it points to is neither uploaded nor is the link deleted), a folder that is not
+  // there, and a disk that fills up part way through the 12 MB file.
   TempDir elsewhere;
   const std::string other = elsewhere.write("other.pdf", "someone else's file");
-  std::filesystem::create_symlink(other, Temp().path() / "big.pdf");
-  Start(Strings{"doc-big"});
-  const std::size_t logins = Count("/api/passport/login");
-  StartUpload(community(), "1001", "document");
-  EXPECT_GT(Count("/api/passport/login"), logins) << "the login comes before the file check" << Trace();
-  EXPECT_EQ(Count(kUpload), 0u) << Trace();
-  EXPECT_TRUE(Notices().empty()) << "the file check fails silently";
-  EXPECT_TRUE(std::filesystem::is_symlink(Temp().path() / "big.pdf"));
-  EXPECT_EQ(ReadFile(other), "someone else's file");
-  std::filesystem::remove(Temp().path() / "big.pdf");
-  Notify("CancelShare=");
-  EXPECT_TRUE(CommandEnds());
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::function<void()> undo;
+  };
+  rlimit unlimited{};
+  getrlimit(RLIMIT_FSIZE, &unlimited);
+  const std::vector<Case> cases = {
+      {"a link in the way", [&] { std::filesystem::create_symlink(other, Temp().path() / "big.pdf"); },
+       [&] {
+         EXPECT_TRUE(std::filesystem::is_symlink(Temp().path() / "big.pdf"));
+         EXPECT_EQ(ReadFile(other), "someone else's file");
+         std::filesystem::remove(Temp().path() / "big.pdf");
+       }},
+      {"no such folder", [&] { SetEnv("KORTemp", (Temp().path() / "missing").string()); },
+       [&] { SetEnv("KORTemp", Temp().str()); }},
+      {"the disk full at 1 MiB",
+       [&] {
+         signal(SIGXFSZ, SIG_IGN);
+         rlimit small = unlimited;
+         small.rlim_cur = 1 << 20;
+         setrlimit(RLIMIT_FSIZE, &small);
+       },
+       [&] {
+         setrlimit(RLIMIT_FSIZE, &unlimited);
+         EXPECT_EQ(Files(Temp().path()), Strings{}) << "the part copied is removed";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KORFrmTestControls::Reset();
+    Start(Strings{"doc-big"});
+    const std::size_t logins = Count("/api/passport/login");
+    c.arrange();
+    StartUpload(community(), "1001", "document");
+    c.undo();
+    EXPECT_EQ(Notices(), Strings{Notice("ErrorDocumentCopyTitle", "ErrorDocumentCopyMessage")});
+    EXPECT_EQ(Count("/api/passport/login"), logins) << "no sign-in for a file that is not there" << Trace();
+    EXPECT_EQ(Count(kUpload), 0u) << Trace();
+    EXPECT_TRUE(PageCalls().empty());
+    Notify("CancelShare=");
+    EXPECT_TRUE(CommandEnds());
+  }
 }
 
 TEST(ShareDocuments, RunInChildProcesses) {
   for (const char* name : {"SizeAndExtensionChecks", "UnsupportedOrMissingFileIsRefusedAtTheStart",
-                           "FailedCopyUploadsNothingAndDeletesNothing"}) {
+                           "AFailedCopyEndsTheShareAtOnceAndLeavesNothing"}) {
     const ChildResult child = RunTestInChild(std::string("ShareDocumentsChild.") + name);
     EXPECT_EQ(child.exitStatus, 0) << name << "\n" << child.output;
     EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << name << "\n" << child.output;

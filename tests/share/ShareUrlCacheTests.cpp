@@ -69,6 +69,7 @@ TEST_F(ShareUrlCacheChild, UnsetAtTheFirstOpeningLaterValuesAreNotSeen) {
 TEST_F(ShareUrlCacheChild, AutologinIsSetOnlyWhenThePanelIsCreated) {
   ::unsetenv("KORCEF_AUTOLOGIN");
   OpenAndClose();
+  EXPECT_EQ(KORFrmTestControls::AutoLoginAtCreation(kPanel), std::optional<std::string>("1")) << "set before the panel was made";
   EXPECT_STREQ(std::getenv("KORCEF_AUTOLOGIN"), "1");
   ::unsetenv("KORCEF_AUTOLOGIN");
   OpenAndClose();  // the hidden panel is found again: nothing is set

@@ -25,6 +25,7 @@
 #include "host/frame/headers/KORFrmHeaders.h"
 #include "host/frame/headers/KORModuleLoader.h"
 #include "host/objectmodel/KORObjectDictionary.h"
+#include "tests/support/BoundedWait.h"
 #include "tests/support/EventLoopPump.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -279,6 +280,15 @@ TEST(ModuleLoader, AFolderExchangedWhileTheHostLoadsNeverRunsTheOtherUsersModule
     if (setgroups(0, nullptr) != 0 || setgid(kOther) != 0 || setuid(kOther) != 0) _exit(1);
     for (;;) renameat2(AT_FDCWD, mods.c_str(), AT_FDCWD, planted.c_str(), RENAME_EXCHANGE);
   }
+  // It never ends by itself: it is ended on every way out of the test, a failed assertion's too.
+  struct Ender {
+    pid_t pid;
+    void End() {
+      if (pid > 0) WaitForExit(pid, std::chrono::milliseconds(0));
+      pid = -1;
+    }
+    ~Ender() { End(); }
+  } exchangerEnd{exchanger};
   // The loads begin once the exchange runs: the folder's owner has been seen to change.
   struct stat seen {};
   bool exchanging = false;
@@ -296,8 +306,7 @@ TEST(ModuleLoader, AFolderExchangedWhileTheHostLoadsNeverRunsTheOtherUsersModule
     if (loaded == E_FAIL && message.find(why) != std::string::npos) ++refused;
     else last = message;
   }
-  kill(exchanger, SIGKILL);
-  waitpid(exchanger, nullptr, 0);
+  exchangerEnd.End();
   EXPECT_EQ(std::getenv("LUM_INTRUDER_RAN"), nullptr) << "the other user's module ran";
   EXPECT_EQ(refused, kLoads) << last;
 }

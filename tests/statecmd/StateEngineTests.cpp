@@ -39,7 +39,14 @@ class StateEngine : public testing::Test {
     KORFrmTestControls::Reset();
   }
   void TearDown() override {
-    PumpEventLoopUntil(NoCommandLeft, std::chrono::seconds(5));
+    // A command still running is this test's fault: told, and ended so the next test starts clean.
+    if (!PumpEventLoopUntil(NoCommandLeft, std::chrono::seconds(HasFailure() ? 0 : 2))) {
+      std::string ended;
+      for (const std::string& name : KORFrmTestControls::CancelLiveCommands()) ended += " " + name;
+      for (const std::string& name : KORFrmTestControls::EndLiveCommands()) ended += " " + name;
+      ADD_FAILURE() << "still running at the end of the test, ended:" << ended;
+      PumpEventLoopUntil(NoCommandLeft, std::chrono::seconds(5));
+    }
     KORFrmTestControls::Reset();
   }
   KORPLMSessionScope _Session{std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json"};

@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
+
+#include "tests/support/BoundedWait.h"
 
 namespace {
 
@@ -58,13 +59,12 @@ std::string RunInChild(const std::string& body, const EnvChanges& env) {
   }
   ::close(fds[1]);
   std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  const auto limit = ForLoad(std::chrono::seconds(60));
+  const ChildEnd ended = CollectUntilExit(pid, {{fds[0], &out}}, limit);
   ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  if (ended.killed) return "child failed: " + body + " did not end within " + Seconds(limit) + "\n" + out;
   const auto begin = out.find(Begin), end = out.find(End);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || begin == std::string::npos || end == std::string::npos)
+  if (ended.exitStatus != 0 || begin == std::string::npos || end == std::string::npos)
     return "child failed:\n" + out;
   return out.substr(begin + std::strlen(Begin), end - begin - std::strlen(Begin));
 }

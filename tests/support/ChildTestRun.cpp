@@ -1,13 +1,12 @@
 #include "tests/support/ChildTestRun.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
+#include "tests/support/BoundedWait.h"
 #include "tests/support/ChildEnvironment.h"
 
 namespace {
@@ -40,16 +39,10 @@ ChildResult RunTestInChild(const std::string& testName) {
     ::close(pipeEnds[0]);
     return result;
   }
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
-    if (n > 0) result.output.append(buffer, static_cast<std::size_t>(n));
-    else if (n == 0 || errno != EINTR) break;
-  }
+  const auto limit = ForLoad(std::chrono::seconds(60));
+  const ChildEnd end = CollectUntilExit(pid, {{pipeEnds[0], &result.output}}, limit);
   ::close(pipeEnds[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  result.exitStatus = end.exitStatus;
+  if (end.killed) result.output += "\n" + testName + " did not end within " + Seconds(limit) + ": killed\n";
   return result;
 }

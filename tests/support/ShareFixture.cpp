@@ -10,8 +10,9 @@
 #include "LUMPublishCommon/share/KORLUMShareToCommunityCmd.h"
 #include "host/frame/KORFrmTestControls.h"
 #include "host/plm/KORPLMTestControls.h"
-#include "tests/support/SampleProduct.h"
+#include "tests/support/BoundedWait.h"
 #include "tests/support/EventLoopPump.h"
+#include "tests/support/SampleProduct.h"
 
 void ShareTest::SetUp() {
   WebClientTest::SetUp();
@@ -24,8 +25,15 @@ void ShareTest::SetUp() {
 }
 
 void ShareTest::TearDown() {
-  // Whatever a test left open ends as the frame would end it.
-  PumpEventLoopUntil([this] { return !CommandAlive(); }, std::chrono::seconds(5));
+  // A command the test left open is its fault: it is told, and ended as the frame ends it when it
+  // closes, so that the next test starts without it. What was already asked to go goes at once.
+  PumpEventLoopOnce();
+  if (CommandAlive()) {
+    std::string ended;
+    for (const std::string& name : KORFrmTestControls::EndLiveCommands()) ended += " " + name;
+    ADD_FAILURE() << "still open at the end of the test, ended:" << ended;
+    PumpEventLoopUntil([this] { return !CommandAlive(); }, std::chrono::seconds(5));
+  }
   KORFrmTestControls::Reset();
   PumpEventLoopOnce();
   KORPLMTestControls::Reset();
@@ -66,8 +74,13 @@ bool ShareTest::CommandAlive() const {
   return std::find(live.begin(), live.end(), kCommand) != live.end();
 }
 
-bool ShareTest::CommandEnds() {
-  return PumpEventLoopUntil([this] { return !CommandAlive(); }, std::chrono::seconds(10));
+testing::AssertionResult ShareTest::CommandEnds() {
+  // A command ends one turn after it asked to; the bound is for a loaded machine.
+  constexpr std::chrono::seconds limit(5);
+  if (PumpEventLoopUntil([this] { return !CommandAlive(); }, limit)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the share command did not end within " << Seconds(limit)
+                                     << "; alive: " << testing::PrintToString(KORFrmTestControls::LiveCommands())
+                                     << ", notices: " << testing::PrintToString(Notices());
 }
 
 std::vector<KORFrmJournal::Entry> ShareTest::Journal(KORFrmJournal::Kind kind) {

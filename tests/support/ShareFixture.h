@@ -33,8 +33,9 @@ class ShareTest : public WebClientTest {
   void Notify(const std::string& bytes);
   // The page's "StartUpload" for a server, community and content type, encoded as the page does.
   void StartUpload(const std::string& server, const std::string& community, const std::string& contentType);
-  // Runs the loop until no share command is alive; false when one still is after the limit.
-  bool CommandEnds();
+  // Runs the loop until no share command is alive, for a few seconds at most; the failure says
+  // what is still alive and what the person saw.
+  testing::AssertionResult CommandEnds();
   bool CommandAlive() const;
 
   static std::vector<KORFrmJournal::Entry> Journal(KORFrmJournal::Kind kind);

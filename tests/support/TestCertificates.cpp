@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <vector>
+
+#include "tests/support/BoundedWait.h"
 
 namespace {
 
@@ -25,12 +25,7 @@ bool Openssl(const std::string& dir, std::vector<std::string> args) {
   const int spawned = posix_spawnp(&child, "openssl", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
-  int status = 0;
-  pid_t waited;
-  do {
-    waited = waitpid(child, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  return waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return WaitForExit(child, std::chrono::seconds(30)).exitStatus == 0;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "tests/support/BoundedWait.h"
+
 namespace {
 
 int ListenOnLoopback(int& port, int backlog) {
@@ -50,7 +52,8 @@ void LoopbackHttpServer::Start() {
   _Port = _Server.bind_to_any_port(_Host);
   if (_Port <= 0) throw std::runtime_error("bind_to_any_port");
   _Thread = std::thread([this] { _Server.listen_after_bind(); });
-  while (!_Server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!WaitUntil("the test server's start", [this] { return _Server.is_running(); }, std::chrono::seconds(10)))
+    throw std::runtime_error("the test server did not start within 10 s");
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path) const { return LoopbackUrl(_Host, _Port, path); }

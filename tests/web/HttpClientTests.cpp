@@ -2,11 +2,13 @@
 
 #include <LUMPublishCommon/platform/KORHttpClient.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/system/KOREventLoop.h"
+#include "host/web/KORHttpBodyFill.h"
 #include "host/web/KORHttpJournal.h"
 #include "host/web/KORHttpSettings.h"
 #include "host/web/KORHttpTransferProgress.h"
@@ -292,6 +294,62 @@ TEST_F(HttpUploadTest, AHookThatCancelsFailsTheSend) {
   HeaderValue(client, KORHttpClient::QueryStatusCode, nullptr, &result);
   EXPECT_NE(result, 0);
   EXPECT_EQ(received.load(), 0u);
+}
+
+// A filler that writes its part in order and checks, at every call, that no byte after the ones
+// it wrote is ready to be sent; it fails the call that begins at `failAt`.
+struct CheckingFiller final : KORHttpBodyFiller {
+  char* part = nullptr;
+  std::uint64_t failAt = UINT64_MAX;
+  KORHttpBodyFill* fill = nullptr;
+  std::uint64_t done = 0, before = 0;
+  std::vector<std::uint64_t> blocks;
+  int Fill(char* at, std::uint64_t count) override {
+    EXPECT_EQ(at, part + done) << "the blocks come in order, one after the other";
+    EXPECT_EQ(fill->Ready(), before + done) << "a byte was ready before it was written";
+    if (done >= failAt) return 1;
+    std::memset(at, 'p', count);
+    done += count;
+    blocks.push_back(count);
+    return 0;
+  }
+};
+
+TEST(HttpBodyFill, BytesBecomeReadyOnlyOnceWrittenAndNeverPastAFailedBlock) {
+  constexpr std::uint64_t kBefore = 100, kPart = 70u << 20, kAfter = 60;
+  std::vector<char> body(kBefore + kPart + kAfter);
+  struct Case {
+    const char* label;
+    std::uint64_t failAt;
+    bool started;
+  };
+  const Case cases[] = {{"written whole", UINT64_MAX, true}, {"failing half-way", 20u << 20, true},
+                        {"failing in the first block", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CheckingFiller filler;
+    filler.part = body.data() + kBefore;
+    filler.failAt = c.failAt;
+    filler.before = kBefore;
+    KORHttpBodyFill fill(body.size(), filler.part, kBefore, kPart, filler);
+    filler.fill = &fill;
+    EXPECT_EQ(fill.Ready(), kBefore) << "the bytes before the part are ready from the start";
+    EXPECT_EQ(fill.Start(), c.started);
+    // The sender's wait ends when the fill does, whichever way.
+    for (std::uint64_t ready = fill.Ready(); ready < body.size() && !fill.Failed();)
+      ready = fill.WaitBeyond(ready, std::chrono::seconds(20));
+    fill.Stop();
+    if (c.failAt == UINT64_MAX) {
+      EXPECT_FALSE(fill.Failed());
+      EXPECT_EQ(fill.Ready(), body.size());
+      EXPECT_EQ(filler.done, kPart);
+      EXPECT_LT(filler.blocks.front(), filler.blocks.back()) << "the first block is small, the later ones larger";
+    } else {
+      EXPECT_TRUE(fill.Failed());
+      EXPECT_EQ(fill.Ready(), kBefore + filler.done) << "nothing past the failed block, the bytes after the part least of all";
+      EXPECT_GE(filler.done, c.failAt);
+    }
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "host/web/KORHttpSettings.h"
 #include "host/web/KORLogonCredentials.h"
+#include "tests/support/BoundedWait.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestServers.h"
@@ -79,7 +80,7 @@ class TlsServer {
     });
     _Port = _Server.bind_to_any_port("127.0.0.1");
     _Thread = std::thread([this] { _Server.listen_after_bind(); });
-    while (!_Server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(WaitUntil("the TLS server's start", [this] { return _Server.is_running(); }, std::chrono::seconds(10)));
   }
   ~TlsServer() {
     _Server.stop();

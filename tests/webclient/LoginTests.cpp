@@ -6,6 +6,7 @@
 
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
 #include "host/web/KORHostSessionArgs.h"
+#include "host/web/KORLogonPanelTestControls.h"
 #include "tests/webclient/WebClientFixture.h"
 
 namespace {
@@ -75,6 +76,9 @@ TEST_F(WebClientTest, LoginRequestSequences) {
       {"interactive, live session, server does not confirm once: the panel, then a fresh token", 1, logon, true,
        [](WebClientTest& t) { t.server().setFault(kPassport, Once([](auto& f) { f.omitHeader = "Qolo-Auth-Ok"; })); },
        S_OK, std::string(kServiceCheck) + kPanelWithSession + kServiceCheck + kTokenFetch},
+      {"interactive, the panel answers 0 but leaves no CAS cookie: its answer alone runs the service check", 1,
+       [](WebClientTest&) { KORLogonPanelTestControls::SetKeepsTicketCookie(true); }, false, nothing, S_OK,
+       std::string(kPanelLogon) + kServiceCheck + kTokenFetch},
       {"silent, host argument \"Cas\" but no CAS cookie: the check runs and fails", 0,
        [](WebClientTest&) { KORHostSessionArgs::Set("Cas", "TGT-from-host"); }, false, nothing, E_FAIL,
        std::string(kServiceCheck) + "GET /cas/login\n"},
@@ -94,6 +98,7 @@ TEST_F(WebClientTest, LoginRequestSequences) {
     server().clearFaults();
     ClearCookies();
     KORHostSessionArgs::Clear();
+    KORLogonPanelTestControls::SetKeepsTicketCookie(false);
     SetEnv("KOR_LOGON_PASSWORD", password());
   }
 }

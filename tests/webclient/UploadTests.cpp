@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
+#include "host/web/KORHttpUploadGate.h"
 #include "tests/support/TempDir.h"
 #include "tests/webclient/ExpectedMultipart.h"
 #include "tests/webclient/UploadFixture.h"
@@ -217,13 +218,65 @@ TEST_F(UploadTest, AnswersOfAnUnusualShapeAreReadAsFarAsTheyGo) {
 
 }  // namespace
 
-// Sent as it is, the server would end the file part at the inner delimiter, store the head of the
-// file and answer success.
-TEST_F(UploadTest, FileHoldingTheBodysDelimiterIsRefusedBeforeAnythingIsSent) {
-  const std::string path = dir().write("capture.txt", "head\r\n--" + kBoundary + "\r\ntail");
+// The file's bytes are read into the body while the bytes before them are sent. A file much larger
+// than what is read before the request starts goes out byte for byte all the same.
+TEST_F(UploadTest, ALargeFileIsSentByteForByteWhileItIsRead) {
+  std::string fileBytes(9u << 20, '\0');
+  for (std::size_t i = 0; i < fileBytes.size(); ++i) fileBytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::string path = dir().write("large.kvmd", fileBytes);
   Outputs out;
-  EXPECT_EQ(Upload(path, "T", "D", "media", out), E_FAIL);
-  EXPECT_EQ(server().requests().size(), 0u) << Trace();
-  EXPECT_TRUE(server().media().empty());
-  EXPECT_EQ(out.id, KORUnicodeString("keep"));
+  ASSERT_EQ(Upload(path, "T", "D", "model", out), S_OK) << Trace();
+  const auto requests = server().requests();
+  ASSERT_EQ(requests.size(), 1u) << Trace();
+  EXPECT_TRUE(requests[0].body == ExpectedMultipart(kBoundary, "large.kvmd", fileBytes, UploadFields(kCommunity, "T", "D", "true")));
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(out.id.Utf8(), media[0].id);
+  EXPECT_TRUE(ReadFile(media[0].storedPath) == fileBytes);
+}
+
+// Sent as it is, a file holding the body's delimiter would make the server end the file part there,
+// store the head of the file and answer success; a file that reads short (it changed meanwhile)
+// would go out as another file. Found in the first bytes, nothing is sent; found later, while the
+// request is already being sent, the transfer ends before the closing delimiter, so the server
+// never sees a whole body. Either way: no item, and the answer of a body that cannot be built.
+TEST_F(UploadTest, AFileThatHoldsTheDelimiterOrReadsShortLeavesNoItem) {
+  const std::string line = "\r\n--" + kBoundary;
+  constexpr std::size_t kHalfWay = 5u << 20;  // well past what is read before the request starts
+  std::string inner(10u << 20, 'm');
+  inner.replace(kHalfWay, line.size(), line);
+  struct Case {
+    const char* label;
+    std::string path;
+    std::size_t cutTo;  // the file cut to this size just before the transfer starts (0: not cut)
+    bool sendsNothing;
+  };
+  const Case cases[] = {
+      {"delimiter in the first bytes", dir().write("capture.txt", "head" + line + "\r\ntail"), 0, true},
+      {"delimiter half-way", dir().write("inner.kvmd", inner), 0, false},
+      {"file cut half-way while it is sent", dir().write("cut.kvmd", std::string(10u << 20, 'c')), kHalfWay, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.cutTo)
+      KORHttpUploadGate::Set([&c](const std::string&, const KORHttpUploadGate::Body&) {
+        std::filesystem::resize_file(c.path, c.cutTo);
+        return true;
+      });
+    Outputs out;
+    EXPECT_EQ(Upload(c.path, "T", "D", "media", out), E_FAIL);
+    KORHttpUploadGate::Set({});
+    EXPECT_TRUE(server().media().empty());
+    EXPECT_EQ(out.id, KORUnicodeString("keep"));
+    EXPECT_EQ(out.message, KORUnicodeString("keep"));
+    ASSERT_FALSE(Exchanges().empty());
+    const KORHttpExchange& upload = Exchanges().back();
+    EXPECT_EQ(upload.error, "the request body could not be written whole; its end was not sent");
+    EXPECT_LT(upload.bytesSent, c.sendsNothing ? 1u : kHalfWay);
+    for (const auto& request : server().requests())
+      EXPECT_EQ(request.body.find("--" + kBoundary + "--"), std::string::npos) << "the closing delimiter went out";
+    if (c.sendsNothing) {
+      EXPECT_EQ(server().requests().size(), 0u) << Trace();
+    }
+  }
 }

@@ -7,6 +7,7 @@
 #include "host/web/KORHostSessionArgs.h"
 #include "host/web/KORHttpSettings.h"
 #include "host/web/KORLogonCredentials.h"
+#include "host/web/KORLogonPanelTestControls.h"
 
 void WebClientTest::SetUp() {
   _Password = devserver::randomToken("pw-");
@@ -53,6 +54,7 @@ void WebClientTest::TearDown() {
   KORCookieStore::Clear();
   KORHostSessionArgs::Clear();
   KORHttpSettings::Reset();
+  KORLogonPanelTestControls::SetKeepsTicketCookie(false);
   // Last set, first restored: a variable set twice gets its original value back.
   while (!_Env.empty()) _Env.pop_back();
   _Server.reset();

@@ -35,6 +35,8 @@ class WebClientTest : public testing::Test {
   // Requests of one path, and the targets of all requests in order (for failure messages).
   size_t Count(const std::string& path) const { return _Server->countRequests(path); }
   std::string Trace() const;
+  // The host's HTTP journal since the test began.
+  const std::vector<KORHttpExchange>& Exchanges() const { return _Exchanges; }
 
   static void ClearCookies();
   // The value of the first header of that name ("" when none).

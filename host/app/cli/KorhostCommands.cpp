@@ -1,5 +1,7 @@
 #include "host/app/cli/KorhostCommands.h"
 
+#include "host/app/cli/KorhostDuration.h"
+
 #ifndef KORHOST_VERSION
 #define KORHOST_VERSION "0"
 #endif
@@ -15,6 +17,19 @@ constexpr const char* kSample = "resources/products/bicycle.json";
 
 // CLI11's check, without its word in the value's name ("PRODUCT_FILE", not "TEXT:FILE").
 CLI::Validator AnExistingFile() { return CLI::Validator(CLI::ExistingFile).description(""); }
+
+// --timeout as people type it: "90", "90s", "2m"; anything else is refused before korhost starts.
+CLI::Validator DurationValidator() {
+  return CLI::Validator(
+             [](std::string& text) {
+               const auto seconds = KorhostParseDuration(text);
+               if (!seconds) return "\"" + text + "\" is no positive duration (e.g. 90, 90s, 2m or 1m30s)";
+               text = std::to_string(*seconds);
+               return std::string();
+             },
+             "")
+      .description("");
+}
 
 void AddGlobalOptions(KorhostCommandTable& table, KorhostChoices::Global& global) {
   table.AddGlobal("--server", global.server, "community server address (default: TQOLOER_URL)")->type_name("ADDRESS");
@@ -56,7 +71,8 @@ void AddUpload(KorhostCommands& c, KorhostChoices& choices) {
       {{"korhost upload bracket.stl --community 1001", "uploads the file as a media item titled bracket.stl"},
        {"korhost upload manual.pdf --community 1001 --title \"Owner's manual\" --dry-run",
         "checks type and size with the server and tells what would be sent, sending nothing"}});
-  c.table.Values(command->add_option("FILE", upload.file, "the file to upload")->required(), KorhostValues{KorhostValueKind::File, {}});
+  c.table.Values(command->add_option("FILE", upload.file, "the file to upload")->required()->check(AnExistingFile()),
+                 KorhostValues{KorhostValueKind::File, {}});
   command->add_option("--community", upload.community, "community id")->required()->type_name("ID");
   command->add_option("--title", upload.title, "title of the item (default: the file's name)")->type_name("TEXT");
   command->add_option("--description", upload.description, "description of the item")->type_name("TEXT");
@@ -72,17 +88,34 @@ void AddEdit(KorhostCommands& c, KorhostChoices& choices) {
   KorhostEditChoice& edit = choices.edit;
   CLI::App* command = c.edit = c.table.Add(
       "edit", "set type, title and description of a media item and publish it",
-      {{"korhost edit 10002 --community 1001 --type 3d_model --title \"City bicycle, blue\"",
-        "names media 10002 and publishes it"},
-       {"korhost edit 10003 --community 1001 --type document --description \"Assembly notes\"",
-        "gives media 10003 a description and publishes it"}});
+      {{"korhost edit 10002 --community 1001 --type 3d_model --title \"City bicycle, blue\" --description \"\"",
+        "names media 10002, with no description, and publishes it"},
+       {"korhost edit 10003 --community 1001 --type document --title \"Manual\" --description \"Assembly notes\"",
+        "gives media 10003 a title and a description and publishes it"}});
   command->add_option("ID", edit.mediaId, "media id")->required();
   command->add_option("--community", edit.community, "community id")->required()->type_name("ID");
   command->add_option("--type", edit.mediaType, "media type (e.g. 3d_model; korhost types lists them)")
       ->required()
       ->type_name("TYPE");
-  command->add_option("--title", edit.title, "new title")->type_name("TEXT");
-  command->add_option("--description", edit.description, "new description")->type_name("TEXT");
+  command->add_option("--title", edit.title, "new title (--title \"\" empties it)")->type_name("TEXT");
+  command->add_option("--description", edit.description, "new description (--description \"\" empties it)")
+      ->type_name("TEXT");
+  command->footer("An edit always publishes the item. The server's edit sets the type, the title and the\n"
+                  "description together, so all three are given: one left out would be emptied.");
+}
+
+constexpr const char* kProductFileHelp =
+    "the file to open: a product file (JSON), or a CAD or mesh file (STEP, IGES, B-rep, STL, OBJ, glTF, glb, PLY, "
+    "3MF), told by its content";
+
+void AddTolerance(CLI::App* command, double& tolerance) {
+  command
+      ->add_option("--tolerance", tolerance,
+                   "largest distance in mm between the triangles and the surfaces of a STEP, IGES or B-rep model "
+                   "when it is meshed, and the accuracy the share command's simplification is given (default 0.1, "
+                   "the host's 3D accuracy; docs/import.md)")
+      ->check(CLI::Range(0.001, 100.0))
+      ->type_name("MM");
 }
 
 void AddObjects(KorhostCommands& c, KorhostChoices& choices) {
@@ -90,18 +123,21 @@ void AddObjects(KorhostCommands& c, KorhostChoices& choices) {
       "objects", "list what a product file holds: names, types, sizes, and what share and publish take",
       {{std::string("korhost objects ") + kSample, "lists the sample's objects and which of them share and publish take"},
        {std::string("korhost objects ") + kSample + " --json", "the same, one JSON object per object"}});
-  c.table.Values(command->add_option("PRODUCT_FILE", choices.objectsFile, "the product file to read")
+  c.table.Values(command->add_option("PRODUCT_FILE", choices.objectsFile, kProductFileHelp)
                      ->required()
                      ->check(AnExistingFile()),
                  KorhostValues{KorhostValueKind::ProductFile, {}});
+  AddTolerance(command, choices.tolerance);
   command->footer("SHARE: the module's share command is offered for the object alone; PUBLISH: the classic command\n"
                   "takes it (the same products, no documents). SIZE: triangles of the whole structure, or the\n"
-                  "document's stored files.");
+                  "document's stored files. Then the tree of each product: its instances, each with the reference\n"
+                  "it places and the triangles below it.");
 }
 
 // share and publish open a product file and select in it alike.
-void AddFlowOptions(KorhostCommandTable& table, CLI::App* command, KorhostFlowChoice& flow, bool share) {
-  table.Values(command->add_option("PRODUCT_FILE", flow.productFile, "the product file to open")
+void AddFlowOptions(KorhostCommandTable& table, CLI::App* command, KorhostFlowChoice& flow, double& tolerance, bool share) {
+  AddTolerance(command, tolerance);
+  table.Values(command->add_option("PRODUCT_FILE", flow.productFile, kProductFileHelp)
                    ->required()
                    ->check(AnExistingFile()),
                KorhostValues{KorhostValueKind::ProductFile, {}});
@@ -121,8 +157,10 @@ void AddFlowOptions(KorhostCommandTable& table, CLI::App* command, KorhostFlowCh
   command->add_flag("--dry-run", flow.dryRun, "export, sign in and check type and size, tell what would be sent where, send nothing");
   command
       ->add_option("--timeout", flow.timeoutSeconds,
-                   share ? "seconds each share may take (default 120)" : "seconds the whole flow may take (default 120)")
-      ->type_name("SECONDS");
+                   share ? "how long each share may take: 90, 90s, 2m (default 120 s)"
+                         : "how long the whole flow may take: 90, 90s, 2m (default 120 s)")
+      ->transform(DurationValidator())
+      ->type_name("DURATION");
 }
 
 void AddShare(KorhostCommands& c, KorhostChoices& choices) {
@@ -136,12 +174,14 @@ void AddShare(KorhostCommands& c, KorhostChoices& choices) {
         "shares both in turn, each named after its object and published"},
        {"korhost share " + file + " --select \"City bicycle\" --show",
         "opens the share page in a window, where you choose and click"}});
-  AddFlowOptions(c.table, command, flow, true);
+  AddFlowOptions(c.table, command, flow, choices.tolerance, true);
   command->add_option("--platform-instance", flow.platformInstance,
                       "the page's platform instance (server) to share to, as the page lists it (default: the first)")
       ->type_name("ADDRESS");
   command->add_option("--community", flow.community, "community id (default: the page's first)")->type_name("ID");
-  command->add_option("--content-type", flow.contentType, "content type, e.g. 3d_model (default: the page's first)")
+  command->add_option("--content-type", flow.contentTypes,
+                      "content type, e.g. 3d_model (default: the server's type of the file's extension); once for "
+                      "all, or once for each --select in turn")
       ->type_name("TYPE");
   command->add_flag("--show", flow.show,
                     "korhost's own windows: the share page where you choose and click, the sign-in window when the "
@@ -162,7 +202,7 @@ void AddPublish(KorhostCommands& c, KorhostChoices& choices) {
         "exports the assembly and uploads it into community 1001"},
        {"korhost publish " + file + " --select \"Front wheel\" --select \"Rear wheel\" --dry-run",
         "exports both and tells what would be sent, sending nothing"}});
-  AddFlowOptions(c.table, command, choices.flow, false);
+  AddFlowOptions(c.table, command, choices.flow, choices.tolerance, false);
   command->add_option("--community", choices.flow.community, "community id (default: QOLOER_COMMUNITY_ID)")->type_name("ID");
 }
 

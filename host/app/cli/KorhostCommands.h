@@ -25,6 +25,7 @@ struct KorhostChoices {
   KorhostUploadChoice upload;
   KorhostEditChoice edit;
   std::string objectsFile;
+  double tolerance = 0;      // objects, share, publish: the B-rep meshing accuracy (0: the host's)
   KorhostFlowChoice flow;    // share and publish
   std::vector<std::string> helpTopic;
 };

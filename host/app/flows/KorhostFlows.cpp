@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,7 @@
 #include "host/frame/menus/KORFrmMenu.h"
 #include "host/frame/viewers/chromium/KORChromiumUrlViewer.h"
 #include "host/plm/KORPLMObjectSummary.h"
+#include "host/plm/KORPLMSession.h"
 #include "host/system/KOREventLoop.h"
 
 namespace {
@@ -85,6 +87,19 @@ namespace {
 // has not played yet (the hidden panel still shows the last share's page until the new one loads).
 constexpr const char* kPageReady = "document.readyState === 'complete' && !window.korhostPlayed && "
                                    "!document.getElementById('share').disabled";
+constexpr const char* kClickCancel = "document.getElementById('cancel').click(), 'cancelled'";
+// Once a share's time is over or Ctrl-C was pressed, the page and the command get this long to
+// end before korhost goes on without them, whatever the page or the server does.
+constexpr std::chrono::milliseconds kEndingGrace{1000};
+
+// The extension of the file a share of that object uploads: a document's own file, or the
+// module's product-structure export of a model.
+std::string SharedFileExtension(const std::string& name) {
+  for (const auto& object : KORPLMSummarizeObjects())
+    if ((object.name == name || object.id == name) && object.kind == "document" && object.files.size() == 1)
+      return std::filesystem::path(object.files.front().first).extension().string();
+  return ".kvmd";
+}
 
 // What the shares of one korhost run have in common: the product file open in one host session,
 // the one panel and signed-in session, the notice and sign-in windows of --show, and the bound of
@@ -103,6 +118,8 @@ struct ShareRun {
   std::optional<KorhostFrameJournal> frame;
   KorhostHostSession session;
   std::optional<KorhostVisibleLogon> visibleLogon;
+  // The server's media type of each file extension asked so far ("" when it has none).
+  std::map<std::string, std::string> serverTypes;
 
   ShareRun(KorhostJournal& j, const KorhostServers& s, const KorhostFlowChoice& c, const KorhostResults& r)
       : journal(j), servers(s), choice(c), results(r), deadline(c.timeoutSeconds) {
@@ -124,11 +141,34 @@ struct ShareRun {
   }
   ShareRun(const ShareRun&) = delete;
   ShareRun& operator=(const ShareRun&) = delete;
+
+  // The server's own type of files with that extension, signed in as the share will be.
+  std::string ServerType(const std::string& extension) {
+    const auto known = serverTypes.find(extension);
+    if (known != serverTypes.end()) return known->second;
+    const std::string type = KorhostMediaTypeOf(servers, extension, true);
+    serverTypes[extension] = type;
+    return type;
+  }
+  // The content type of the share at that position: the one given for it, else empty.
+  std::string GivenContentType(size_t index) const {
+    if (choice.contentTypes.empty()) return "";
+    return choice.contentTypes.size() == 1 ? choice.contentTypes.front() : choice.contentTypes[index];
+  }
 };
+
+// The page's Cancel, and a short wait for the command to end: once a share is over, whatever the
+// page does, korhost goes on after kEndingGrace.
+void EndShareNow() {
+  const auto until = std::chrono::steady_clock::now() + kEndingGrace;
+  KorhostPageValue(kClickCancel, kEndingGrace);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  if (left.count() > 0) KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, left);
+}
 
 // One share of the object of that name: selected, the command started from the menu, the page
 // played (or left to the person), the outcome told. Answers the exit status.
-int ShareOne(ShareRun& run, const std::string& name) {
+int ShareOne(ShareRun& run, const std::string& name, size_t index) {
   KorhostJournal& journal = run.journal;
   const KorhostServers& servers = run.servers;
   const KorhostFlowChoice& choice = run.choice;
@@ -136,12 +176,29 @@ int ShareOne(ShareRun& run, const std::string& name) {
   KorhostFrameJournal& frame = *run.frame;
   run.deadline = KorhostDeadline(choice.timeoutSeconds);
   const KorhostDeadline& deadline = run.deadline;
+  // The host's steps (export, sign-in, upload) stop at the deadline as at a Ctrl-C.
+  KorhostCancellableSection::SetDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(choice.timeoutSeconds));
   run.shareEnded.clear();
   frame.Reset();
 
   const auto start = std::chrono::steady_clock::now();
-  if (!run.session.Select(journal, {name})) return 1;
   const size_t before = journal.Exchanges().size();
+  // A share stopped by Ctrl-C: what was and was not sent, exit 130.
+  const auto interrupted = [&]() -> int {
+    EndShareNow();
+    if (!frame.mediaId.empty() && KorhostIsMediaId(frame.mediaId)) {
+      KorhostReportCreated(journal, frame, servers, results);
+      KorhostFail("the share was cancelled (Ctrl-C) after the server had created media " + frame.mediaId +
+                  "; it stays at " + servers.community + "media/" + frame.mediaId);
+      return 130;
+    }
+    const std::string fate = KorhostUploadFate(journal, before, servers);
+    KorhostFail("the share of " + name + " was cancelled (Ctrl-C); " +
+                (fate.empty() ? std::string("no file was sent, so the server created nothing") : fate));
+    return 130;
+  };
+  if (KorhostCancellableSection::CancelRequested()) return interrupted();
+  if (!run.session.Select(journal, {name})) return 1;
   std::optional<KorhostUploadWatch> watching(std::in_place, choice.dryRun);
   std::optional<KorhostProgress> progress(std::in_place, stderr, journal.Verbosity() != KorhostVerbosity::Quiet);
   // The hidden panel still shows the last share's page: marked, it is told from the new one.
@@ -153,33 +210,44 @@ int ShareOne(ShareRun& run, const std::string& name) {
   }
   journal.Detail("share command started");
   const auto timedOut = [&]() -> int {
-    KorhostReportCreated(journal, frame, servers, results);
+    if (KorhostCancellableSection::CancelRequested()) return interrupted();
     const bool inSignIn = run.visibleLogon && run.visibleLogon->TimedOut();
     const bool inNotice = run.notices && run.notices->TimedOut();
     // The flow's time is over: the share ends as Cancel ends it.
-    KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
-    KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(5));
-    KorhostFail(KorhostCancellableSection::CancelRequested() ? std::string("the share was cancelled (Ctrl-C)")
-                : inSignIn ? "nobody signed in within " + deadline.Text() + "; nothing was shared"
+    EndShareNow();
+    const std::string fate = KorhostUploadFate(journal, before, servers);
+    KorhostFail(inSignIn   ? "nobody signed in within " + deadline.Text() + "; nothing was shared"
                 : inNotice ? "the notice was not answered within " + deadline.Text()
-                           : "the share did not end within " + deadline.Text());
+                           : "the share did not end within " + deadline.Text() + (fate.empty() ? "" : "; " + fate));
     return 1;
   };
 
   std::string community = choice.community;
-  std::string contentType = choice.contentType;
+  std::string contentType = run.GivenContentType(index);
   auto clicked = std::chrono::steady_clock::now();
   if (!choice.show) {
+    // The person names the content type, or the file decides it: the type the server gives
+    // files of its extension, as the server will file the item.
+    if (contentType.empty()) {
+      const std::string extension = SharedFileExtension(name);
+      contentType = run.ServerType(extension);
+      if (!contentType.empty()) journal.Detail("content type " + contentType + ": the server's type of " + extension + " files");
+      if (KorhostCancellableSection::CancelRequested()) return interrupted();
+    }
     // The page is played as soon as it is ready, in the same script that saw it ready.
     const std::vector<KorhostPagePick> picks = {
         {"platform-instance", choice.platformInstance, "platform instance", "--platform-instance"},
         {"community", choice.community, "community", "--community"},
-        {"content-type", choice.contentType, "content type", "--content-type"}};
+        {"content-type", contentType, "content type", "--content-type"}};
     std::vector<std::string> chosen;
     KorhostPageTurn turn = KorhostPageTurn::NotReady;
+    // Each look at the page ends by the deadline, however busy the page is.
     const auto played = [&] {
+      if (deadline.Passed()) return false;
+      const auto left = deadline.Left();
       turn = KorhostPlayPage(journal, kPageReady, "share page ready at " + frame.panelAddress, picks, "share",
-                             std::chrono::milliseconds(250), chosen);
+                             std::min<std::chrono::milliseconds>(std::chrono::milliseconds(250), left),
+                             std::min<std::chrono::milliseconds>(std::chrono::seconds(5), left), chosen);
       return turn != KorhostPageTurn::NotReady;
     };
     if (!RunLoopUntil([&] { return KorhostNoCommandLeft() || played(); }, deadline) || KorhostNoCommandLeft()) {
@@ -189,8 +257,7 @@ int ShareOne(ShareRun& run, const std::string& name) {
                      "nothing was shared");
     }
     if (turn == KorhostPageTurn::Refused) {
-      KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
-      KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(10));
+      EndShareNow();
       return 1;
     }
     community = chosen[1];
@@ -207,14 +274,25 @@ int ShareOne(ShareRun& run, const std::string& name) {
   if (frame.mediaId.empty() && !frame.dialogs.empty() && !KorhostNoCommandLeft()) {
     // A failure notice leaves the page open for another try; headless, the person gives up.
     KorhostSaveScreenshot(journal, choice.screenshot);
-    if (!choice.show) KorhostPageValue("document.getElementById('cancel').click(), 'cancelled'");
+    if (!choice.show) KorhostPageValue(kClickCancel, std::min<std::chrono::milliseconds>(std::chrono::seconds(10), deadline.Left() + kEndingGrace));
   } else if (!frame.mediaId.empty() && (choice.show || !choice.screenshot.empty())) {
     // The outcome is left in the page for the person (or the screenshot) to see.
     RunLoopUntil([] { return KorhostPageHolds("document.getElementById('status').textContent.length > 0"); },
                  KorhostDeadline(5));
     KorhostSaveScreenshot(journal, choice.screenshot);
   }
-  if (!RunLoopUntil(KorhostNoCommandLeft, deadline)) return timedOut();
+  // Once the server has answered with an item, that outcome stands, whatever the deadline does
+  // after it: the page and the command are ended, and the share is told as done.
+  bool createdPastDeadline = false;
+  if (!RunLoopUntil(KorhostNoCommandLeft, deadline)) {
+    if (KorhostCancellableSection::CancelRequested() || frame.mediaId.empty()) return timedOut();
+    EndShareNow();
+    createdPastDeadline = true;
+    journal.Note("the share's time (" + deadline.Text() + ") ran out after the server had created media " +
+                 frame.mediaId + ": it stands");
+  }
+  if (KorhostCancellableSection::CancelRequested()) return interrupted();
+  KorhostCancellableSection::ClearDeadline();
   if (frame.mediaId.empty() && !run.shareEnded.empty()) {
     KorhostFail(run.shareEnded + " during the sign-in; nothing was uploaded");
     return 1;
@@ -227,8 +305,14 @@ int ShareOne(ShareRun& run, const std::string& name) {
     if (DryRunOutcome(uploads, choice, community, contentType, KorhostSecondsSince(start), results) == 0) return 0;
     return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was shared");
   }
-  const int status = KorhostOutcome(journal, frame, servers, results, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"),
-                             before, "nothing was shared");
+  if (createdPastDeadline && !KorhostIsMediaId(frame.mediaId)) {
+    KorhostFail(KorhostUnlikeMediaId(frame.mediaId));
+    return 1;
+  }
+  const int status = createdPastDeadline ? 0
+                     : KorhostOutcome(journal, frame, servers, results,
+                                      CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
+                                      "nothing was shared");
   if (status != 0 || frame.mediaId.empty()) return status;
 
   const std::string address = servers.community + "media/" + frame.mediaId;
@@ -248,8 +332,14 @@ int ShareOne(ShareRun& run, const std::string& name) {
   if (signedIn && *signedIn > clicked) {
     fields["phases"]["export_and_sign_in_s"] = KorhostSeconds(*signedIn - clicked);
   }
-  const bool named = KorhostNameMedia(journal, servers, choice.naming, name, frame.communityId,
-                                      frame.mediaId, fields["content_type"].get<std::string>(), fields);
+  // The edit sets the item's type too: the type the server filed it under, that of the file's
+  // extension, and the page's content type only when the server has none for it.
+  std::string mediaType;
+  if (choice.naming.publish && !uploads.empty())
+    mediaType = run.ServerType(std::filesystem::path(uploads.back().fileName).extension().string());
+  if (mediaType.empty()) mediaType = fields["content_type"].get<std::string>();
+  const bool named = KorhostNameMedia(journal, servers, choice.naming, name, frame.communityId, frame.mediaId,
+                                      mediaType, fields);
   fields["phases"]["total_s"] = KorhostSecondsSince(start);
   if (!named) {
     fields["error"] = KorhostLastFailure();
@@ -263,6 +353,8 @@ int ShareOne(ShareRun& run, const std::string& name) {
 
 int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice,
                     const KorhostResults& results) {
+  // Ctrl-C from the start on: pressed while the module loads, it ends the share before it begins.
+  KorhostCancellableSection cancellable;
   setenv("KOR_URL_VIEWER", "chromium", 0);
   KORChromiumBrowser::Options browser = KORChromiumUrlViewer::BrowserOptions();
   if (choice.show) browser = KorhostWindowPlaces::Share();
@@ -282,7 +374,6 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
     }
   } endBrowsers;
   if (!run.session.Open(journal, choice.productFile)) return 1;
-  KorhostCancellableSection cancellable;
   // Each name is a share of its own, one after another on the one panel and the one signed-in
   // session, each with its own outcome.
   const size_t count = choice.select.size();
@@ -293,7 +384,7 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
       journal.Note("share " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + name);
       if (!results.Json()) results.Add({}, "share " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + name + "\n");
     }
-    const int one = ShareOne(run, name);
+    const int one = ShareOne(run, name, i);
     if (one == 0) continue;
     status = one;
     if (count > 1 && !results.Json()) results.Add({}, "not shared\n");
@@ -308,12 +399,21 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   // The classic command is offered while the new user interface is off.
   setenv("_QOLO_ACTIVATE_NEW_UI", "0", 1);
   const auto start = std::chrono::steady_clock::now();
+  KorhostCancellableSection cancellable;
+  const KorhostDeadline deadline(choice.timeoutSeconds);
+  KorhostCancellableSection::SetDeadline(start + std::chrono::seconds(choice.timeoutSeconds));
   journal.SetNoticesAsDetail(choice.dryRun);
   KorhostFrameJournal frame(journal);
   KorhostHostSession session;
   if (!session.Open(journal, choice.productFile) || !session.Select(journal, choice.select)) return 1;
   const size_t before = journal.Exchanges().size();
-  KorhostCancellableSection cancellable;
+  const auto cancelled = [&] {
+    const std::string fate = KorhostUploadFate(journal, before, servers);
+    KorhostFail("the publication was cancelled (Ctrl-C); " +
+                (fate.empty() ? std::string("the server was sent nothing more") : fate));
+    return 130;
+  };
+  if (KorhostCancellableSection::CancelRequested()) return cancelled();
   std::optional<KorhostUploadWatch> watching(std::in_place, choice.dryRun);
   std::optional<KorhostProgress> progress(std::in_place, stderr, journal.Verbosity() != KorhostVerbosity::Quiet);
   if (!session.Offers(kPublishHeader) || !session.Menu()->Click(kPublishHeader)) {
@@ -322,10 +422,13 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
     return 1;
   }
   journal.Detail("classic publish command started");
-  if (!RunLoopUntil(KorhostNoCommandLeft, KorhostDeadline(choice.timeoutSeconds))) {
-    KorhostFail("the publication did not end in time (--timeout)");
+  if (!RunLoopUntil(KorhostNoCommandLeft, deadline)) {
+    if (KorhostCancellableSection::CancelRequested()) return cancelled();
+    KorhostFail("the publication did not end within " + deadline.Text());
     return 1;
   }
+  if (KorhostCancellableSection::CancelRequested()) return cancelled();
+  KorhostCancellableSection::ClearDeadline();
   const std::vector<KorhostUploadWatch::Upload> uploads = watching->Uploads();
   watching.reset();
   progress.reset();
@@ -384,6 +487,35 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   return status;
 }
 
+namespace {
+
+// The tree of each product below the table: each instance under its parent, with the reference it
+// places and the triangles below it (--json: one object per line with its depth).
+void PrintTree(const KorhostResults& results) {
+  constexpr std::size_t kLines = 2000;
+  std::size_t more = 0;
+  const auto tree = KORPLMProductTree(kLines, more);
+  if (tree.empty()) return;
+  const KORPLMSession::KORPLMSourceFacts facts = KORPLMSession::SourceFacts();
+  if (!results.Json())
+    results.Add({}, "\nTREE" + (facts.units.empty() ? std::string() : " (" + facts.format + "; lengths " + facts.units + ")") + "\n");
+  for (const KORPLMTreeLine& line : tree) {
+    const std::size_t shown = static_cast<std::size_t>(line.depth) * 2 + line.name.size() + line.reference.size() + 4;
+    nlohmann::json fields = {{"tree_depth", line.depth}, {"name", line.name}};
+    std::string text = std::string(static_cast<std::size_t>(line.depth) * 2, ' ') + line.name;
+    if (!line.reference.empty()) {
+      fields["reference"] = line.reference;
+      if (line.reference != line.name) text += " -> " + line.reference;
+    }
+    if (line.triangles >= 0) fields["triangles"] = line.triangles;
+    const std::string size = line.triangles >= 0 ? std::to_string(line.triangles) + " triangles" : "";
+    results.Add(fields, (shown < 60 ? KorhostPadded(text, 60) : text + "  ") + size + "\n");
+  }
+  if (more) results.Add({{"tree_lines_left_out", more}}, "... and " + std::to_string(more) + " more lines\n");
+}
+
+}  // namespace
+
 int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, const KorhostResults& results) {
   KorhostHostSession session;
   if (!session.Open(journal, productFile)) return 1;
@@ -399,7 +531,8 @@ int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, c
     // The module's own judgement: the menu offers its share command for this object alone. The
     // classic command takes the same products, and no documents.
     if (!session.Select(journal, {object.id})) return 1;
-    const bool share = judged && session.Offers(kShareHeader);
+    // The share command then takes a document only when it holds exactly one file.
+    const bool share = judged && session.Offers(kShareHeader) && (object.kind != "document" || object.files.size() == 1);
     const bool publish = share && object.kind != "document";
     nlohmann::json fields = {{"name", object.name}, {"id", object.id}, {"type", object.type}, {"kind", object.kind}};
     fields["share"] = judged ? nlohmann::json(share) : nlohmann::json();
@@ -423,5 +556,6 @@ int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, c
                             KorhostPadded(object.kind, 11) + " " + KorhostPadded(shareText, 5) + " " +
                             KorhostPadded(publishText, 7) + " " + size + "\n");
   }
+  PrintTree(results);
   return 0;
 }

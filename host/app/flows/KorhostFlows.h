@@ -16,7 +16,9 @@ struct KorhostFlowChoice {
   std::vector<std::string> select;  // display names (or identifiers) of the objects to select
   std::string platformInstance;     // share page: the platform instance (default: the first)
   std::string community;            // share page: the community id (default: the first)
-  std::string contentType;          // share page: the content type (default: the first)
+  // share page: the content type, one for every share or one for each --select in turn; none:
+  // the server's own type for the file the share uploads
+  std::vector<std::string> contentTypes;
   bool show = false;                // a visible browser window where the person clicks
   std::string screenshot;           // PNG of the page after the flow
   int timeoutSeconds = 120;

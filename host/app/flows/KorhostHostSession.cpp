@@ -1,14 +1,13 @@
 #include "host/app/flows/KorhostHostSession.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
-
-#include <nlohmann/json.hpp>
+#include <cstdio>
+#include <filesystem>
 
 #include <LUMPublishCommon/platform/KORCSO.h>
 #include <LUMPublishCommon/platform/KORCommandHeader.h>
 #include <LUMPublishCommon/platform/KORFrmEditor.h>
+#include <LUMPublishCommon/platform/KORGet3DFixedAccuracy.h>
 #include <LUMPublishCommon/platform/KORICAfrMenuEntryPoint.h>
 #include <LUMPublishCommon/platform/KORPathElement.h>
 
@@ -29,12 +28,24 @@ constexpr const char* kModule = "LUMPublishCommon";
 // The late types whose menu entry points make up korhost's menu.
 constexpr const char* kMenuLateTypes[] = {"KORLUMShareToCommunityItem", "ShareToCummunity"};
 
-// A product file is a JSON text; anything else is a file to upload as it is.
-bool LooksLikeProductFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return true;  // the loader says why it cannot be read
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return nlohmann::json::accept(text);
+// What the journal says of a CAD or mesh file once read: its kind, its size, its lengths.
+std::string ImportNote(const std::string& file, double seconds) {
+  const KORPLMSession::KORPLMSourceFacts facts = KORPLMSession::SourceFacts();
+  std::size_t references = 0, instances = 0;
+  for (const auto& object : KORPLMSummarizeObjects()) {
+    references += object.kind == "reference";
+    instances += object.kind == "instance";
+  }
+  const bool meshed = facts.format.starts_with("STEP") || facts.format == "IGES" || facts.format == "B-rep";
+  char time[32];
+  std::snprintf(time, sizeof time, "%.2f s", seconds);
+  std::string note = "read " + std::filesystem::path(file).filename().string() + " (" + facts.format + ") in " + time +
+                     ": " + std::to_string(references) + " references, " + std::to_string(instances) + " instances";
+  if (meshed) {
+    std::snprintf(time, sizeof time, "%g", KORGet3DFixedAccuracy());
+    note += ", meshed at " + std::string(time) + " mm";
+  }
+  return note + "; lengths " + facts.units;
 }
 
 }  // namespace
@@ -53,17 +64,22 @@ bool KorhostHostSession::Open(KorhostJournal& journal, const std::string& produc
   }
   journal.Note("module " + std::string(kModule) + " loaded; the dictionary holds " +
                std::to_string(KORObjectDictionary::Entries().size()) + " entries");
-  if (!LooksLikeProductFile(productFile)) {
-    KorhostFail(productFile + " is not a product file: share, publish and objects open a product file (a JSON "
-                "description of products and documents); korhost upload sends a plain file as it is");
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(productFile, ec) && !KORPLMSession::IsKindOpened(productFile)) {
+    KorhostFail(std::filesystem::path(productFile).filename().string() + " is none of the files share, publish and "
+                "objects open: " + KORPLMSession::KindsOpened() + "; korhost upload sends a plain file as it is");
     return false;
   }
+  const auto start = std::chrono::steady_clock::now();
   if (KORPLMSession::OpenFile(productFile, message) < 0) {
-    KorhostFail("cannot open the product file " + productFile + ": " + message);
+    KorhostFail("cannot open " + productFile + ": " + message);
     return false;
   }
   _Opened = true;
-  journal.Detail("product file " + productFile + " open");
+  if (KORPLMSession::SourceFacts().format == "product file")
+    journal.Detail("product file " + productFile + " open");
+  else
+    journal.Note(ImportNote(productFile, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
   auto* editor = new KORFrmEditor;
   KORFrmSetCurrentEditor(editor);
   editor->Release();
@@ -117,7 +133,8 @@ bool KorhostHostSession::Offers(const std::string& header) {
 }
 
 KorhostHostSession::~KorhostHostSession() {
-  KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(5));
+  // A command the flow saw end is gone by now; one that outlived its flow gets a moment more.
+  KOREventLoop::Main().RunUntil(KorhostNoCommandLeft, std::chrono::seconds(1));
   if (_Menu) _Menu->Release();
   KORFrmHostControls::RemoveAllComponents();
   KORFrmSetCurrentEditor(nullptr);

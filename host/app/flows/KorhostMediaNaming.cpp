@@ -34,9 +34,10 @@ bool KorhostNameMedia(KorhostJournal& journal, const KorhostServers& servers, co
   return true;
 }
 
-std::string KorhostMediaTypeOf(const KorhostServers& servers, const std::string& extension) {
+std::string KorhostMediaTypeOf(const KorhostServers& servers, const std::string& extension, bool signIn) {
   if (extension.size() < 2) return "";
   KORLUMQoLoServices client(KORUnicodeString(std::string_view(servers.community)), nullptr);
+  if (signIn && client.Login(1) < 0) return "";
   KORUnicodeString mediaType;
   int maxSize = -1;
   if (client.GetInfoFromExtension(KORUnicodeString(std::string_view(extension).substr(1)), mediaType, maxSize) != S_OK)

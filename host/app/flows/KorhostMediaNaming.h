@@ -21,5 +21,7 @@ bool KorhostNameMedia(KorhostJournal& journal, const KorhostServers& servers, co
                       const std::string& objectName, const std::string& community, const std::string& mediaId,
                       const std::string& mediaType, nlohmann::json& fields);
 
-// The server's media type of files with that extension (".kvmd"); empty when it has none.
-std::string KorhostMediaTypeOf(const KorhostServers& servers, const std::string& extension);
+// The server's media type of files with that extension (".kvmd"); empty when it has none or its
+// list cannot be had. With `signIn` it signs in first as a share does (the logon panel, with its
+// credentials, when there is no CAS session yet); otherwise only an open session is used.
+std::string KorhostMediaTypeOf(const KorhostServers& servers, const std::string& extension, bool signIn = false);

@@ -35,16 +35,17 @@ void KorhostMarkPagePlayed() {
   if (browser && browser->IsAlive()) browser->ExecuteJavaScript("window.korhostPlayed = true");
 }
 
-std::string KorhostPageValue(const std::string& script) {
+std::string KorhostPageValue(const std::string& script, std::chrono::milliseconds wait) {
   KORChromiumBrowser* browser = KorhostPanelBrowser();
   std::string value;
-  if (!browser || !browser->Evaluate(script, value, std::chrono::seconds(10))) return "";
+  if (!browser || !browser->Evaluate(script, value, wait)) return "";
   return value;
 }
 
 KorhostPageTurn KorhostPlayPage(KorhostJournal& journal, const std::string& ready, const std::string& readyNote,
                                 const std::vector<KorhostPagePick>& picks, const char* click,
-                                std::chrono::milliseconds limit, std::vector<std::string>& chosen) {
+                                std::chrono::milliseconds limit, std::chrono::milliseconds answerWait,
+                                std::vector<std::string>& chosen) {
   chosen.clear();
   KORChromiumBrowser* browser = KorhostPanelBrowser();
   if (!browser) return KorhostPageTurn::NotReady;
@@ -66,7 +67,7 @@ KorhostPageTurn KorhostPlayPage(KorhostJournal& journal, const std::string& read
       "); } catch (e) {} if (held) { try { resolve(play()); } catch (e) { resolve({failed: String(e)}); } } "
       "else if (performance.now() >= end) resolve(null); else setTimeout(check, 2); }; check(); })";
   std::string value;
-  if (!browser->Evaluate(script, value, limit + std::chrono::seconds(5))) return KorhostPageTurn::NotReady;
+  if (!browser->Evaluate(script, value, limit + answerWait)) return KorhostPageTurn::NotReady;
   const nlohmann::json answer = nlohmann::json::parse(value, nullptr, false);
   if (!answer.is_object()) return KorhostPageTurn::NotReady;
   journal.Note(readyNote);

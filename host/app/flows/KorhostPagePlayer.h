@@ -18,8 +18,9 @@ bool KorhostPageHolds(const std::string& expression);
 // Marks the document the panel shows now (window.korhostPlayed), so that a wait for the next
 // share's page does not take it for the new one; nothing when there is no page.
 void KorhostMarkPagePlayed();
-// The value of the script in the page, as text; empty when there is no page or it failed.
-std::string KorhostPageValue(const std::string& script);
+// The value of the script in the page, as text; empty when there is no page, it failed, or no
+// answer came within `wait`.
+std::string KorhostPageValue(const std::string& script, std::chrono::milliseconds wait = std::chrono::seconds(10));
 // A person's choice in one of the page's lists (`list` is the element's id); an empty value
 // keeps what the page proposes. `what` names it in words, `option` is korhost's option for it.
 struct KorhostPagePick {
@@ -38,9 +39,11 @@ enum class KorhostPageTurn {
 // (the page checks it every few milliseconds itself), then makes the choices one after the
 // other and, when the page offered each, clicks the element `click`. Done in one go, the page
 // is played in the state it was found ready in, with no round trip between the steps. The
-// journal then tells `readyNote` and each choice.
+// journal then tells `readyNote` and each choice. The page's answer is waited for `limit` and
+// `answerWait` more at most (a busy page answers late).
 KorhostPageTurn KorhostPlayPage(KorhostJournal& journal, const std::string& ready, const std::string& readyNote,
                                 const std::vector<KorhostPagePick>& picks, const char* click,
-                                std::chrono::milliseconds limit, std::vector<std::string>& chosen);
+                                std::chrono::milliseconds limit, std::chrono::milliseconds answerWait,
+                                std::vector<std::string>& chosen);
 // A PNG of the page into `file`; nothing when `file` is empty.
 void KorhostSaveScreenshot(KorhostJournal& journal, const std::string& file);

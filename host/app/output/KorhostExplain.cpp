@@ -165,9 +165,43 @@ std::optional<std::string> KorhostExplainUnreachable(const KorhostJournal& journ
   return std::nullopt;
 }
 
+namespace {
+
+bool IsUpload(const KORHttpExchange& e) {
+  return e.method == "POST" && e.address.find("api/media/addmedia") != std::string::npos;
+}
+
+// The request went out whole and no answer came: the server may have acted on it.
+bool AnswerLostAfterWholeBody(const KORHttpExchange& e) {
+  return !e.error.empty() && e.bodyBytes > 0 && e.bytesSent >= e.bodyBytes;
+}
+
+std::string MayHaveCreated(const KorhostServers& servers) {
+  return "the whole file had been sent when its answer was lost, so the item may have been created: "
+         "look at " + servers.community + "media before you send it again";
+}
+
+}  // namespace
+
+std::string KorhostUploadFate(const KorhostJournal& journal, size_t from, const KorhostServers& servers) {
+  const auto& seen = journal.Exchanges();
+  for (size_t i = seen.size(); i > from; --i) {
+    const KORHttpExchange& e = seen[i - 1];
+    if (!IsUpload(e)) continue;
+    if (e.error.empty()) return "";
+    if (AnswerLostAfterWholeBody(e)) return MayHaveCreated(servers);
+    return "the file did not reach the server whole, so the server created nothing";
+  }
+  return "";
+}
+
 std::string KorhostExplainRequest(const KorhostJournal& journal, size_t from, const KorhostServers& servers,
                                   const std::string& what, const std::string& serverMessage) {
   if (const auto failed = journal.LastFailed(from)) {
+    if (IsUpload(*failed) && AnswerLostAfterWholeBody(*failed))
+      return what + " got no answer (" +
+             (failed->error == "cancelled" ? std::string("cancelled") : KorhostExplainExchange(*failed, servers)) +
+             "): " + MayHaveCreated(servers);
     if (failed->error == "cancelled") return what + " was cancelled; the server created nothing";
     return what + " failed: " + KorhostExplainExchange(*failed, servers);
   }

@@ -37,3 +37,9 @@ std::optional<std::string> KorhostExplainUnreachable(const KorhostJournal& journ
 // of the journal on are the request's.
 std::string KorhostExplainRequest(const KorhostJournal& journal, size_t from, const KorhostServers& servers,
                                   const std::string& what, const std::string& serverMessage);
+
+// What became of the upload among the exchanges from position `from` on, for a share that did
+// not end with an item: the file cut off on the way (the server created nothing), or the whole
+// file sent and the answer lost, when the server may well have created the item: then it says
+// where to look before sending again. Empty when no upload was sent or it was answered.
+std::string KorhostUploadFate(const KorhostJournal& journal, size_t from, const KorhostServers& servers);

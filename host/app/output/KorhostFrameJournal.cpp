@@ -1,5 +1,6 @@
 #include "host/app/output/KorhostFrameJournal.h"
 
+#include "host/app/flows/KorhostInterrupt.h"
 #include "host/app/flows/KorhostScriptLiteral.h"
 #include "host/frame/KORFrmHostControls.h"
 
@@ -31,7 +32,9 @@ void KorhostFrameJournal::OnEntry(const KORFrmJournal::Entry& e) {
     pageFailure = e.text;
   if (e.kind == KORFrmJournal::Kind::Script) ReadCompletion(e.text);
   // The page's scripts are long and say nothing to a person; their effect is told below.
-  if (e.kind == KORFrmJournal::Kind::Dialog && !_Journal.NoticesAsDetail()) _Journal.Note(KORFrmJournal::Describe(e));
+  // A notice after Ctrl-C is the module's word on the stop korhost asked for, which korhost tells.
+  const bool told = _Journal.NoticesAsDetail() || KorhostCancellableSection::CancelRequested();
+  if (e.kind == KORFrmJournal::Kind::Dialog && !told) _Journal.Note(KORFrmJournal::Describe(e));
   else if (e.kind != KORFrmJournal::Kind::Script) _Journal.Detail(KORFrmJournal::Describe(e));
 }
 void KorhostFrameJournal::ReadCompletion(const std::string& script) {

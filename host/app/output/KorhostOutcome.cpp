@@ -36,7 +36,10 @@ int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, co
     KorhostFail(why);
     return 1;
   }
-  if (const auto failed = journal.LastFailed(exchangesBefore)) why += ": " + KorhostExplainExchange(*failed, servers);
+  if (const auto failed = journal.LastFailed(exchangesBefore)) {
+    why += ": " + KorhostExplainExchange(*failed, servers);
+    if (const std::string fate = KorhostUploadFate(journal, exchangesBefore, servers); !fate.empty()) why += "; " + fate;
+  }
   else if (const auto login = KorhostExplainLogin(journal, servers); journal.Exchanges().size() > exchangesBefore &&
                                                                    login.find("refused") != std::string::npos)
     why += ": " + login;

@@ -26,6 +26,9 @@ void KorhostResults::Failure(const std::string& sentence, int exitStatus) const 
 }
 
 std::string KorhostPadded(std::string text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
+  // Characters, not bytes: a name such as "Ø120" takes one column per character.
+  const size_t characters = static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  if (characters < width) text.append(width - characters, ' ');
   return text;
 }

@@ -24,6 +24,6 @@ class KorhostResults {
   mutable bool _FailureGiven = false;
 };
 
-// `text` filled with spaces to `width` characters, for the columns of the text results (longer
+// `text` (UTF-8) filled with spaces to `width` characters, for the columns of the text results (longer
 // text stays whole).
 std::string KorhostPadded(std::string text, size_t width);

@@ -1,5 +1,7 @@
 #include <LUMPublishCommon/platform/KORCAfrComponentServices.h>
 
+#include <LUMPublishCommon/platform/KORSysEnvironment.h>
+
 #include "host/frame/components/KORCAfrComponentRegistry.h"
 #include "host/frame/components/KORCAfrDescriptionFile.h"
 #include "host/frame/window/KORFrmJournal.h"
@@ -42,6 +44,7 @@ HRESULT KORCAfrComponentServices::KORCAfrInstantiateComponent(const KORString& d
   }
   built->Rename(instanceName.Str());
   built->StartHidden();
+  if (const char* autoLogin = KORGetEnv("KORCEF_AUTOLOGIN")) built->NoteAutoLoginAtCreation(std::string(autoLogin));
   // The frame keeps a registered component until the process ends.
   built->DeclareProcessLifetime();
   KORCAfrComponentRegistry::All()[instanceName.Str()] = built;

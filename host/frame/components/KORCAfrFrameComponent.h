@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ class ExportedByKORPlatform KORCAfrFrameComponent : public KORICAfrComponent {
   const std::vector<KORSmartPtr<KORCAfrFrameComponent>>& Children() const { return _Children; }
   // Marks this component and everything it holds as living until the process ends.
   void DeclareProcessLifetime();
+  // The value of "KORCEF_AUTOLOGIN" when the frame instantiated this component, which is when an
+  // embedded viewer reads it; nullopt when it was unset.
+  const std::optional<std::string>& AutoLoginAtCreation() const { return _AutoLoginAtCreation; }
+  void NoteAutoLoginAtCreation(std::optional<std::string> value) { _AutoLoginAtCreation = std::move(value); }
 
   // Hands an event to the controller of the nearest component, from this one up, that has one.
   // Answers the controller's result, or S_FALSE when no component has a controller.
@@ -80,4 +85,5 @@ class ExportedByKORPlatform KORCAfrFrameComponent : public KORICAfrComponent {
   KORICAfrComponentController_var _Controller;
   KORBaseUnknown_var _Object;
   std::vector<HRESULT> _ControllerResults;
+  std::optional<std::string> _AutoLoginAtCreation;
 };

@@ -130,12 +130,12 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
     if (d.pipe->IsClosed()) d.process.WaitForExit(std::chrono::milliseconds(500));
     const std::string tail = d.process.StderrTail();
     if (d.pipe->IsClosed() || !d.process.IsRunning()) {
-      error = "chromium exited at start-up: " + (tail.empty() ? std::string("it wrote nothing") : tail);
+      error = d.process.Program() + " exited at start-up: " + (tail.empty() ? std::string("it wrote nothing") : tail);
     } else {
       const std::string what = reply.timedOut
                                    ? "did not answer within " + KORDevToolsLimitText(options.startLimit) + " of starting"
                                    : "did not start (" + step + ": " + reply.error + ")";
-      error = "chromium " + what + "; check that `chromium --headless --version` works" +
+      error = d.process.Program() + " " + what + "; check that `" + d.process.Program() + " --headless --version` works" +
               (tail.empty() ? "" : ". Its last words: " + tail);
     }
     d.Journal("browser not started: " + error);
@@ -211,8 +211,9 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
 
   d.answered = true;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
-  d.Journal("browser started (" + std::string(options.visible ? "window" : "headless") + ", process " +
-            std::to_string(d.process.Pid()) + ", " + d.process.RunsAs() + ", " + std::to_string(ms) + " ms)");
+  d.Journal("browser started (" + std::string(options.visible ? "window" : "headless") + ", " + d.process.Program() +
+            ", process " + std::to_string(d.process.Pid()) + ", " + d.process.RunsAs() + ", " + std::to_string(ms) +
+            " ms)");
   return true;
 }
 

@@ -23,7 +23,7 @@
 class ExportedByKORPlatform KORChromiumBrowser {
  public:
   struct Options {
-    std::string executable;  // empty: the setting KOR_CHROMIUM (environment), then `chromium` on PATH
+    std::string executable;  // empty: the setting KOR_CHROMIUM, then the program for the page (KORChromiumProgram)
     bool visible = false;    // headless unless true (a window for a person)
     int width = 1100, height = 800;
     bool appWindow = false;  // visible: a window of its own without address bar or tabs

@@ -17,30 +17,13 @@
 #include <thread>
 
 #include "host/frame/viewers/chromium/KORChromiumEnvironment.h"
+#include "host/frame/viewers/chromium/KORChromiumProgram.h"
 
 namespace {
 
 constexpr int kBrowserReadsFd = 3;   // fixed by --remote-debugging-pipe
 constexpr int kBrowserWritesFd = 4;
 constexpr int kAboveStandardFds = 10;
-
-bool IsExecutableFile(const std::string& path) {
-  std::error_code ec;
-  return ::access(path.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(path, ec);
-}
-
-std::string SearchPath(const std::string& name) {
-  if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    if (dir.empty()) continue;
-    const std::string candidate = dir + "/" + name;
-    if (IsExecutableFile(candidate)) return candidate;
-  }
-  return {};
-}
 
 // Moves a descriptor to 10 or above, close-on-exec, so that the dup2 onto 3 and 4 in the child can
 // never clobber the other end of a pipe.
@@ -83,11 +66,8 @@ void WriteProfilePreferences(const std::string& profile, const KORChromiumIdenti
 
 KORChromiumProcess::~KORChromiumProcess() { Stop(); }
 
-std::string KORChromiumProcess::FindExecutable(const std::string& configured) {
-  if (!configured.empty()) return SearchPath(configured);
-  const char* setting = std::getenv("KOR_CHROMIUM");
-  if (setting && *setting) return SearchPath(setting);
-  return SearchPath("chromium");
+std::string KORChromiumProcess::FindExecutable(const std::string& configured, bool visible) {
+  return KORChromiumProgram(configured, visible);
 }
 
 std::vector<std::string> KORChromiumProcess::Arguments(const Launch& launch, const std::string& executable) const {
@@ -170,7 +150,8 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
 
 bool KORChromiumProcess::Start(const Launch& launch, std::string& error) {
   Stop();
-  const std::string executable = FindExecutable(launch.executable);
+  const std::string executable = FindExecutable(launch.executable, launch.visible);
+  _Program = KORChromiumProgramName(executable);
   if (executable.empty()) {
     error = "chromium not found: install the chromium package or set KOR_CHROMIUM";
     return false;

@@ -17,7 +17,7 @@
 class ExportedByKORPlatform KORChromiumProcess {
  public:
   struct Launch {
-    std::string executable;  // empty: KOR_CHROMIUM, then `chromium` on PATH
+    std::string executable;  // empty: KOR_CHROMIUM, then the program for the page (KORChromiumProgram)
     bool visible = false;
     int width = 1100, height = 800;
     bool appWindow = false;  // a window of its own, without address bar or tabs (visible only)
@@ -63,14 +63,18 @@ class ExportedByKORPlatform KORChromiumProcess {
   // The last lines the browser wrote to its standard error, for a start-up failure.
   std::string StderrTail(std::size_t lines = 8) const;
 
-  // The executable that Start would run for `configured`; empty when there is none.
-  static std::string FindExecutable(const std::string& configured);
+  // The executable that Start would run for `configured` and a page shown or not; empty when
+  // there is none.
+  static std::string FindExecutable(const std::string& configured, bool visible);
+  // The program started last ("chromium-headless-shell"), as the journal names it.
+  const std::string& Program() const { return _Program; }
 
  private:
   std::vector<std::string> Arguments(const Launch& launch, const std::string& executable) const;
   void ClosePipe();
 
   pid_t _Pid = -1;
+  std::string _Program;
   int _CommandFd = -1;
   int _EventFd = -1;
   KORChromiumIdentity _Identity;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "KORHttpBodyFiller.h"
 #include "KORPlatformExport.h"
 
 // Synchronous HTTP client of the host. All clients of the process share one cookie store with
@@ -40,6 +41,12 @@ class ExportedByKORPlatform KORHttpClient {
   // Sends the opened request with exactly `length` body bytes. Fails when the transfer fails or
   // is cancelled through the host's transfer progress.
   int SendRequest(char* body, std::uint64_t length);
+  // The same for a body whose bytes [fillFrom, fillFrom + fillCount) are written by `filler` while
+  // the request goes out (KORHttpBodyFiller); the bytes before and after them are in place when it
+  // is called. Fails as well when the filler fails, its transfer ended before the bytes after the
+  // filled part went out.
+  int SendRequest(char* body, std::uint64_t length, std::uint64_t fillFrom, std::uint64_t fillCount,
+                  KORHttpBodyFiller& filler);
   // Information on the last response: QueryStatusCode ("200"), QueryStatusText, or QueryCustom
   // with the header's name. *value is zero-terminated, *length its size without the zero.
   int GetResponseHeaders(char** value, std::uint64_t* length, std::uint64_t* index, unsigned long query,

@@ -47,5 +47,5 @@ ExportedByKORPlatform HRESULT KORFWrite(KORFileHandle handle, const void* buffer
 ExportedByKORPlatform HRESULT KORFClose(KORFileHandle handle);
 
 // Copies a file; answers S_OK or E_FAIL. The target is created anew (an existing link is not
-// followed).
+// followed); a copy that fails part way (a full disk, a read error) is removed again.
 ExportedByKORPlatform HRESULT KORCopyFile(const KORUnicodeString& from, const KORUnicodeString& to);

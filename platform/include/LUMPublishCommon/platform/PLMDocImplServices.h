@@ -14,7 +14,7 @@ class ExportedByKORPlatform PLMDocImplServices {
   static HRESULT ListFileNames(KORIAdpPLMIdentificator* identificator, KORListValKORUnicodeString& names);
   // Copies the stored file of that name into `directory`, under the last component of the name
   // (so a name can never reach outside the directory). E_FAIL when the document has no such
-  // file or the copy fails.
+  // file or the copy fails; a failed copy leaves nothing in the directory.
   static HRESULT DownloadFile(KORIAdpPLMIdentificator* identificator, const KORUnicodeString& fileName,
                               const KORUnicodeString& directory);
 };

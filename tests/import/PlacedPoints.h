@@ -1,0 +1,16 @@
+#pragma once
+#include <array>
+#include <vector>
+
+#include "host/plm/KORPLMProductDraft.h"
+
+// Every vertex of a product put where its instances place it, from each root down, and what
+// the points span: to compare a reading with another of the same model.
+struct PlacedPoints {
+  std::vector<std::array<double, 3>> Points;
+  std::array<double, 3> Low{}, High{}, Mean{};
+
+  static PlacedPoints Of(const KORPLMProductDraft& draft);
+  void Add(double x, double y, double z) { Points.push_back({x, y, z}); }
+  void Finish();  // Low, High and Mean from Points
+};

@@ -1,0 +1,236 @@
+// korhost's --timeout and Ctrl-C: the deadline bounds the waiting whatever the page or the server
+// does, a share the server answered with an item stands, and a share that is stopped says what
+// was and was not sent.
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/korhost/KorhostFixture.h"
+#include "tests/support/BoundedWait.h"
+#include "tests/support/TestServers.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kBicycle = std::string(LUM_SOURCE_DIR) + "/resources/products/bicycle.json";
+constexpr const char* kUpload = "/api/media/addmedia/include_documents/true";
+// Long enough for a browser that starts slowly on a loaded machine to show the page: 10 s, more
+// under load (taken once, so every test of a run gives korhost the same).
+int Timeout() {
+  static const int seconds =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(ForLoad(std::chrono::seconds(10))).count());
+  return seconds;
+}
+
+// A share page of the test's own, shown through QOLO_INTERNAL_SHARE_URL: the lists korhost
+// plays, a Share button when `onShare` is given, and `script` run at load. notify() sends a
+// notification as the real page encodes it.
+std::string PageHtml(const std::string& community, const std::string& onShare, const std::string& script) {
+  return "<!doctype html><html><body>"
+         "<select id='platform-instance'><option value='" + community + "'>here</option></select>"
+         "<select id='community'><option value='1001'>1001</option></select>"
+         "<select id='content-type'><option value='3d_model'>3d_model</option></select>" +
+         (onShare.empty() ? std::string() : "<button id='share'>Share</button>") +
+         "<script>"
+         "function notify(name, payload) { window.korHostNotify(name + '=' + JSON.stringify(payload).replace("
+         "/[%:\\/\\[\\],<>^\\\\{}|\" ]/g, c => '%' + c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0'))); }"
+         "function uploadDone() {}" +
+         (onShare.empty() ? std::string() : "document.getElementById('share').onclick = () => { " + onShare + " };") +
+         script + "</script></body></html>";
+}
+
+class KorhostDeadlineTest : public KorhostTest {
+ public:
+  void TearDown() override {
+    _Pages.reset();
+    KorhostTest::TearDown();
+  }
+  // Serves the page at /share and answers its address.
+  std::string ServePage(const std::string& html) {
+    _Pages.emplace();
+    _Pages->server().Get("/share", [html](const httplib::Request&, httplib::Response& res) {
+      res.set_content(html, "text/html");
+    });
+    _Pages->Start();
+    return _Pages->Url("/share");
+  }
+  struct Timed {
+    KorhostRun run;
+    // From the share's start (its command started) to korhost's end; unset when it never started.
+    std::optional<double> seconds;
+    // The journal with the second each line came at, for a run that took too long.
+    std::string timeline;
+  };
+  // A share with -v, timed from its command's start, so korhost's own start-up is not counted.
+  Timed TimedShare(std::vector<std::string> arguments, KorhostEnv changes = {}) {
+    changes.emplace("KORTemp", dir().str());
+    std::optional<Clock::time_point> started;
+    arguments.push_back("-v");
+    Timed timed;
+    const auto begin = Clock::now();
+    size_t seen = 0;
+    std::string lastLine;
+    timed.run = Run(arguments, changes, [&](const std::string& err, int) {
+      if (!started && err.find("share command started") != std::string::npos) started = Clock::now();
+      for (size_t end = err.find('\n', seen); end != std::string::npos; end = err.find('\n', seen)) {
+        char at[16];
+        std::snprintf(at, sizeof at, "%6.2f ", std::chrono::duration<double>(Clock::now() - begin).count());
+        const std::string line = err.substr(seen, std::min<size_t>(end - seen, 200));
+        // A flood's notifications are one line each; the timeline keeps the first of a row.
+        if (line != lastLine) timed.timeline += at + line + "\n";
+        lastLine = line;
+        seen = end + 1;
+      }
+    });
+    if (started) timed.seconds = std::chrono::duration<double>(Clock::now() - *started).count();
+    return timed;
+  }
+
+ private:
+  std::optional<LoopbackHttpServer> _Pages;
+};
+
+TEST_F(KorhostDeadlineTest, TheDeadlineHoldsWhateverThePageOrTheServerDoes) {
+  struct Case {
+    const char* name;
+    std::function<KorhostEnv()> arrange;
+    std::string sentence;
+  };
+  const std::string community = server().communityUrl();
+  const std::vector<Case> cases = {
+      {"a page whose StartUpload is refused and that has no Cancel",
+       [&] {
+         return KorhostEnv{{"QOLO_INTERNAL_SHARE_URL",
+                            ServePage(PageHtml(community,
+                                               "notify('StartUpload', {platform_instance: 'http://127.0.0.9:1/', "
+                                               "community_id: '1001', content_type: '3d_model'})",
+                                               ""))}};
+       },
+       "the share did not end within --timeout (" + std::to_string(Timeout()) + " s)"},
+      {"a page that floods the host with notifications",
+       [&] {
+         return KorhostEnv{{"QOLO_INTERNAL_SHARE_URL",
+                            ServePage(PageHtml(community, "",
+                                               "const noise = 'x'.repeat(1000); setInterval(() => { for (let i = 0; "
+                                               "i < 2000; ++i) window.korHostNotify('Noise=' + noise); }, 0);"))}};
+       },
+       "the share did not end within --timeout (" + std::to_string(Timeout()) + " s)"},
+      {"a server that never ends its answer to the upload",
+       [&] {
+         devserver::Fault stalled;
+         stalled.stallBody = true;
+         server().setFault(kUpload, stalled);
+         return KorhostEnv{};
+       },
+       "the share did not end within --timeout (" + std::to_string(Timeout()) + " s); the whole file had been sent when its answer was "
+       "lost, so the item may have been created: look at " + community + "media before you send it again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Timed timed =
+        TimedShare({"share", kBicycle, "--select", "City bicycle", "--timeout", std::to_string(Timeout()) + "s"}, c.arrange());
+    server().clearFaults();
+    EXPECT_EQ(timed.run.exitStatus, 1) << timed.run.err.substr(0, 4000);
+    EXPECT_THAT(timed.run.err, HasSubstr("korhost: error: " + c.sentence));
+    ASSERT_TRUE(timed.seconds.has_value()) << timed.run.err.substr(0, 4000);
+    // A second for the page and the command to end after the deadline, and room for a loaded
+    // machine (4 s on a deadline of 10 s); the faults held korhost 10 s to 50 s past a deadline before.
+    EXPECT_LT(*timed.seconds, 1.4 * Timeout()) << "korhost ran on past its deadline:\n" << timed.timeline;
+  }
+}
+
+TEST_F(KorhostDeadlineTest, AShareTheServerAnsweredWithAnItemStandsPastTheDeadline) {
+  // The page takes the item and never says "ContentCreated": the command outlives the deadline.
+  const std::string page = ServePage(PageHtml(
+      server().communityUrl(),
+      "notify('StartUpload', {platform_instance: '" + server().communityUrl() + "', community_id: '1001', "
+      "content_type: '3d_model'})",
+      ""));
+  const Timed timed = TimedShare({"share", kBicycle, "--select", "City bicycle", "--timeout", std::to_string(Timeout()), "--json"},
+                                 {{"QOLO_INTERNAL_SHARE_URL", page}});
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u) << timed.run.err.substr(0, 4000);
+  EXPECT_EQ(timed.run.exitStatus, 0) << timed.run.err.substr(0, 4000);
+  EXPECT_THAT(timed.run.err, HasSubstr("ran out after the server had created media " + media[0].id + ": it stands"));
+  // One result, the item's: a script that retries on failure makes no duplicate.
+  const auto object = nlohmann::json::parse(timed.run.out, nullptr, false);
+  ASSERT_TRUE(object.is_object()) << timed.run.out;
+  EXPECT_EQ(object["media_id"], media[0].id);
+  EXPECT_FALSE(object.contains("error"));
+}
+
+TEST_F(KorhostDeadlineTest, AnAnswerLostAfterTheWholeFileSaysTheItemMayExist) {
+  devserver::Fault stalled;
+  stalled.stallBody = true;
+  server().setFault(kUpload, stalled);
+  const KorhostEnv quickStall = {{"KOR_HTTP_LOW_SPEED_TIME", std::string("1")}, {"KORTemp", dir().str()}};
+  const std::string mayExist = "the whole file had been sent when its answer was lost, so the item may have "
+                               "been created: look at " + server().communityUrl() + "media before you send it again";
+
+  const std::string file = dir().write("bracket.kvmd", std::string(200000, 'k'));
+  const KorhostRun upload = Run({"upload", file, "--community", "1001"}, quickStall);
+  EXPECT_EQ(upload.exitStatus, 1) << upload.err;
+  EXPECT_THAT(upload.err, HasSubstr("korhost: error: the upload got no answer ("));
+  EXPECT_THAT(upload.err, HasSubstr(mayExist));
+  EXPECT_THAT(upload.err, testing::Not(HasSubstr("created nothing")));
+
+  const KorhostRun share = Run({"share", kBicycle, "--select", "City bicycle"}, quickStall);
+  EXPECT_EQ(share.exitStatus, 1) << share.err;
+  EXPECT_THAT(share.err, HasSubstr(mayExist));
+}
+
+// A product of one part of about 7 MB exported: large enough that its upload is caught half
+// way when the server does not read it.
+std::string WriteLargeProduct(const TempDir& dir) {
+  return dir.write("large.json", R"({
+    "provider": { "name": "PLM1", "publishSupported": true, "accessRights": ["READ", "EXPORT"] },
+    "types": [ { "name": "Part", "base": "NRXReference" } ],
+    "references": [
+      { "id": "prt-block", "type": "Part", "name": "Block",
+        "mesh": { "shape": "box", "size": [100, 100, 100], "divisions": 100 } }
+    ]})");
+}
+
+TEST_F(KorhostDeadlineTest, CtrlCAtEveryMomentOfAShareStopsItAndSaysWhatWasSent) {
+  const std::string product = WriteLargeProduct(dir());
+  // The server holds the upload unread, so the file is still on its way when Ctrl-C comes.
+  devserver::Fault unread;
+  unread.delayMs = 60000;
+  server().setFault(kUpload, unread);
+  struct Moment {
+    const char* when;  // the journal line after which Ctrl-C is pressed
+    std::string sentence;
+  };
+  const std::vector<Moment> moments = {
+      {"korhost: module LUMPublishCommon loaded", "no file was sent, so the server created nothing"},
+      {"korhost: signed in to ", "no file was sent, so the server created nothing"},
+      {"korhost: upload ", "the file did not reach the server whole, so the server created nothing"},
+  };
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.when);
+    bool sent = false;
+    const KorhostRun run = Run({"share", product, "--select", "Block", "-v"}, {{"KORTemp", dir().str()}},
+                               [&](const std::string& err, int pid) {
+                                 if (!sent && err.find(m.when) != std::string::npos) {
+                                   sent = true;
+                                   kill(pid, SIGINT);
+                                 }
+                               });
+    ASSERT_TRUE(sent) << run.err.substr(0, 4000);
+    EXPECT_EQ(run.exitStatus, 130) << run.err.substr(0, 4000);
+    EXPECT_THAT(run.err, HasSubstr("korhost: error: the share of Block was cancelled (Ctrl-C); " + m.sentence));
+    EXPECT_THAT(run.err, testing::Not(HasSubstr("korhost: error: the flow ended with the notice")));
+    EXPECT_TRUE(server().media().empty());
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
