@@ -2,11 +2,16 @@
 """korhost's share of the sample bicycle beside its references, in one run, the order alternated
 from round to round:
 
-  share        korhost share, spawn to exit, and the time from its result line to its exit
+  share        korhost share, spawn to exit, and the time from its result line to its exit, on the
+               browser program korhost picks for a headless share (the headless shell when it is
+               installed)
+  share-full   the same on the full browser (KOR_CHROMIUM=chromium), as a share with --show runs
   big          the same for a model of TRIANGLES triangles generated here (mode 0, every triangle
                kept): the time from the result line to the exit must not grow with the model
-  browser      the bare browser start: chromium --headless --dump-dom about:blank with a fresh
-               profile and the flags of the host's viewer
+  browser      the bare start of each program: PROGRAM --headless --dump-dom about:blank with a
+               fresh profile and the flags of the host's viewer
+  memory       a share on each program, untimed, with the peak of the proportional set size (PSS)
+               of korhost and all its browser processes, sampled every few milliseconds
   curl         curl-share.sh full: the share's network work (CAS form GET and POST, service check,
                token, extensions, the same multipart upload)
   repeated     SHARES shares in one korhost process: each share after the first
@@ -15,7 +20,8 @@ from round to round:
   compare      with --compare BUILD: the share, the big share and the repeated shares of another
                build (e.g. main), measured the same way
 
-Prints medians with min..max per side, the load average of each round, and the ratios last.
+Prints medians with min..max per side, the load average of each round, and the ratios last, with
+the load.
 Usage: bench/korhost/share-vs-references.py [BUILD_DIR] [--rounds N] [--shares K] [--triangles N]
                                             [--compare BUILD_DIR]
 """
@@ -27,6 +33,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -41,19 +48,83 @@ def ms(seconds):
     return seconds * 1000.0
 
 
-def timed_lines(args, env):
+def descendants(root):
+    """The process and every process below it."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                # The name in parentheses may hold spaces; the parent is the second field after it.
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        found.append(pid)
+        todo += children.get(pid, [])
+    return found
+
+
+def pss_kib(pid):
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+class PeakPss:
+    """Samples the PSS of a process and all its descendants until stopped; `peak` in KiB."""
+
+    def __init__(self, pid):
+        self.pid, self.peak, self.done = pid, 0, threading.Event()
+        self.thread = threading.Thread(target=self.sample, daemon=True)
+        self.thread.start()
+
+    def sample(self):
+        while not self.done.is_set():
+            self.peak = max(self.peak, sum(pss_kib(pid) for pid in descendants(self.pid)))
+            self.done.wait(0.005)
+
+    def stop(self):
+        self.done.set()
+        self.thread.join()
+        return self.peak
+
+
+def timed_lines(args, env, memory=False):
     """Runs a program; answers (spawn to exit, [(time, line of its output or journal)]) in milliseconds from
-    the spawn."""
+    the spawn, and with `memory` the peak PSS in KiB of it and its descendants."""
     start = time.monotonic()
     child = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    sampler = PeakPss(child.pid) if memory else None
     lines = []
     for raw in child.stdout:
         lines.append((ms(time.monotonic() - start), raw.decode(errors="replace").rstrip("\n")))
+        # Sampled until the result: korhost then ends its browser at once, and the processes that
+        # are still being torn down are no longer the share's.
+        if sampler and lines[-1][1].startswith("media address:"):
+            sampler.stop()
     status = child.wait()
     total = ms(time.monotonic() - start)
     if status != 0:
         sys.exit(f"{args[0]} failed with status {status}: {lines}")
-    return total, lines
+    return (total, lines, sampler.stop()) if memory else (total, lines)
+
+
+def program(name):
+    """The path of a browser program as korhost finds it: the headless shell's own binary first (the
+    package's command runs it through a shell), then PATH."""
+    if name == "chromium-headless-shell" and os.access("/usr/lib/chromium/chromium-headless-shell", os.X_OK):
+        return "/usr/lib/chromium/chromium-headless-shell"
+    return shutil.which(name)
 
 
 class Bench:
@@ -81,7 +152,14 @@ class Bench:
         self.env.pop("https_proxy", None)
         self.jar = os.path.join(self.work, "jar")
         self.token = os.path.join(self.work, "token")
-        self.chromium = shutil.which(os.environ.get("KOR_CHROMIUM", "chromium"))
+        self.full = program("chromium")
+        self.shell = program("chromium-headless-shell")
+        if not self.full:
+            sys.exit("chromium is needed: install the chromium package")
+        if not self.shell:
+            sys.exit("the headless shell is needed: install the chromium-headless-shell package")
+        if os.environ.get("KOR_CHROMIUM"):
+            sys.exit("unset KOR_CHROMIUM: the bench picks each browser program itself")
         self.big = os.path.join(self.work, "big.json")
         if triangles:
             subprocess.run(["bash", "-c", 'source "$0"; write_sphere_product "$1" "$2"', GENERATED_PRODUCT,
@@ -95,18 +173,23 @@ class Bench:
     def record(self, name, value):
         self.results.setdefault(name, []).append(value)
 
-    def korhost(self, build, names, product=BICYCLE, env=None):
-        args = [os.path.join(build, "bin", "korhost"), "share", product]
+    def korhost(self, build, names, product=BICYCLE, env=None, memory=False):
+        # The memory runs show the journal's browser line, which names the program.
+        args = [os.path.join(build, "bin", "korhost")] + (["-v"] if memory else []) + ["share", product]
         for name in names:
             args += ["--select", name]
-        return timed_lines(args + ["--community", "1001", "--content-type", "3d_model"], env or self.env)
+        return timed_lines(args + ["--community", "1001", "--content-type", "3d_model"], env or self.env, memory)
 
-    def share(self, build=None, label="share", big=False):
+    def full_browser_env(self):
+        return dict(self.env, KOR_CHROMIUM=self.full)
+
+    def share(self, build=None, label="share", big=False, full=False):
         if big:
             total, lines = self.korhost(build or self.build, ["root"], self.big,
                                         dict(self.env, PUBLISH_TO_QOLO_COMPRESSION="0"))
         else:
-            total, lines = self.korhost(build or self.build, ["City bicycle"])
+            total, lines = self.korhost(build or self.build, ["City bicycle"],
+                                        env=self.full_browser_env() if full else None)
         # The result as it first shows: the journal's line or the output's, whichever comes first (an
         # output that is not flushed arrives only at the exit).
         result = next(t for t, line in lines if line.startswith("media id:") or
@@ -128,16 +211,25 @@ class Bench:
                         self.token], check=True)
         self.record("curl" if mode == "full" else "curl-later", ms(time.monotonic() - start))
 
-    def browser(self):
+    def browser(self, full=False):
         profile = tempfile.mkdtemp(prefix="bench-chromium-")
-        args = [self.chromium] + VIEWER_FLAGS + [f"--user-data-dir={profile}"]
+        args = [self.full if full else self.shell] + VIEWER_FLAGS + [f"--user-data-dir={profile}"]
         if os.geteuid() == 0:
             args.append("--no-sandbox")
         start = time.monotonic()
         subprocess.run(args + ["--dump-dom", "about:blank"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        check=True)
-        self.record("browser", ms(time.monotonic() - start))
+        self.record("browser-full" if full else "browser", ms(time.monotonic() - start))
         shutil.rmtree(profile, ignore_errors=True)
+
+    def memory(self, full=False):
+        _, lines, peak = self.korhost(self.build, ["City bicycle"], env=self.full_browser_env() if full else None,
+                                      memory=True)
+        started = next((line for _, line in lines if "browser started (" in line), "")
+        expected = os.path.basename(self.full if full else self.shell)
+        if f", {expected}, " not in started:
+            sys.exit(f"the share did not run on {expected}: {started or lines}")
+        self.record("memory-full: peak PSS MiB" if full else "memory: peak PSS MiB", peak / 1024.0)
 
     def repeated(self, build=None, label="repeated"):
         _, lines = self.korhost(build or self.build, ["City bicycle"] * self.shares)
@@ -154,7 +246,9 @@ class Bench:
         self.file = self.uploaded_file()
         self.curl("full")
         self.results.clear()
-        sides = [self.share, self.browser, lambda: self.curl("full"), self.repeated, lambda: self.curl("later")]
+        sides = [self.share, self.browser, lambda: self.curl("full"), lambda: self.share(label="share-full", full=True),
+                 lambda: self.browser(full=True), self.repeated, lambda: self.curl("later"), self.memory,
+                 lambda: self.memory(full=True)]
         if self.triangles:
             sides.append(lambda: self.share(label="big", big=True))
         if self.compare:
@@ -182,11 +276,24 @@ class Bench:
             print(f"{name:32} median {median:8.1f}  ({low:.1f}..{high:.1f}, {count} runs)")
         share = line("share")[0]
         browser = line("browser")[0]
+        full = line("share-full")[0]
+        browser_full = line("browser-full")[0]
         curl = line("curl")[0]
         later = line("repeated: each later")[0]
         curl_later = line("curl-later")[0]
-        print(f"share minus the bare browser start: {share - browser:+.1f} ms (goal at most +100)")
-        print(f"share over curl doing its network work: {share / curl:.2f}")
+        memory = line("memory: peak PSS MiB")[0]
+        memory_full = line("memory-full: peak PSS MiB")[0]
+        loads = self.results["load average (1 min)"]
+        print()
+        print(f"load average (1 min) over the rounds: {min(loads):.1f}..{max(loads):.1f} on {os.cpu_count()} cores")
+        shell, full_name = os.path.basename(self.shell), os.path.basename(self.full)
+        print(f"share ({shell}) minus its bare start: {share - browser:+.1f} ms (goal at most +100)")
+        print(f"share ({full_name}) minus its bare start: {full - browser_full:+.1f} ms")
+        print(f"share ({shell}) over curl doing its network work: {share / curl:.2f} (goal at most 3.5)")
+        print(f"share ({full_name}) over curl doing its network work: {full / curl:.2f}")
+        print(f"share on {shell} over share on {full_name}: {share / full:.2f}; bare starts {browser / browser_full:.2f}")
+        print(f"peak PSS of korhost and its browser: {memory:.0f} MiB on {shell}, {memory_full:.0f} MiB on "
+              f"{full_name}: {100.0 * memory / memory_full:.0f} % (goal under 60 %)")
         print(f"result line to exit: {line('share: result line to exit')[0]:.1f} ms (goal under 30)")
         if self.triangles:
             print(f"result line to exit at {self.triangles} triangles: {line('big: result line to exit')[0]:.1f} ms "

@@ -358,9 +358,9 @@ int main(int argc, char** argv) {
       std::printf("%s %zu MiB: every upload read whole; request bytes client %llu, curl %llu\n", r.server.c_str(),
                   r.mib, static_cast<unsigned long long>(r.clientBytes), static_cast<unsigned long long>(r.curlBytes));
   std::printf("(ratio: of the medians of %d rounds, the first side alternating; the client's time leaves out its\n"
-              " login, which curl is spared; body s: the part of the client's time before its first byte could go,\n"
-              " the file read into the one body buffer, which curl never makes; min q1..q3 max: spread of each\n"
-              " round's client/curl; above idle: the client's peak over its size before the upload, as a multiple\n"
+              " login, which curl is spared; body s: the part of the client's time before its first byte could go\n"
+              " (the body laid out; the file is read into it while the bytes before are sent); min q1..q3 max:\n"
+              " spread of each round's client/curl; above idle: the client's peak over its size before the upload, as a multiple\n"
               " of the file; client and curl MiB: each whole process's peak resident memory; targets against nginx:\n"
               " ratio <= 1.15, above idle <= 1.0x)\n",
               rounds);

@@ -6,18 +6,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/app/cli/KorhostClosest.h"
 #include "host/app/cli/KorhostCommands.h"
+#include "host/app/cli/KorhostCompletion.h"
 #include "host/app/cli/KorhostEnvironment.h"
 #include "host/app/cli/KorhostFreeMemoryAfterExit.h"
 #include "host/app/cli/KorhostHelpFormatter.h"
+#include "host/app/cli/KorhostManual.h"
 #include "host/app/cli/KorhostParseError.h"
+#include "host/app/cli/KorhostSettings.h"
 #include "host/app/flows/KorhostCasDiscovery.h"
 #include "host/app/flows/KorhostFlows.h"
+#include "host/app/flows/KorhostSignIn.h"
 #include "host/app/flows/KorhostWebCalls.h"
 #include "host/app/output/KorhostExplain.h"
 #include "host/app/output/KorhostJournal.h"
@@ -27,19 +32,20 @@
 
 namespace {
 
-void SetFromOption(const char* name, const std::string& value) {
-  if (!value.empty()) setenv(name, value.c_str(), 1);
-}
-
 bool ReadPasswordFromStdin(std::string& password) {
   if (!std::getline(std::cin, password)) return false;
   if (!password.empty() && password.back() == '\r') password.pop_back();
   return !password.empty();
 }
 
-// korhost help [COMMAND | environment [COMMAND]]: answers the exit status.
-int RunHelp(const KorhostCommands& commands, const KorhostHelpFormatter& formatter, const std::vector<std::string>& topic) {
+// korhost help [COMMAND | environment [COMMAND]] [--man]: answers the exit status.
+int RunHelp(const KorhostCommands& commands, const KorhostHelpFormatter& formatter, const KorhostChoices& choices) {
   const KorhostCommandTable& table = commands.table;
+  const std::vector<std::string>& topic = choices.helpTopic;
+  if (choices.helpManual) {
+    std::fputs(KorhostManualPage(table, KorhostVersionText()).c_str(), stdout);
+    return 0;
+  }
   std::vector<std::string> topics = {"environment"};
   for (const CLI::App* command : table.Commands()) topics.push_back(command->get_name());
   const auto unknown = [&](const std::string& word) {
@@ -62,6 +68,40 @@ int RunHelp(const KorhostCommands& commands, const KorhostHelpFormatter& formatt
   if (!command || topic.size() > 1) return unknown(topic.back());
   std::fputs(formatter.make_help(command, command->get_name(), CLI::AppFormatMode::Normal).c_str(), stdout);
   return 0;
+}
+
+std::string WithSlash(std::string address) {
+  if (!address.empty() && address.back() != '/') address += '/';
+  return address;
+}
+
+// What the command line gave, by setting: the global options, and the --community (and share's
+// --content-type) of the command given.
+std::map<std::string, std::string> GivenSettings(const KorhostCommands& commands, const KorhostChoices& choices) {
+  std::map<std::string, std::string> given = {
+      {"server", choices.global.server}, {"cas", choices.global.cas}, {"user", choices.global.user}};
+  if (commands.share->parsed() || commands.publish->parsed()) given["community"] = choices.flow.community;
+  if (commands.upload->parsed()) given["community"] = choices.upload.community;
+  if (commands.edit->parsed()) given["community"] = choices.edit.community;
+  if (commands.share->parsed() && !choices.flow.contentTypes.empty()) given["content-type"] = choices.flow.contentTypes.front();
+  return given;
+}
+
+// The community the settings give goes where the command takes it; upload and edit need one.
+std::string TakeCommunity(const KorhostCommands& commands, KorhostChoices& choices, const KorhostSettings& settings) {
+  const std::string community = settings.Value("community");
+  if (commands.share->parsed() || commands.publish->parsed()) choices.flow.community = community;
+  if (commands.share->parsed() && choices.flow.contentTypes.empty() && !settings.Value("content-type").empty())
+    choices.flow.contentTypes = {settings.Value("content-type")};
+  for (auto [command, target] : {std::pair{commands.upload, &choices.upload.community},
+                                 std::pair{commands.edit, &choices.edit.community}}) {
+    if (!command->parsed()) continue;
+    *target = community;
+    if (community.empty())
+      return "korhost " + command->get_name() +
+             " needs a community: give --community ID (or set QOLOER_COMMUNITY_ID, or community in a profile)";
+  }
+  return "";
 }
 
 }  // namespace
@@ -98,7 +138,12 @@ int main(int argc, char** argv) {
     results.Failure(sentence, status);
     return status;
   };
-  if (commands.help->parsed()) return RunHelp(commands, *formatter, choices.helpTopic);
+  if (commands.help->parsed()) return RunHelp(commands, *formatter, choices);
+  if (commands.completion->parsed()) {
+    std::fputs(KorhostCompletionScript(commands.table, choices.shell).value_or("").c_str(), stdout);
+    return 0;
+  }
+  if (commands.objects->parsed() && choices.objectNames) return KorhostRunObjectNames(choices.objectsFile, results);
   if ((commands.share->parsed() || commands.publish->parsed()) && !flow.naming.publish &&
       (!flow.naming.title.empty() || !flow.naming.description.empty()))
     return fail("--title and --description need --publish: the server's media edit that names the item also "
@@ -120,9 +165,24 @@ int main(int argc, char** argv) {
                 2);
 
   if (choices.tolerance > 0) KORFrmSetFixedAccuracy(static_cast<float>(choices.tolerance));
-  SetFromOption("TQOLOER_URL", global.server);
-  if (commands.publish->parsed()) SetFromOption("QOLOER_COMMUNITY_ID", flow.community);
-  SetFromOption("TQOLOER_CAS_URL", global.cas);
+
+  // Option > variable > profile > default, for every setting; the profile sets the variables of
+  // the run that the environment does not set.
+  std::string problem;
+  const std::optional<KorhostSettings> settings =
+      KorhostSettings::Resolve(GivenSettings(commands, choices), global.profile, problem);
+  if (!settings) return fail(problem, 2);
+  if (commands.config->parsed()) {
+    if (choices.configProfiles) {
+      for (const std::string& name : settings->profiles) results.Add({{"profile", name}}, name + "\n");
+    } else {
+      settings->Print(results);
+      KorhostRunLoginStatus(settings->Value("cas"), results);
+    }
+    return 0;
+  }
+  settings->Apply();
+  if (const std::string missing = TakeCommunity(commands, choices, *settings); !missing.empty()) return fail(missing, 2);
   if (global.passwordStdin) {
     std::string password;
     if (!ReadPasswordFromStdin(password)) return fail("--password-stdin: standard input held no password line", 2);
@@ -133,6 +193,10 @@ int main(int argc, char** argv) {
                                      : global.verbose ? KorhostVerbosity::Verbose
                                                       : KorhostVerbosity::Normal;
   KorhostJournal journal(stderr, verbosity);
+  if (commands.login->parsed() && choices.loginStatus) {
+    const char* cas = std::getenv("TQOLOER_CAS_URL");
+    return KorhostRunLoginStatus(cas ? cas : "", results);
+  }
   int status = 2;
   const char* community = std::getenv(KorhostCommunitySetting());
   const char* cas = std::getenv("TQOLOER_CAS_URL");
@@ -140,18 +204,32 @@ int main(int argc, char** argv) {
     if (const std::string refusal = KorhostDiscoverCas(journal, community); !refusal.empty()) return fail(refusal, 2);
   if (commands.objects->parsed()) {
     status = KorhostRunObjects(journal, choices.objectsFile, results);
+  } else if (commands.logout->parsed()) {
+    cas = std::getenv("TQOLOER_CAS_URL");
+    std::string casServer = cas && *cas ? WithSlash(cas) : "";
+    // With no server in effect, the one sign-in kept is the one to end.
+    if (const auto kept = KorhostKeptSignIns::Read(problem); casServer.empty() && kept.size() == 1) casServer = kept[0].cas;
+    if (casServer.empty())
+      return fail("korhost logout needs the CAS server: give --cas (or TQOLOER_CAS_URL, or a profile's cas), or the "
+                  "community server it belongs to", 2);
+    status = KorhostRunLogout(journal, casServer, results);
   } else {
-    std::string problem;
     const auto servers = KorhostReadServers(problem);
     if (!servers) return fail(problem, 2);
     if (std::string(KorhostCommunitySetting()) == "TQOLOER_FORCED_URL")
       journal.Note("TQOLOER_FORCED_URL is set: the community server is " + servers->community);
-    if (commands.login->parsed()) status = KorhostRunLogin(journal, *servers, results);
-    else if (commands.types->parsed()) status = KorhostRunTypes(journal, *servers, choices.extensions, results);
-    else if (commands.upload->parsed()) status = KorhostRunUpload(journal, *servers, choices.upload, results);
-    else if (commands.edit->parsed()) status = KorhostRunEdit(journal, *servers, choices.edit, results);
-    else if (commands.share->parsed()) status = KorhostRunShare(journal, *servers, flow, results);
-    else if (commands.publish->parsed()) status = KorhostRunPublish(journal, *servers, flow, results);
+    KorhostSignIn signIn(journal, *servers);
+    if (commands.login->parsed()) {
+      status = KorhostRunLogin(journal, *servers, signIn, results);
+    } else {
+      signIn.Take();
+      if (commands.types->parsed()) status = KorhostRunTypes(journal, *servers, choices.extensions, results);
+      else if (commands.upload->parsed()) status = KorhostRunUpload(journal, *servers, choices.upload, results);
+      else if (commands.edit->parsed()) status = KorhostRunEdit(journal, *servers, choices.edit, results);
+      else if (commands.share->parsed()) status = KorhostRunShare(journal, *servers, flow, results);
+      else if (commands.publish->parsed()) status = KorhostRunPublish(journal, *servers, flow, results);
+      signIn.Renew();
+    }
   }
   // A failure that produced no result of its own still gives scripts its sentence.
   if (status != 0 && !KorhostLastFailure().empty() && !results.FailureGiven()) results.Failure(KorhostLastFailure(), status);

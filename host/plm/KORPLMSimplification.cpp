@@ -95,12 +95,13 @@ KORPLMMesh Decimated(const KORPLMMesh& source, double ratio, bool lockBorders) {
 // most the working memory of as many of the largest parts. The budget is one and a half times the
 // model's own size: in the default mode (half the triangles kept) the model, its simplified copy
 // and this stay within three times the file, as the upload of the file does later. A small model
-// may take up to 64 MiB, little beside a desktop's memory, so that it too gets several threads.
+// may take up to 32 MiB, little beside a desktop's memory, so that it too gets more than one
+// thread; more would take a model of a million triangles past three times its file.
 unsigned ThreadsWithinMemory(const std::vector<const KORPLMMesh*>& meshes, const std::vector<std::size_t>& working,
                              const std::vector<std::size_t>& order) {
   std::size_t model = 0;
   for (const KORPLMMesh* mesh : meshes) model += mesh->Positions.size() * sizeof(float) + mesh->Indices.size() * 4;
-  const std::size_t budget = std::max<std::size_t>(model + model / 2, std::size_t{64} << 20);
+  const std::size_t budget = std::max<std::size_t>(model + model / 2, std::size_t{32} << 20);
   const unsigned most = KORPLMWorkerThreads();
   unsigned threads = 1;
   for (std::size_t held = working[order[0]]; threads < most && threads < order.size(); ++threads) {

@@ -71,6 +71,17 @@ bool WasRefused(const std::string& server, const KORLogonCredentials& c) {
   return false;
 }
 
+// Who signed in, by server: a name is no secret.
+struct Acceptances {
+  std::mutex mutex;
+  std::map<std::string, std::string> userByServer;
+};
+
+Acceptances& TheAcceptances() {
+  static Acceptances* acceptances = new Acceptances;
+  return *acceptances;
+}
+
 std::optional<KORLogonRefusal> LastRefusal(const std::string& server) {
   Refusals& r = TheRefusals();
   std::lock_guard lock(r.mutex);
@@ -122,6 +133,20 @@ void KORLogonCredentialSource::NoteRefused(const std::string& server, const KORL
 
 std::optional<KORLogonRefusal> KORLogonCredentialSource::LatestRefusal(const std::string& server) {
   return LastRefusal(server);
+}
+
+void KORLogonCredentialSource::NoteAccepted(const std::string& server, const std::string& user) {
+  Acceptances& a = TheAcceptances();
+  std::lock_guard lock(a.mutex);
+  a.userByServer[server] = user;
+}
+
+std::optional<std::string> KORLogonCredentialSource::AcceptedUser(const std::string& server) {
+  Acceptances& a = TheAcceptances();
+  std::lock_guard lock(a.mutex);
+  const auto found = a.userByServer.find(server);
+  if (found == a.userByServer.end()) return std::nullopt;
+  return found->second;
 }
 
 void KORLogonCredentialSource::ForgetRefusals() {

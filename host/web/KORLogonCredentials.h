@@ -44,6 +44,10 @@ class ExportedByKORPlatform KORLogonCredentialSource {
                           const std::string& serverMessage);
   // The latest refusal by that server in this process (korhost explains a failed logon with it).
   static std::optional<KORLogonRefusal> LatestRefusal(const std::string& server);
+  // The server accepted the logon of `user` (korhost keeps who signed in with the session).
+  static void NoteAccepted(const std::string& server, const std::string& user);
+  // Who signed in last at that server in this process through this source; nothing when nobody did.
+  static std::optional<std::string> AcceptedUser(const std::string& server);
   static void SetPromptAllowed(bool allowed);
   // Whether a person may be asked on the terminal (not with KOR_LOGON_PROMPT=0).
   static bool PromptAllowed();

@@ -139,7 +139,10 @@ HRESULT LogOn(const char* loginAddress) {
 
   // A logon that worked leaves a new ticket-granting cookie; a refused one leaves the old (or none).
   const std::optional<std::string> cookieAfter = KORCookieStore::ValueFor(loginAddress, ticketGrantingCookie);
-  if (cookieAfter && cookieAfter != cookieBefore) return S_OK;
+  if (cookieAfter && cookieAfter != cookieBefore) {
+    KORLogonCredentialSource::NoteAccepted(server, credentials->user);
+    return S_OK;
+  }
 
   // The server showed its login form again: it refused these credentials (not a fault of its own).
   const auto last = KORParseUrl(answer.finalAddress);

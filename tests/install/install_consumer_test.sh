@@ -57,3 +57,18 @@ echo "$output"
 grep -q '^login: *S_OK' <<<"$output"
 grep -q 'extension kvmd *3d_model' <<<"$output"
 if grep -q "$password" <<<"$output"; then echo "password printed" >&2; exit 1; fi
+
+# korhost as a person installs it: the program runs from the prefix, man shows its page without a
+# warning, and bash-completion finds its script where the prefix's data folder is searched.
+"$work/prefix/bin/korhost" --version | grep -q '^korhost [0-9]'
+man_warnings=$(MANWIDTH=80 man --warnings -l "$work/prefix/share/man/man1/korhost.1" 2>&1 >/dev/null)
+[[ -z "$man_warnings" ]] || { echo "man warns: $man_warnings" >&2; exit 1; }
+for f in share/zsh/vendor-completions/_korhost share/fish/vendor_completions.d/korhost.fish; do
+  [[ -f "$work/prefix/$f" ]] || { echo "not installed: $f" >&2; exit 1; }
+done
+if [[ -f /usr/share/bash-completion/bash_completion ]]; then
+  found=$(XDG_DATA_DIRS="$work/prefix/share" bash --norc -c \
+    '. /usr/share/bash-completion/bash_completion; __load_completion korhost && complete -p korhost')
+  [[ "$found" == "complete -F _korhost korhost" ]] || { echo "bash-completion does not find korhost's script" >&2; exit 1; }
+fi
+echo "korhost: installed with its manual page and completion scripts"

@@ -95,7 +95,7 @@ TEST(KorhostHelp, TheEnvironmentListsEveryVariableTheCodeReads) {
     EXPECT_TRUE(shareNames.count(name)) << name;
   const auto uploadNames = namesOf("upload");
   EXPECT_TRUE(uploadNames.count("KOR_HTTP_MIN_UPLOAD_RATE"));
-  for (const char* name : {"KOR_CHROMIUM", "KOR_MODULE_PATH", "QOLOER_COMMUNITY_ID"}) EXPECT_FALSE(uploadNames.count(name)) << name;
+  for (const char* name : {"KOR_CHROMIUM", "KOR_MODULE_PATH", "_QOLO_ACTIVATE_NEW_UI"}) EXPECT_FALSE(uploadNames.count(name)) << name;
   EXPECT_TRUE(namesOf("publish").count("QOLOER_COMMUNITY_ID"));
 }
 

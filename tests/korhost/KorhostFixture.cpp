@@ -28,6 +28,11 @@ KorhostEnv KorhostTest::Env() const {
           {"KOR_LOGON_USER", std::string(kUser)},
           {"KOR_LOGON_PASSWORD", _Password},
           {"KOR_LOGON_PROMPT", std::string("0")},
+          // The person's files of this test alone: its config and kept sign-in, no profile asked for.
+          {"XDG_CONFIG_HOME", (_Dir.path() / "config").string()},
+          {"XDG_STATE_HOME", (_Dir.path() / "state").string()},
+          {"KORHOST_PROFILE", std::nullopt},
+          {"QOLOER_COMMUNITY_ID", std::nullopt},
           {"http_proxy", std::nullopt},
           {"https_proxy", std::nullopt}};
 }

@@ -1,8 +1,8 @@
 #include "tests/korhost/KorhostProcess.h"
 
 #include <fcntl.h>
-#include <pty.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,9 +12,11 @@
 
 #include "tests/support/BoundedWait.h"
 
-KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEnv& env,
-                      const std::function<void(const std::string&, int)>& onError, bool terminal,
-                      const std::optional<std::string>& input) {
+namespace {
+
+KorhostRun Run(std::vector<std::string> argv, const KorhostEnv& env,
+               const std::function<void(const std::string&, int)>& onError, bool terminal,
+               const std::optional<std::string>& input) {
   int inPipe[2] = {-1, -1};
   if (input && pipe2(inPipe, O_CLOEXEC) != 0) return {};
   int outPipe[2];
@@ -22,8 +24,6 @@ KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEn
   if (pipe2(outPipe, O_CLOEXEC) != 0) return {};
   if (terminal ? openpty(&errPipe[0], &errPipe[1], nullptr, nullptr, nullptr) != 0 : pipe2(errPipe, O_CLOEXEC) != 0)
     return {};
-  std::vector<std::string> argv{KORHOST_PROGRAM};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environment = ChildEnvironment(env);
   std::vector<char*> args = ExecPointers(argv);
   std::vector<char*> envp = ExecPointers(environment);
@@ -57,8 +57,23 @@ KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEn
   close(outPipe[0]);
   close(errPipe[0]);
   run.exitStatus = end.exitStatus;
-  if (end.killed) run.err += "\n[korhost did not end within " + Seconds(limit) + ": killed]\n";
+  if (end.killed) run.err += "\n[" + argv.front() + " did not end within " + Seconds(limit) + ": killed]\n";
   return run;
+}
+
+}  // namespace
+
+KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEnv& env,
+                      const std::function<void(const std::string&, int)>& onError, bool terminal,
+                      const std::optional<std::string>& input) {
+  std::vector<std::string> argv{KORHOST_PROGRAM};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return Run(std::move(argv), env, onError, terminal, input);
+}
+
+KorhostRun RunProgram(const std::vector<std::string>& argv, const KorhostEnv& env,
+                      const std::optional<std::string>& input) {
+  return Run(argv, env, {}, false, input);
 }
 
 KorhostRun RunKorhostOnTerminal(const std::vector<std::string>& arguments, const KorhostEnv& env,
@@ -77,13 +92,14 @@ KorhostRun RunKorhostOnTerminal(const std::vector<std::string>& arguments, const
     _exit(127);
   }
   KorhostRun run;
+  limit = ForLoad(limit);
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd fd = {terminal, POLLIN, 0};
     if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) == 0) {
       kill(pid, SIGKILL);
-      run.out += "\n[the test ended korhost: it was still running after " + std::to_string(limit.count()) + " ms]\n";
+      run.out += "\n[korhost did not end within " + Seconds(limit) + ": killed]\n";
       break;
     }
     char buffer[4096];

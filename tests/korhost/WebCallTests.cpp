@@ -2,6 +2,9 @@
 // on standard error, exit status 0 only when the call reached its result.
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <gmock/gmock.h>
 
 #include "tests/korhost/KorhostFixture.h"
@@ -23,7 +26,8 @@ TEST_F(KorhostTest, LoginPrintsTheJournalWithSecretsMasked) {
   // By default the steps a person follows, without the requests; -q nothing at all.
   const KorhostRun normal = Run({"login"});
   EXPECT_EQ(normal.exitStatus, 0);
-  EXPECT_EQ(normal.err, "korhost: signed in to " + server().communityUrl() + "\n");
+  EXPECT_EQ(normal.err, "korhost: signed in to " + server().communityUrl() + "\nkorhost: the sign-in is kept in " +
+                            (dir().path() / "state/korhost/sign-in.json").string() + " (only you can read it) until korhost logout\n");
   const KorhostRun quiet = Run({"--quiet", "login"});
   EXPECT_EQ(quiet.exitStatus, 0);
   EXPECT_EQ(quiet.err, "");
@@ -150,6 +154,44 @@ TEST_F(KorhostTest, TheBarTellsTheTimeLeftAndALineDuringItStartsOnItsOwn) {
   EXPECT_EQ(run.exitStatus, 130);
   // The bar's line is ended before the sentence, which begins a line of its own.
   EXPECT_THAT(run.err, testing::ContainsRegex("\x1b\\[K(\\^C)?\r?\nkorhost: error: the upload was cancelled"));
+}
+
+// --open gives the media page to the person's browser through xdg-open, when there is a display.
+TEST_F(KorhostTest, OpenHandsTheMediaPageToTheBrowserWhenThereIsADisplay) {
+  // A stand-in xdg-open that writes down its arguments and whether korhost's password reached it.
+  const std::string record = dir().str() + "/opened";
+  const std::string program = dir().write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" "
+                                                          "\"${KOR_LOGON_PASSWORD:-no password}\" > " + record + "\nexit $XDG_EXIT\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const KorhostEnv display = {{"PATH", dir().str() + "/bin:" + (path ? path : "/usr/bin:/bin")},
+                              {"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_EXIT", "0"}};
+  const std::string file = dir().write("bracket.kvmd", "solid");
+  const auto read = [&] {
+    std::ifstream in(record);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+
+  const KorhostRun opened = Run({"upload", file, "--community", "1001", "--open"}, display);
+  ASSERT_EQ(opened.exitStatus, 0) << opened.err;
+  const std::string address = server().communityUrl() + "media/" + server().media().back().id;
+  EXPECT_EQ(read(), "1\n" + address + "\nno password\n");
+  EXPECT_THAT(opened.err, HasSubstr("korhost: opened " + address + " in your browser\n"));
+
+  KorhostEnv failing = display;
+  failing["XDG_EXIT"] = "4";
+  const KorhostRun refused = Run({"upload", file, "--community", "1001", "--open"}, failing);
+  EXPECT_EQ(refused.exitStatus, 0) << "the upload itself worked";
+  EXPECT_THAT(refused.err, HasSubstr("xdg-open could not open " + server().communityUrl() + "media/"));
+
+  std::filesystem::remove(record);
+  KorhostEnv headless = display;
+  headless["DISPLAY"] = std::nullopt;
+  // Said even with -q: what was asked for did not happen.
+  const KorhostRun noDisplay = Run({"-q", "upload", file, "--community", "1001", "--open"}, headless);
+  EXPECT_EQ(noDisplay.exitStatus, 0);
+  EXPECT_THAT(noDisplay.err, HasSubstr("in a browser: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"));
+  EXPECT_FALSE(std::filesystem::exists(record));
 }
 
 }  // namespace

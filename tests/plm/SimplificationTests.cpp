@@ -318,7 +318,7 @@ TEST_F(SimplificationOfManyParts, GiveTheSameBytesOnOneThreadAndOnMany) {
 
 TEST_F(SimplificationOfManyParts, APartThatTakesMostOfTheModelKeepsTheStepToOneThread) {
   // The large part's working memory alone is more than the model's size and a half, and more
-  // than the 64 MiB a small model may take.
+  // than the 32 MiB a small model may take.
   const std::string json = ManyPartsJson(6, {R"("shape": "sphere", "radius": 9, "segments": 800, "rings": 301)"});
   unsigned ran = 0;
   SimplifiedFile(json, 8, 1, ran, false);

@@ -7,6 +7,7 @@
 
 #include "host/frame/KORFrmTestControls.h"
 #include "host/web/KORHostSessionArgs.h"
+#include "tests/support/AddressSanitizer.h"
 #include "tests/support/BoundedWait.h"
 
 namespace {
@@ -39,9 +40,11 @@ KORHttpSettingsValues ReliabilityTest::ShortLimits() {
 
 std::chrono::milliseconds ReliabilityTest::BlockedBound() {
   const KORHttpSettingsValues limits = ShortLimits();
-  // The export and the login before the transfer, and the reading of its answer, take longer on a
-  // loaded machine; the limits themselves do not.
-  return std::max(limits.totalTimeout, limits.connectTimeout) + ForLoad(std::chrono::milliseconds(2000));
+  // The export and the login before the transfer, and the reading of its answer (10 MB of JSON in
+  // one case), take longer on a loaded machine and far longer in an unoptimised build (the
+  // sanitizers'); the limits themselves do not.
+  const std::chrono::milliseconds work(kAddressSanitizerBuild ? 8000 : 2000);
+  return std::max(limits.totalTimeout, limits.connectTimeout) + ForLoad(work);
 }
 
 void ReliabilityTest::FreshFlow() {

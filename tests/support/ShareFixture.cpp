@@ -26,9 +26,9 @@ void ShareTest::SetUp() {
 
 void ShareTest::TearDown() {
   // A command the test left open is its fault: it is told, and ended as the frame ends it when it
-  // closes, so that the next test starts without it. What was already asked to go goes at once.
-  PumpEventLoopOnce();
-  if (CommandAlive()) {
+  // closes, so that the next test starts without it. One that was asked to go goes within a turn
+  // or two.
+  if (!PumpEventLoopUntil([this] { return !CommandAlive(); }, std::chrono::seconds(HasFailure() ? 0 : 1))) {
     std::string ended;
     for (const std::string& name : KORFrmTestControls::EndLiveCommands()) ended += " " + name;
     ADD_FAILURE() << "still open at the end of the test, ended:" << ended;

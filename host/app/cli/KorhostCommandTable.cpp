@@ -64,7 +64,7 @@ std::vector<std::string> KorhostCommandTable::NamesOf(const CLI::Option& option)
   return names;
 }
 
-bool KorhostCommandTable::TakesValue(const CLI::Option& option) { return option.get_type_size() != 0; }
+bool KorhostCommandTable::TakesValue(const CLI::Option& option) { return option.get_expected_max() > 0; }
 
 std::string KorhostCommandTable::ValueName(const CLI::Option& option) {
   if (!TakesValue(option)) return "";

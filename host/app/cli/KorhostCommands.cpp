@@ -1,5 +1,6 @@
 #include "host/app/cli/KorhostCommands.h"
 
+#include "host/app/cli/KorhostCompletion.h"
 #include "host/app/cli/KorhostDuration.h"
 
 #ifndef KORHOST_VERSION
@@ -11,7 +12,7 @@ namespace {
 constexpr const char* kDescription =
     "korhost: the host application of the LUMPublishCommon module. share and publish load the module, open a "
     "product file, select objects by name, show the menu the module fills and run its command as a person does; "
-    "login, types, upload and edit make one web-service call each.";
+    "login signs in once for all of them; types, upload and edit make one web-service call each.";
 
 constexpr const char* kSample = "resources/products/bicycle.json";
 
@@ -37,24 +38,42 @@ void AddGlobalOptions(KorhostCommandTable& table, KorhostChoices::Global& global
                   "CAS login server address (default: TQOLOER_CAS_URL, else found from the community server's "
                   "redirect)")
       ->type_name("ADDRESS");
+  table.AddGlobal("--user", global.user, "user name of the CAS sign-in (default: KOR_LOGON_USER, else asked)")->type_name("NAME");
+  table.Values(table.AddGlobal("--profile", global.profile,
+                               "the profile of the config file to take settings from (default: KORHOST_PROFILE, "
+                               "else the profile default when there is one)")
+                   ->type_name("NAME"),
+               KorhostValues{KorhostValueKind::Profile, {}});
   table.AddGlobalFlag("--password-stdin", global.passwordStdin,
                       "read the CAS password from the first line of standard input (in place of KOR_LOGON_PASSWORD)");
   table.AddGlobalFlag("--json", global.json, "results as JSON, one object per line on standard output");
   table.AddGlobalFlag("-q,--quiet", global.quiet, "print no journal, only results and failures (wins over -v)");
   table.AddGlobalFlag("-v,--verbose", global.verbose, "print the whole journal: requests, menus, host internals");
   table.Root()
-      .set_version_flag("--version", std::string("korhost ") + KORHOST_VERSION, "print korhost's version and exit")
+      .set_version_flag("--version", KorhostVersionText(), "print korhost's version and exit")
       ->group(KorhostCommandTable::kGlobalGroup);
 }
 
-void AddLogin(KorhostCommands& c, KorhostChoices&) {
+void AddLogin(KorhostCommands& c, KorhostChoices& choices) {
   c.login = c.table.Add(
-      "login", "log in through the CAS server and open a community session",
+      "login", "sign in through the CAS server and keep the session for the later commands",
       {{"korhost login", "signs in, asking on the terminal for what KOR_LOGON_USER and KOR_LOGON_PASSWORD leave out"},
-       {"printf '%s\\n' \"$PASSWORD\" | korhost login --password-stdin",
+       {"printf '%s\\n' \"$PASSWORD\" | korhost login --user alice --password-stdin",
         "signs in from a script, the password on standard input"},
-       {"korhost login --server https://community.example/ --json",
-        "signs in to that community server and prints the result as JSON"}});
+       {"korhost login --status", "tells whether a sign-in is kept, for which servers and user, and since when"}});
+  c.login->add_flag("--status", choices.loginStatus,
+                    "tell whether a sign-in is kept, for which servers and user, and since when (without asking a "
+                    "server); exit 1 when none is");
+  c.login->footer("korhost login always signs in anew. The CAS server's session cookie is kept in the state folder\n"
+                  "($XDG_STATE_HOME, else ~/.local/state) in korhost/sign-in.json, which only you can read; the\n"
+                  "password is never kept. When the CAS server no longer takes it, korhost asks again (a script\n"
+                  "without a password is told so).");
+}
+
+void AddLogout(KorhostCommands& c, KorhostChoices&) {
+  c.logout = c.table.Add("logout", "end the kept session at the CAS server and remove it",
+                         {{"korhost logout", "signs out of the CAS server in effect and forgets its sign-in"},
+                          {"korhost logout --profile work", "the same for the CAS server of the profile work"}});
 }
 
 void AddTypes(KorhostCommands& c, KorhostChoices& choices) {
@@ -73,13 +92,15 @@ void AddUpload(KorhostCommands& c, KorhostChoices& choices) {
         "checks type and size with the server and tells what would be sent, sending nothing"}});
   c.table.Values(command->add_option("FILE", upload.file, "the file to upload")->required()->check(AnExistingFile()),
                  KorhostValues{KorhostValueKind::File, {}});
-  command->add_option("--community", upload.community, "community id")->required()->type_name("ID");
+  command->add_option("--community", upload.community, "community id (default: QOLOER_COMMUNITY_ID, else the profile's)")
+      ->type_name("ID");
   command->add_option("--title", upload.title, "title of the item (default: the file's name)")->type_name("TEXT");
   command->add_option("--description", upload.description, "description of the item")->type_name("TEXT");
   command->add_option("--content-type", upload.contentType,
                       "\"media\" (default): the file is the item; any other value: an illustration")
       ->type_name("TYPE");
   command->add_flag("--dry-run", upload.dryRun, "sign in and check type and size, tell what would be sent where, send nothing");
+  command->add_flag("--open", upload.open, "open the media page in your browser afterwards (needs a display)");
   command->footer("The file's extension and size are checked against the server's limits before it is sent.\n"
                   "Ctrl-C during the transfer cancels it; the server then creates nothing.");
 }
@@ -93,13 +114,15 @@ void AddEdit(KorhostCommands& c, KorhostChoices& choices) {
        {"korhost edit 10003 --community 1001 --type document --title \"Manual\" --description \"Assembly notes\"",
         "gives media 10003 a title and a description and publishes it"}});
   command->add_option("ID", edit.mediaId, "media id")->required();
-  command->add_option("--community", edit.community, "community id")->required()->type_name("ID");
+  command->add_option("--community", edit.community, "community id (default: QOLOER_COMMUNITY_ID, else the profile's)")
+      ->type_name("ID");
   command->add_option("--type", edit.mediaType, "media type (e.g. 3d_model; korhost types lists them)")
       ->required()
       ->type_name("TYPE");
   command->add_option("--title", edit.title, "new title (--title \"\" empties it)")->type_name("TEXT");
   command->add_option("--description", edit.description, "new description (--description \"\" empties it)")
       ->type_name("TEXT");
+  command->add_flag("--open", edit.open, "open the media page in your browser afterwards (needs a display)");
   command->footer("An edit always publishes the item. The server's edit sets the type, the title and the\n"
                   "description together, so all three are given: one left out would be emptied.");
 }
@@ -128,6 +151,8 @@ void AddObjects(KorhostCommands& c, KorhostChoices& choices) {
                      ->check(AnExistingFile()),
                  KorhostValues{KorhostValueKind::ProductFile, {}});
   AddTolerance(command, choices.tolerance);
+  command->add_flag("--names", choices.objectNames,
+                    "only the display names, one per line, without loading the module (scripts, completion)");
   command->footer("SHARE: the module's share command is offered for the object alone; PUBLISH: the classic command\n"
                   "takes it (the same products, no documents). SIZE: triangles of the whole structure, or the\n"
                   "document's stored files. Then the tree of each product: its instances, each with the reference\n"
@@ -178,11 +203,14 @@ void AddShare(KorhostCommands& c, KorhostChoices& choices) {
   command->add_option("--platform-instance", flow.platformInstance,
                       "the page's platform instance (server) to share to, as the page lists it (default: the first)")
       ->type_name("ADDRESS");
-  command->add_option("--community", flow.community, "community id (default: the page's first)")->type_name("ID");
+  command->add_option("--community", flow.community,
+                      "community id (default: QOLOER_COMMUNITY_ID, else the profile's, else the page's first)")
+      ->type_name("ID");
   command->add_option("--content-type", flow.contentTypes,
-                      "content type, e.g. 3d_model (default: the server's type of the file's extension); once for "
-                      "all, or once for each --select in turn")
+                      "content type, e.g. 3d_model (default: the profile's, else the server's type of the file's "
+                      "extension); once for all, or once for each --select in turn")
       ->type_name("TYPE");
+  command->add_flag("--open", flow.open, "open each media page in your browser afterwards (needs a display)");
   command->add_flag("--show", flow.show,
                     "korhost's own windows: the share page where you choose and click, the sign-in window when the "
                     "server asks, and every notice, which waits for OK");
@@ -203,7 +231,42 @@ void AddPublish(KorhostCommands& c, KorhostChoices& choices) {
        {"korhost publish " + file + " --select \"Front wheel\" --select \"Rear wheel\" --dry-run",
         "exports both and tells what would be sent, sending nothing"}});
   AddFlowOptions(c.table, command, choices.flow, choices.tolerance, false);
-  command->add_option("--community", choices.flow.community, "community id (default: QOLOER_COMMUNITY_ID)")->type_name("ID");
+  command->add_option("--community", choices.flow.community,
+                      "community id (default: QOLOER_COMMUNITY_ID, else the profile's)")
+      ->type_name("ID");
+}
+
+void AddConfig(KorhostCommands& c, KorhostChoices& choices) {
+  c.config = c.table.Add(
+      "config", "show the settings in effect and where each comes from",
+      {{"korhost config", "the profile in use, the config file, and each setting with its source"},
+       {"korhost config --profile work --json", "the same for the profile work, one JSON object per setting"},
+       {"korhost config --profiles", "the names of the config file's profiles, one per line"}});
+  c.config->add_flag("--profiles", choices.configProfiles, "only the names of the config file's profiles, one per line");
+  c.config->footer(
+      "The config file is korhost/config.toml in the config folder ($XDG_CONFIG_HOME, else ~/.config), one\n"
+      "TOML section per profile; the keys before any section are the profile default, used when no\n"
+      "other is asked for. An option wins over its variable, a variable over the profile, the profile\n"
+      "over the default. A profile sets the module's own variables for the run, when they are not set:\n\n"
+      "  [work]\n"
+      "  server = \"https://community.example/\"    # TQOLOER_URL, --server\n"
+      "  cas = \"https://cas.example/\"             # TQOLOER_CAS_URL, --cas\n"
+      "  user = \"alice\"                           # KOR_LOGON_USER, --user\n"
+      "  community = \"1001\"                       # QOLOER_COMMUNITY_ID, --community\n"
+      "  content-type = \"3d_model\"                # share --content-type\n"
+      "  simplification = 2                       # PUBLISH_TO_QOLO_COMPRESSION\n"
+      "  browser = \"/usr/bin/chromium\"            # KOR_CHROMIUM");
+}
+
+void AddCompletion(KorhostCommands& c, KorhostChoices& choices) {
+  c.completion = c.table.Add(
+      "completion", "print a shell's completion script: commands, options, their values, object names",
+      {{"source <(korhost completion bash)", "completes korhost in this bash (put the line in ~/.bashrc to keep it)"},
+       {"korhost completion zsh > ~/.zfunc/_korhost", "for zsh, into a folder of $fpath"},
+       {"korhost completion fish > ~/.config/fish/completions/korhost.fish", "for fish, where it looks for them"}});
+  c.table.Values(c.completion->add_option("SHELL", choices.shell, "the shell")->required(),
+                 KorhostValues{KorhostValueKind::Choice, KorhostCompletionShells()});
+  c.completion->footer("An installed korhost brings the three scripts where bash-completion, zsh and fish find them.");
 }
 
 void AddHelp(KorhostCommands& c, KorhostChoices& choices) {
@@ -211,12 +274,15 @@ void AddHelp(KorhostCommands& c, KorhostChoices& choices) {
       "help", "tell what a command does, or which variables change what korhost does",
       {{"korhost help share", "the options and examples of share (as korhost share --help)"},
        {"korhost help environment", "every environment variable korhost and the module read"},
-       {"korhost help environment upload", "only those that change what upload does"}});
+       {"korhost help --man | man -l -", "the manual page, without installing korhost"}});
   c.table.Values(command->add_option("TOPIC", choices.helpTopic, "a command, or environment [COMMAND]")->expected(0, 2),
                  KorhostValues{KorhostValueKind::Topic, {}});
+  command->add_flag("--man", choices.helpManual, "the whole manual page, as roff (man -l - shows it)");
 }
 
 }  // namespace
+
+std::string KorhostVersionText() { return std::string("korhost ") + KORHOST_VERSION; }
 
 KorhostCommands::KorhostCommands(KorhostChoices& choices)
     : table(kDescription), formatter(std::make_shared<KorhostHelpFormatter>(table)) {
@@ -229,11 +295,14 @@ KorhostCommands::KorhostCommands(KorhostChoices& choices)
   root.require_subcommand(1);
   AddGlobalOptions(table, choices.global);
   AddLogin(*this, choices);
+  AddLogout(*this, choices);
   AddTypes(*this, choices);
   AddUpload(*this, choices);
   AddEdit(*this, choices);
   AddObjects(*this, choices);
   AddShare(*this, choices);
   AddPublish(*this, choices);
+  AddConfig(*this, choices);
+  AddCompletion(*this, choices);
   AddHelp(*this, choices);
 }

@@ -21,13 +21,18 @@ struct KorhostChoices {
     bool json = false;
     bool passwordStdin = false;
   } global;
+  bool loginStatus = false;  // login --status
   std::vector<std::string> extensions;  // types
   KorhostUploadChoice upload;
   KorhostEditChoice edit;
   std::string objectsFile;
+  bool objectNames = false;  // objects --names
+  bool configProfiles = false;  // config --profiles
+  std::string shell;            // completion
   double tolerance = 0;      // objects, share, publish: the B-rep meshing accuracy (0: the host's)
   KorhostFlowChoice flow;    // share and publish
   std::vector<std::string> helpTopic;
+  bool helpManual = false;  // help --man
 };
 
 // korhost's commands, in the order korhost lists them, bound to `choices`.
@@ -37,11 +42,17 @@ struct KorhostCommands {
   KorhostCommandTable table;
   std::shared_ptr<KorhostHelpFormatter> formatter;
   CLI::App* login = nullptr;
+  CLI::App* logout = nullptr;
   CLI::App* types = nullptr;
   CLI::App* upload = nullptr;
   CLI::App* edit = nullptr;
   CLI::App* objects = nullptr;
   CLI::App* share = nullptr;
   CLI::App* publish = nullptr;
+  CLI::App* config = nullptr;
+  CLI::App* completion = nullptr;
   CLI::App* help = nullptr;
 };
+
+// "korhost 1.2.3", as --version prints it.
+std::string KorhostVersionText();

@@ -82,7 +82,17 @@ const std::vector<KorhostVariable>& KorhostVariables() {
       {{"ODT_DONT_OPEN_URL"},
        "set: products of the provider TST are simplified too, and publish keeps its exported files",
        {"share", "publish"}},
-      {{"QOLOER_COMMUNITY_ID"}, "community of the classic publication (publish --community sets it)", {"publish"}},
+      {{"QOLOER_COMMUNITY_ID"},
+       "community of the classic publication (publish --community sets it), and the community of share, upload and "
+       "edit when --community is not given",
+       {"share", "publish", "upload", "edit"}},
+      {{"KORHOST_PROFILE"}, "the profile of the config file to take settings from (--profile wins over it)", {}},
+      {{"XDG_CONFIG_HOME", "XDG_STATE_HOME", "HOME"},
+       "where the config file (korhost/config.toml) and the kept sign-in (korhost/sign-in.json) are; unset: "
+       "~/.config and ~/.local/state",
+       {}},
+      {{"DISPLAY", "WAYLAND_DISPLAY"}, "a display for --open to show the media page on (through xdg-open)",
+       {"share", "upload", "edit"}},
       {{"KOR_TRACE"}, "trace channels to write, by name separated by commas, or all", {}},
   };
   return variables;

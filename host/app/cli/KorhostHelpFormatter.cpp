@@ -24,6 +24,9 @@ std::string KorhostHelpFormatter::make_help(const CLI::App* app, std::string, CL
          "\nEnvironment: korhost help environment lists every variable that changes what korhost does.\n" + kOutput;
 }
 
+const char* KorhostHelpFormatter::OutputAndExitStatus() { return kOutput;
+}
+
 std::string KorhostHelpFormatter::make_option(const CLI::Option* option, bool) const {
   std::string names;
   for (const std::string& name : KorhostCommandTable::NamesOf(*option)) names += (names.empty() ? "" : ",") + name;

@@ -20,6 +20,8 @@ class KorhostHelpFormatter : public CLI::Formatter {
 
   // What `korhost` alone prints: what it does, its usage (the same line as --help) and its commands.
   std::string Overview() const;
+  // Where results and failures go, and the exit statuses (the help's and the manual's).
+  static const char* OutputAndExitStatus();
 
  private:
   std::string CommandHelp(const CLI::App& command) const;

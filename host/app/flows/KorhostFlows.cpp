@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@
 #include "host/app/flows/KorhostHostSession.h"
 #include "host/app/flows/KorhostInterrupt.h"
 #include "host/app/flows/KorhostNoticeWindows.h"
+#include "host/app/flows/KorhostOpen.h"
 #include "host/app/output/KorhostOutcome.h"
 #include "host/app/flows/KorhostPagePlayer.h"
 #include "host/app/output/KorhostPrintable.h"
@@ -346,6 +348,7 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
     fields["exit_status"] = 1;
   }
   results.Add(fields, "media id: " + frame.mediaId + "\nmedia address: " + address + "\n");
+  if (choice.open) KorhostOpenInBrowser(journal, address);
   return named ? 0 : 1;
 }
 
@@ -557,5 +560,18 @@ int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, c
                             KorhostPadded(publishText, 7) + " " + size + "\n");
   }
   PrintTree(results);
+  return 0;
+}
+
+int KorhostRunObjectNames(const std::string& productFile, const KorhostResults& results) {
+  std::string message;
+  if (KORPLMSession::OpenFile(productFile, message) < 0) {
+    KorhostFail("cannot open the product file " + productFile + ": " + message);
+    return 1;
+  }
+  std::set<std::string> seen;
+  for (const auto& object : KORPLMSummarizeObjects())
+    if (seen.insert(object.name).second) results.Add({{"name", object.name}}, object.name + "\n");
+  KORPLMSession::Close();
   return 0;
 }

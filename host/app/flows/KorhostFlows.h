@@ -24,6 +24,7 @@ struct KorhostFlowChoice {
   int timeoutSeconds = 120;
   KorhostNaming naming;  // title, description and publication after the upload
   bool dryRun = false;   // everything up to the upload, which is not sent
+  bool open = false;     // share: each media page in the person's browser afterwards
 };
 
 // Exit status: 0 when the flow reached its success notice (a dry run: its upload), 1 otherwise.
@@ -33,3 +34,5 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
                       const KorhostResults& results);
 // What a product file holds: names, types, sizes, and which objects the module's commands take.
 int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, const KorhostResults& results);
+// Only the display names of a product file's objects, each once, without the module.
+int KorhostRunObjectNames(const std::string& productFile, const KorhostResults& results);

@@ -8,7 +8,10 @@
 
 #include <LUMPublishCommon/webclient/KORLUMQoLoServices.h>
 
+#include "host/app/files/KorhostFolders.h"
 #include "host/app/flows/KorhostInterrupt.h"
+#include "host/app/flows/KorhostOpen.h"
+#include "host/app/flows/KorhostSignIn.h"
 #include "host/app/output/KorhostPrintable.h"
 #include "host/app/output/KorhostProgress.h"
 
@@ -57,11 +60,25 @@ double KorhostSecondsSince(std::chrono::steady_clock::time_point start) {
   return KorhostSeconds(std::chrono::steady_clock::now() - start);
 }
 
-int KorhostRunLogin(KorhostJournal& journal, const KorhostServers& servers, const KorhostResults& results) {
+int KorhostRunLogin(KorhostJournal& journal, const KorhostServers& servers, KorhostSignIn& signIn,
+                    const KorhostResults& results) {
   KORLUMQoLoServices client(Text(servers.community), nullptr);
   if (!LogIn(client, journal, servers)) return 1;
-  results.Add({{"signed_in", true}, {"community_server", servers.community}, {"cas_server", servers.cas}},
-              "logged in to " + servers.community + "\n");
+  std::string problem;
+  const std::optional<KorhostKeptSignIn> kept = signIn.Keep(problem);
+  nlohmann::json fields = {{"signed_in", true}, {"community_server", servers.community}, {"cas_server", servers.cas}};
+  fields["kept"] = kept ? nlohmann::json(KorhostKeptSignIns::File().string()) : nlohmann::json(false);
+  if (kept) {
+    if (!kept->user.empty()) fields["user"] = kept->user;
+    journal.Note("the sign-in is kept in " + KorhostShownPath(KorhostKeptSignIns::File()) +
+                 " (only you can read it) until korhost logout");
+  } else if (problem.find("not kept:") != std::string::npos) {
+    KorhostFail(problem);
+    return 1;
+  } else {
+    journal.Note(problem);
+  }
+  results.Add(fields, "logged in to " + servers.community + "\n");
   return 0;
 }
 
@@ -222,6 +239,7 @@ int KorhostRunUpload(KorhostJournal& journal, const KorhostServers& servers, con
   if (!answeredType.IsEmpty()) fields["content_type"] = answeredType.Utf8();
   fields["phases"] = {{"sign_in_s", signIn}, {"check_s", check}, {"upload_s", upload}};
   results.Add(fields, "media id: " + mediaId.Utf8() + "\nmedia address: " + address + "\n");
+  if (choice.open) KorhostOpenInBrowser(journal, address);
   return 0;
 }
 
@@ -240,5 +258,6 @@ int KorhostRunEdit(KorhostJournal& journal, const KorhostServers& servers, const
   results.Add({{"media_id", choice.mediaId}, {"address", address}, {"community", choice.community},
                {"content_type", choice.mediaType}, {"title", choice.title}, {"published", true}},
               "media " + choice.mediaId + " edited and published: " + address + "\n");
+  if (choice.open) KorhostOpenInBrowser(journal, address);
   return 0;
 }

@@ -21,6 +21,7 @@ struct KorhostUploadChoice {
   std::string description;
   std::string contentType = "media";  // "media": the file is the item; anything else: an illustration
   bool dryRun = false;                // everything up to the upload, which is not sent
+  bool open = false;                  // the media page in the person's browser afterwards
 };
 
 struct KorhostEditChoice {
@@ -29,9 +30,14 @@ struct KorhostEditChoice {
   std::string mediaType;
   std::string title;
   std::string description;
+  bool open = false;  // the media page in the person's browser afterwards
 };
 
-int KorhostRunLogin(KorhostJournal& journal, const KorhostServers& servers, const KorhostResults& results);
+class KorhostSignIn;
+
+// Signs in anew (a kept sign-in is not taken) and keeps the session for the later runs.
+int KorhostRunLogin(KorhostJournal& journal, const KorhostServers& servers, KorhostSignIn& signIn,
+                    const KorhostResults& results);
 // Every accepted type with its extensions and size limit, or only the named extensions.
 int KorhostRunTypes(KorhostJournal& journal, const KorhostServers& servers, const std::vector<std::string>& extensions,
                     const KorhostResults& results);

@@ -5,6 +5,7 @@
 
 #include <LUMPublishCommon/platform/KORHttpClient.h>
 
+#include "host/app/flows/KorhostSignIn.h"
 #include "host/web/KORLogonCredentials.h"
 #include "host/web/KORUrl.h"
 
@@ -109,8 +110,21 @@ std::string KorhostExplainExchange(const KORHttpExchange& e, const KorhostServer
 }
 
 std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServers& servers) {
-  if (const auto failed = journal.LastFailed(); failed && !failed->error.empty())
-    return KorhostExplainExchange(*failed, servers);
+  const auto lastFailed = journal.LastFailed();
+  if (lastFailed && !lastFailed->error.empty() && ReadTransportError(lastFailed->error).noConnection)
+    return KorhostExplainExchange(*lastFailed, servers);
+  // The kept sign-in is still the one in the store: the CAS server no longer takes it (it shows
+  // its login form instead of sending korhost back), and no new sign-in came about.
+  if (const KorhostKeptSignIn* kept = KorhostSignIn::Taken()) {
+    const auto now = KorhostCasCookie(servers.cas);
+    const auto cas = KORParseUrl(servers.cas);
+    if (now && now->value == kept->cookie.value && cas && !KORLogonCredentialSource::LatestRefusal(OriginKey(*cas)))
+      return "the CAS server no longer accepts the sign-in kept" + (kept->user.empty() ? "" : " for " + kept->user) +
+             " since " + KorhostLocalTime(kept->since) +
+             ", and korhost has no password to sign in again: run korhost login (or give the password with "
+             "--password-stdin or KOR_LOGON_PASSWORD)";
+  }
+  if (lastFailed && !lastFailed->error.empty()) return KorhostExplainExchange(*lastFailed, servers);
   if (const auto cas = KORParseUrl(servers.cas))
     if (const auto refusal = KORLogonCredentialSource::LatestRefusal(OriginKey(*cas))) {
       std::string text = "the CAS server refused the user name or password";
@@ -146,7 +160,7 @@ std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServ
   if (!casAsked && !serviceAsked) {
     if (!Set("KOR_LOGON_USER") || !Set("KOR_LOGON_PASSWORD"))
       return "no user name and password for the CAS logon: set KOR_LOGON_USER and KOR_LOGON_PASSWORD, or run "
-             "korhost on a terminal to be asked";
+             "korhost on a terminal to be asked (korhost login asks once and keeps the sign-in)";
     return "the CAS logon was not attempted (the same user name and password were refused before in this run)";
   }
   if (casAsked && !serviceAsked)

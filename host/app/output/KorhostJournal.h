@@ -30,6 +30,9 @@ class KorhostJournal {
   void Note(const std::string& text) const;
   // A line only -v shows: requests, host internals, the choices made on the way.
   void Detail(const std::string& text) const;
+  // Something asked for that did not come about while the command itself went on (--open without
+  // a display): -q shows it too, as it shows failures.
+  void Warn(const std::string& text) const { Line(text); }
   KorhostVerbosity Verbosity() const { return _Verbosity; }
 
   const std::vector<KORHttpExchange>& Exchanges() const { return _Exchanges; }

@@ -79,8 +79,9 @@ void KORImportDropWrappers(KORPLMProductDraft& draft) {
   }
   const KORPLMPlacement unmoved;
   auto wrapper = [&](std::size_t r) {
+    if (count[r] != 1 || draft.References[r].Mesh) return false;
     const KORPLMPlacement& p = draft.Instances[only[r]].Placement;
-    return count[r] == 1 && !draft.References[r].Mesh && !p.Rotated && !p.Scaled() && p.Translation == unmoved.Translation;
+    return !p.Rotated && !p.Scaled() && p.Translation == unmoved.Translation;
   };
   // What each reference stands for once its wrappers are gone (a chain ends: the structure has no
   // cycles, and each step goes one level down).
