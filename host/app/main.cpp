@@ -201,7 +201,9 @@ int main(int argc, char** argv) {
   const char* community = std::getenv(KorhostCommunitySetting());
   const char* cas = std::getenv("TQOLOER_CAS_URL");
   if (community && *community && (!cas || !*cas) && !commands.objects->parsed())
-    if (const std::string refusal = KorhostDiscoverCas(journal, community); !refusal.empty()) return fail(refusal, 2);
+    if (const std::string refusal = KorhostDiscoverCas(journal, community, !commands.logout->parsed());
+        !refusal.empty())
+      return fail(refusal, 2);
   if (commands.objects->parsed()) {
     status = KorhostRunObjects(journal, choices.objectsFile, results);
   } else if (commands.logout->parsed()) {

@@ -34,7 +34,7 @@ KorhostRun RunProgram(const std::vector<std::string>& argv, const KorhostEnv& en
 // output and error, as in a person's terminal window; `out` holds everything it wrote there, in
 // order, and `err` stays empty. Each time more text arrives `answer` sees all of it so far and may
 // give a line to type (without its line end). A run that has not ended after `limit` is killed
-// (the limit grows with the machine's load, ForLoad) and `out` ends with a line saying so.
+// (exit status -1; the limit grows with the machine's load, ForLoad) and `out` ends with a line saying so.
 KorhostRun RunKorhostOnTerminal(const std::vector<std::string>& arguments, const KorhostEnv& env,
                                 const std::function<std::optional<std::string>(const std::string& screen)>& answer,
                                 std::chrono::milliseconds limit = std::chrono::seconds(60));

@@ -40,11 +40,11 @@ bool IsYes(std::string answer) {
 
 }  // namespace
 
-std::string KorhostDiscoverCas(KorhostJournal& journal, const std::string& community) {
+std::string KorhostDiscoverCas(KorhostJournal& journal, const std::string& community, bool sendsPassword) {
   const KorhostCasAddress found = KorhostReadCasAddress(community, LoginRedirectEnd(journal, community));
   if (!found.refusal.empty()) return "TQOLOER_CAS_URL is not set, and " + found.refusal + ": " + kSetIt;
   if (found.cas.empty()) return {};
-  if (found.otherHost) {
+  if (found.otherHost && sendsPassword) {
     const std::string question = "korhost: the community server " + community +
                                  " sends its sign-ins to a CAS server on another host, " + found.host +
                                  ". Send your password to " + found.host + "? [y/N] ";
