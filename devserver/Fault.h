@@ -13,6 +13,7 @@ struct Fault {
   bool truncatedJson = false; // answers the first half of the JSON body
   std::string errorCode, errorMsg;  // answers {"errorcode":..,"errormsg":..} (errormsg only when set)
   std::string answerBody;     // answers status 200 with this JSON text instead (nothing is stored)
+  bool emptyBody = false;     // answers status 200 with an empty body (nothing is stored)
   bool redirectLoop = false;  // 302 to the same address
   bool dropConnection = false;  // closes the connection without an answer
   bool dropMidBody = false;   // reads part of the request body, then closes

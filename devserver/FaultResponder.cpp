@@ -55,7 +55,7 @@ bool applyFaultBeforeBody(const Fault& fault, ConnectionStream& connection, Faul
     applyFaultToResponse(fault, res);
     return true;
   }
-  if (!fault.answerBody.empty()) {
+  if (!fault.answerBody.empty() || fault.emptyBody) {
     connection.discardBody();
     res.status = 200;
     res.set_content(fault.answerBody, "application/json;charset=UTF-8");

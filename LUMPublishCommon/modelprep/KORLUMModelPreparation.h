@@ -9,6 +9,13 @@ class KORIDstAdvSimplificationServices;
 class KORIDstSimplificationServices;
 class KORIPLMComponent;
 
+/// @file
+/// The model preparation a publish command holds (not part of the module's interface).
+
+/// @cond internal
+// Installed only because KORLUMPublishCmd holds one by value: its functions are not exported
+// from the module and cannot be called from another one.
+
 // Which publish command prepares: the share command and the classic command differ in their
 // generator settings, their ratio step and their handling of distiller references.
 enum class KORLUMPreparationVariant { Share, Classic };
@@ -68,3 +75,4 @@ class ExportedByLUMPublishCommon KORLUMModelPreparation {
   KORIDstAbstractionGenerator* _AbstractionGenerator = nullptr;
   KORListPtrKORIPLMComponent _TemporaryObjects;
 };
+/// @endcond

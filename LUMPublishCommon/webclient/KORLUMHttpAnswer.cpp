@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "LUMPublishCommon/webclient/KORLUMClientTrace.h"
+
 KORLUMHeaderAnswer KORLUMQueryResponse(KORHttpClient& client, unsigned long query, const char* name) {
   KORLUMHeaderAnswer answer;
   char* raw = nullptr;
@@ -17,12 +19,28 @@ KORLUMHeaderAnswer KORLUMQueryResponse(KORHttpClient& client, unsigned long quer
   return answer;
 }
 
-bool KORLUMGetAnswered(KORHttpClient& client, const std::string& address) {
+bool KORLUMGetAnswered(KORHttpClient& client, const std::string& address, std::string* why) {
   int length = 0;
   int extra = 0;
   // Only the status and headers count here: without a body buffer the client keeps no body.
+  KORLUMTraceRequest("GET", address);
   const bool answered = client.Get(address.c_str(), 1, nullptr, &length, &extra) == 0;
-  return answered && KORLUMLastStatusIsSuccess(client);
+  if (answered) KORLUMTraceStatus(client);
+  else KORLUMTraceNoAnswer(address);
+  if (answered && KORLUMLastStatusIsSuccess(client)) return true;
+  if (why) *why = answered ? address + " answered " + KORLUMStatusText(client) : KORLUMNoAnswerText(address);
+  return false;
+}
+
+std::string KORLUMNoAnswerText(const std::string& address) {
+  return "no answer from " + address +
+         ": the server cannot be reached, did not answer in time or redirected to another server, or the transfer "
+         "was cancelled";
+}
+
+std::string KORLUMStatusText(KORHttpClient& client) {
+  const KORLUMHeaderAnswer status = KORLUMQueryResponse(client, KORHttpClient::QueryStatusCode, nullptr);
+  return status.Queried && !status.Value.empty() ? "HTTP " + status.Value : "without a status";
 }
 
 namespace {

@@ -24,5 +24,11 @@ bool KORLUMLastStatusIsSuccess(KORHttpClient& client);
 // The same for a status line "HTTP/1.1 200 OK" of an asynchronous answer.
 bool KORLUMStatusLineIsSuccess(const char* statusLine);
 
-// GET whose body is not needed; answers true when an answer with a 2xx status came.
-bool KORLUMGetAnswered(KORHttpClient& client, const std::string& address);
+// GET whose body is not needed; answers true when an answer with a 2xx status came. Otherwise
+// `why`, when given, receives a sentence on what came instead (no answer, or its status).
+bool KORLUMGetAnswered(KORHttpClient& client, const std::string& address, std::string* why = nullptr);
+
+// Sentences of the failures every request shares, naming the address asked.
+std::string KORLUMNoAnswerText(const std::string& address);
+// The status of the last response, or "no status", for a sentence.
+std::string KORLUMStatusText(KORHttpClient& client);

@@ -45,15 +45,31 @@ void KORLUMMultipartBody::CloseFile() {
 HRESULT KORLUMMultipartBody::Prepare(const KORUnicodeString& boundary, const KORUnicodeString& filePath,
                                      const KORListValKORUnicodeString& names,
                                      const KORListValKORUnicodeString& values) {
-  if (values.Size() < names.Size()) return E_INVALIDARG;
+  _FilePath = filePath.Utf8();
+  if (values.Size() < names.Size()) {
+    _Why = "fewer field values than names";
+    return E_INVALIDARG;
+  }
   _Delimiter = "\r\n--" + boundary.Utf8();
   for (int i = 1; i <= names.Size(); ++i)
-    if (HoldsDelimiter(values[i].Utf8(), _Delimiter)) return E_FAIL;
+    if (HoldsDelimiter(values[i].Utf8(), _Delimiter)) {
+      _Why = "the value of the field \"" + names[i].Utf8() +
+             "\" holds the delimiter line of the request body, so the server would read other fields than were meant";
+      return E_FAIL;
+    }
   if (KORFOpen(filePath, "rb", &_File) < 0) {
     _File = nullptr;
+    _Why = "the file " + _FilePath + " cannot be opened";
     return E_FAIL;
   }
-  if (KORFSize(_File, &_FileSize) < 0 || _FileSize == 0) return E_FAIL;
+  if (KORFSize(_File, &_FileSize) < 0) {
+    _Why = "the size of the file " + _FilePath + " cannot be read";
+    return E_FAIL;
+  }
+  if (_FileSize == 0) {
+    _Why = "the file " + _FilePath + " is empty; the server takes no empty file";
+    return E_FAIL;
+  }
 
   KORUnicodeString directory;
   KORUnicodeString fileName;
@@ -79,7 +95,10 @@ HRESULT KORLUMMultipartBody::Prepare(const KORUnicodeString& boundary, const KOR
 
   // The length is a 32-bit count: a body of 2 GiB or more is refused.
   const std::uint64_t total = headBytes.length() + _FileSize + tailBytes.length();
-  if (_FileSize > static_cast<std::uint64_t>(INT_MAX) || total > static_cast<std::uint64_t>(INT_MAX)) return E_FAIL;
+  if (_FileSize > static_cast<std::uint64_t>(INT_MAX) || total > static_cast<std::uint64_t>(INT_MAX)) {
+    _Why = "the file " + _FilePath + " is too large: an upload takes less than 2 GiB";
+    return E_FAIL;
+  }
   _Length = static_cast<int>(total);
   _FileOffset = headBytes.length();
 
@@ -98,7 +117,10 @@ int KORLUMMultipartBody::Fill(char* at, std::uint64_t count) {
   char* const file = _Buffer + _FileOffset;
   _Failed = _Failed || !_File || at != file + _Filled || count > _FileSize - _Filled;
   std::size_t read = 0;
+  const bool wasFailed = _Failed;
   _Failed = _Failed || KORFRead(_File, at, static_cast<std::size_t>(count), &read) < 0 || read != count;
+  if (_Failed && !wasFailed)
+    _Why = "the file " + _FilePath + " could not be read whole (did it change while it was sent?)";
   if (_Failed) return 1;
   // A delimiter may straddle the end of the bytes checked before: their last bytes are looked at again.
   const std::uint64_t back = std::min<std::uint64_t>(_Filled, _Delimiter.size() - 1);
@@ -108,6 +130,9 @@ int KORLUMMultipartBody::Fill(char* at, std::uint64_t count) {
   _Filled += count;
   _Failed = KORLUMContains(fresh, _Delimiter, KORLUMSearchSlices(fresh.size())) ||
             (!startChecked && _Filled >= start.size() && std::string_view(file, start.size()) == start);
+  if (_Failed)
+    _Why = "the file " + _FilePath +
+           " holds the delimiter line of the request body, so the server would store only the part before it";
   return _Failed ? 1 : 0;
 }
 

@@ -43,6 +43,8 @@ class KORLUMMultipartBody final : public KORHttpBodyFiller {
 
   // Hands the buffer over to the caller.
   char* Release();
+  // Why Prepare or Fill failed, in a sentence naming the file; empty while nothing failed.
+  const std::string& Why() const { return _Why; }
 
  private:
   void CloseFile();
@@ -53,6 +55,8 @@ class KORLUMMultipartBody final : public KORHttpBodyFiller {
   std::uint64_t _FileOffset = 0, _FileSize = 0, _Filled = 0;
   std::string _Delimiter;  // CR LF "--" boundary: a delimiter line as it follows content
   bool _Failed = false;
+  std::string _FilePath;
+  std::string _Why;
 };
 
 // The whole body at once, as KORLUMMultipartBody lays it out and fills it, for a caller that sends

@@ -53,6 +53,20 @@ KORLUMQoLoServices::~KORLUMQoLoServices() {
   KORLUMDeleteMediaTypes(_MediaTypes);
 }
 
+const KORUnicodeString& KORLUMQoLoServices::GetServerMessage() const { return _ServerMessage; }
+
+const KORUnicodeString& KORLUMQoLoServices::GetLastFailure() const { return _LastFailure; }
+
+void KORLUMQoLoServices::BeginCall() {
+  _ServerMessage.Clear();
+  _LastFailure.Clear();
+}
+
+HRESULT KORLUMQoLoServices::Failed(HRESULT result, const std::string& sentence) {
+  _LastFailure = KORUnicodeString(std::string_view(sentence));
+  return result;
+}
+
 KORLUMQoLoServices* KORLUMQoLoServices::Get() {
   if (!_SharedInstance) {
     // The object heap answers null when no memory is obtained; the next call tries again.

@@ -14,6 +14,7 @@
 #include <LUMPublishCommon/platform/KORSysTSUnicodeString.h>
 
 #include "LUMPublishCommon/webclient/KORILUMQoLoServicesCB.h"
+#include "LUMPublishCommon/webclient/KORLUMClientTrace.h"
 #include "LUMPublishCommon/webclient/KORLUMHttpAnswer.h"
 #include "LUMPublishCommon/webclient/KORLUMMediaTypeEntry.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
@@ -51,6 +52,7 @@ bool TakeBodyText(KORSysMultiBuffer* body, KORUnicodeString& text) {
 
 HRESULT KORLUMQoLoServices::GetInfoFromExtension(const KORUnicodeString& extension, KORUnicodeString& mediaType,
                                                  int& maxSize) {
+  BeginCall();
   if (_MediaTypes.Size() != 0) {
     for (int i = 1; i <= _MediaTypes.Size(); ++i) {
       const auto* entry = static_cast<const MediaTypeEntry*>(_MediaTypes[i]);
@@ -62,22 +64,34 @@ HRESULT KORLUMQoLoServices::GetInfoFromExtension(const KORUnicodeString& extensi
     }
     return S_FALSE;
   }
-  if (!_PendingTaskId.IsNull()) return E_FAIL;
-  if (_ServerURL.IsEmpty()) return E_INVALIDARG;
+  if (!_PendingTaskId.IsNull())
+    return Failed(E_FAIL, "the list of supported extensions is being fetched in the background; ask again once it "
+                          "has arrived");
+  if (_ServerURL.IsEmpty()) return Failed(E_INVALIDARG, kKORLUMNoServerText);
   if (_Token.IsEmpty() && Login(0) < 0) return E_FAIL;
 
   KORHttpClient client(nullptr, 1, 1);
-  const KOROmxBaseArray lines = ExtensionRequestLines(_Token);
-  for (int i = 1; i <= lines.Size(); ++i)
-    if (client.AddRequestHeaders(lines.Get(i).ConvertToChar(), KORHttpClient::FlagCoalesceWithComma) != 0)
-      return E_FAIL;
   const std::string address = _ServerURL.Utf8() + kExtensionsPath;
+  KORLUMTraceRequest("GET", address);
+  const KOROmxBaseArray lines = ExtensionRequestLines(_Token);
+  for (int i = 1; i <= lines.Size(); ++i) {
+    KORLUMTraceHeaderLine(lines.Get(i).Utf8());
+    if (client.AddRequestHeaders(lines.Get(i).ConvertToChar(), KORHttpClient::FlagCoalesceWithComma) != 0)
+      return Failed(E_FAIL, "the request for the list of supported extensions could not be prepared");
+  }
   char* raw = nullptr;
   int length = 0;
   int extra = 0;
   const int failed = client.Get(address.c_str(), 1, &raw, &length, &extra);
   const KORLUMHttpBuffer body(raw);
-  if (failed != 0 || !body || length <= 0 || !KORLUMLastStatusIsSuccess(client)) return E_FAIL;
+  if (failed != 0) {
+    KORLUMTraceNoAnswer(address);
+    return Failed(E_FAIL, KORLUMNoAnswerText(address));
+  }
+  KORLUMTraceAnswer(client, body && length > 0 ? std::string_view(body.get(), static_cast<std::size_t>(length))
+                                               : std::string_view());
+  if (!KORLUMLastStatusIsSuccess(client)) return Failed(E_FAIL, address + " answered " + KORLUMStatusText(client));
+  if (!body || length <= 0) return Failed(E_FAIL, address + " answered without a body");
 
   // Here the last matching type wins; the cached path above takes the first.
   bool matched = false;
@@ -88,7 +102,8 @@ HRESULT KORLUMQoLoServices::GetInfoFromExtension(const KORUnicodeString& extensi
       matched = true;
     }
   });
-  if (!usable) return E_FAIL;
+  if (!usable)
+    return Failed(E_FAIL, "the answer of " + address + " held no \"result\": no list of supported extensions");
   return matched ? S_OK : S_FALSE;
 }
 
@@ -99,6 +114,7 @@ HRESULT KORLUMQoLoServices::GetSupportedExtensions(KORListValKORUnicodeString& e
     const HRESULT fetched = GetInfoFromExtension(KORUnicodeString(""), unusedType, unusedLimit);
     if (fetched < 0) return fetched;
   }
+  BeginCall();
   for (int i = 1; i <= _MediaTypes.Size(); ++i)
     extensions.Append(static_cast<const MediaTypeEntry*>(_MediaTypes[i])->Extensions);
   return S_OK;
@@ -121,6 +137,7 @@ HRESULT KORLUMQoLoServices::GetListOfSupportedExtension() {
   KORUuid getTask;
   if (KORAsyncTasksFactory::CreateAsyncHttpGetPhysicalTask(getTask, args, *this, logicalTask) < 0) return E_FAIL;
   _PendingTaskId = getTask;
+  KORLUMTraceNote("background fetch of the supported extensions: GET " + address);
   return KORAsyncTasksServices::StartAsyncTask(logicalTask);
 }
 
@@ -137,10 +154,15 @@ HRESULT KORLUMQoLoServices::OnTaskCompleted(KORAsyncTaskContext& context) {
     context.GetHTTPFullAnswer(headers, statusLine, body);
     KORUnicodeString text;
     const bool success = KORLUMStatusLineIsSuccess(statusLine.ConvertToChar());
-    if (body && TakeBodyText(body, text) && success)
+    const bool taken = body && TakeBodyText(body, text);
+    if (KORLUMTraceOn())
+      KORLUMTraceNote("< background fetch: " + std::string(statusLine.ConvertToChar()) + ", " +
+                      std::to_string(text.GetLengthInByte()) + " bytes: " + text.Utf8().substr(0, 600));
+    if (taken && success)
       KORLUMAppendMediaTypes(text, _MediaTypes,
                              [&](const MediaTypeEntry& entry) { allExtensions.Append(entry.Extensions); });
   }
+  if (context._Status != 0) KORLUMTraceNote("< background fetch: no answer");
   if (_Callback) _Callback->onGetListOfSupportedExtensionCB(allExtensions);
   return S_OK;
 }

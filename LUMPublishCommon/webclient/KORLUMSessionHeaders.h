@@ -10,3 +10,7 @@ inline KORUnicodeString KORLUMSessionTokenLine(const KORUnicodeString& token) {
 inline constexpr const char kKORLUMNoCacheLine[] = "Cache-control: no-cache\r\n";
 inline constexpr const char kKORLUMAcceptJsonUtf8Line[] = "Accept: application/json;charset=UTF-8\r\n";
 inline constexpr const char kKORLUMAcceptJsonLine[] = "Accept: application/json\r\n";
+
+// The failure of every call on a client without a server address.
+inline constexpr const char kKORLUMNoServerText[] =
+    "no community server address: give one to the constructor or set TQOLOER_URL";

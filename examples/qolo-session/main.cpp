@@ -46,25 +46,33 @@ int main(int argc, char** argv) {
   const char* cas = KORGetEnv("TQOLOER_CAS_URL");
   std::printf("community server: %s\nCAS server:       %s\n", server ? server : "(unset)", cas ? cas : "(unset)");
 
-  KORLUMQoLoServices client("", nullptr);  // empty: the address comes from TQOLOER_URL
-  const HRESULT login = client.Login(1);
+  // A client is made with new and given back with Release, as every client of the module is.
+  KORLUMQoLoServices* client = new KORLUMQoLoServices(KORUnicodeString(), nullptr);  // empty: TQOLOER_URL
+  if (!client) return 1;
+  const HRESULT login = client->Login(1);
   std::printf("login:            %s\n", Describe(login));
-  if (login < 0) return 1;
+  if (login < 0) {
+    std::printf("                  %s\n", client->GetLastFailure().ConvertToChar());
+    client->Release();
+    return 1;
+  }
 
   int failures = 0;
   for (const std::string& extension : extensions) {
     KORUnicodeString mediaType;
     int limit = 0;
-    const HRESULT hr = client.GetInfoFromExtension(KORUnicodeString(extension.c_str()), mediaType, limit);
+    const HRESULT hr = client->GetInfoFromExtension(KORUnicodeString(extension.c_str()), mediaType, limit);
     if (hr == S_OK)
       std::printf("extension %-6s  %s, at most %d bytes%s\n", extension.c_str(), mediaType.ConvertToChar(), limit,
                   limit < 0 ? " (no limit)" : "");
     else if (hr == S_FALSE)
       std::printf("extension %-6s  not accepted by the server\n", extension.c_str());
     else {
-      std::printf("extension %-6s  list not available (%s)\n", extension.c_str(), Describe(hr));
+      std::printf("extension %-6s  list not available (%s: %s)\n", extension.c_str(), Describe(hr),
+                  client->GetLastFailure().ConvertToChar());
       ++failures;
     }
   }
+  client->Release();
   return failures == 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "host/app/cli/KorhostSettings.h"
 #include "host/app/flows/KorhostCasDiscovery.h"
 #include "host/app/flows/KorhostFlows.h"
+#include "host/app/flows/KorhostModuleRun.h"
 #include "host/app/flows/KorhostSignIn.h"
 #include "host/app/flows/KorhostWebCalls.h"
 #include "host/app/output/KorhostExplain.h"
@@ -84,6 +86,11 @@ std::map<std::string, std::string> GivenSettings(const KorhostCommands& commands
   if (commands.upload->parsed()) given["community"] = choices.upload.community;
   if (commands.edit->parsed()) given["community"] = choices.edit.community;
   if (commands.share->parsed() && !choices.flow.contentTypes.empty()) given["content-type"] = choices.flow.contentTypes.front();
+  if (choices.tolerance > 0) {
+    std::ostringstream mm;
+    mm << choices.tolerance;
+    given["tolerance"] = mm.str();
+  }
   return given;
 }
 
@@ -164,8 +171,6 @@ int main(int argc, char** argv) {
                     std::to_string(flow.select.size()) + " --select: give it once for all, or once for each in turn",
                 2);
 
-  if (choices.tolerance > 0) KORFrmSetFixedAccuracy(static_cast<float>(choices.tolerance));
-
   // Option > variable > profile > default, for every setting; the profile sets the variables of
   // the run that the environment does not set.
   std::string problem;
@@ -182,6 +187,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   settings->Apply();
+  // The meshing accuracy of the CAD files opened (and the simplification's), when one is given.
+  if (const std::string mm = settings->Value("tolerance"); !mm.empty())
+    KORFrmSetFixedAccuracy(std::strtof(mm.c_str(), nullptr));
   if (const std::string missing = TakeCommunity(commands, choices, *settings); !missing.empty()) return fail(missing, 2);
   if (global.passwordStdin) {
     std::string password;
@@ -206,6 +214,8 @@ int main(int argc, char** argv) {
       return fail(refusal, 2);
   if (commands.objects->parsed()) {
     status = KorhostRunObjects(journal, choices.objectsFile, results);
+  } else if (commands.run->parsed()) {
+    status = KorhostRunModuleCommand(journal, choices.run, results);
   } else if (commands.logout->parsed()) {
     cas = std::getenv("TQOLOER_CAS_URL");
     std::string casServer = cas && *cas ? WithSlash(cas) : "";

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "host/base/KORPrintable.h"
 #include "host/objectmodel/KORObjectDictionaryState.h"
 
 KORTrace::KORTrace(const char* name, const char* description, int mode, const char* destination, int size)
@@ -40,6 +42,13 @@ bool KORTrace::IsOn() const {
 void KORTrace::Print(const char* text) const {
   if (!text || !IsOn()) return;
   std::FILE* out = _Destination == "STDOUT" ? stdout : stderr;
-  const int limit = _Size > 0 ? _Size : 1024;
-  std::fprintf(out, "[%s] %.*s\n", _Name.c_str(), limit, text);
+  const std::size_t limit = _Size > 0 ? static_cast<std::size_t>(_Size) : 1024;
+  // A trace may carry what a server sent: it reaches the terminal as one inert line.
+  std::string line = KORPrintable(text);
+  if (line.size() > limit) {
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    line.resize(cut);
+  }
+  std::fprintf(out, "[%s] %s\n", _Name.c_str(), line.c_str());
 }

@@ -6,9 +6,6 @@
 
 #include "host/plm/KORPLMHostState.h"
 
-namespace {
-constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
-}
 
 HRESULT KORNRXNavConnectionServices::GetConnectedProvider(KORString& providerName) {
   KORPLMDatabase* db = KORPLMCurrentDatabase();

@@ -1,7 +1,7 @@
-// The module's reader of the upload answer on any body: success exactly for an object holding
-// "result", each output written only when the answer holds its member and then with its text
-// (numbers as their decimal text),
-// nothing but the message written on failure.
+// The module's reader of the media answers on any body: a result exactly for an object holding
+// "result", a refusal for one holding "errorcode" and no "result", each field only when the
+// answer holds its member and then with its text (numbers as their decimal text); and the
+// upload's use of it: nothing but the message written on failure.
 #include <cstdint>
 #include <string>
 
@@ -37,6 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const json* top = root ? &*root : nullptr;
   const json* result = MemberOf(top, "result");
   FuzzCheck(read == (result ? S_OK : E_FAIL), "answer code differs from what the body holds");
+
+  // The one reading both the upload and the edit stand on: its form and its words.
+  const KORLUMServerAnswer reading = KORLUMReadServerAnswer(answer);
+  const json* errorCode = MemberOf(top, "errorcode");
+  using Form = KORLUMServerAnswer::Form;
+  FuzzCheck(reading.form == (result ? Form::Result : errorCode ? Form::Refusal : Form::Neither),
+            "the answer's form is not what the body holds");
+  const json* words = result ? MemberOf(result, "message") : errorCode ? MemberOf(top, "errormsg") : nullptr;
+  FuzzCheck(reading.hasMessage == (words != nullptr) && (!words || reading.message.Utf8() == Expected(words)),
+            "the server's words are not the answer's");
+  FuzzCheck(reading.form != Form::Refusal || reading.code.Utf8() == Expected(errorCode),
+            "refusal code is not the answer's");
 
   if (result) {
     const json* uploaded = MemberOf(result, "mediaUploaded");

@@ -138,6 +138,9 @@ TEST(SessionImport, DamagedFilesAreSentences) {
        "names another place than a file beside the model"},
       {"unknown.dat", "just some text\n", "none of the kinds of file the host opens"},
   };
+  // The B-rep reader may loop on a cut file (it does in the sanitizers' build): the importer's
+  // deadline then ends it, and the sentence says so.
+  ScopedEnv deadline("KOR_IMPORT_TIMEOUT", "20");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto start = std::chrono::steady_clock::now();

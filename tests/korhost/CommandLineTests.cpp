@@ -11,6 +11,7 @@
 
 #include "host/app/cli/KorhostDuration.h"
 #include "tests/korhost/KorhostFixture.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestServers.h"
 
 using testing::HasSubstr;
@@ -18,7 +19,8 @@ using testing::Not;
 
 namespace {
 
-const std::vector<std::string> kCommands = {"login", "types", "upload", "edit", "objects", "share", "publish", "help"};
+const std::vector<std::string> kCommands = {"login", "types", "upload", "edit", "objects", "share", "publish", "run",
+                                            "help"};
 
 // The names of korhost help environment's list: "  NAME, NAME   meaning" lines.
 std::set<std::string> EnvironmentNames(const std::string& help) {
@@ -138,7 +140,14 @@ TEST(KorhostHelp, EachCommandsHelpTeachesInOneOrder) {
 TEST(KorhostHelp, VersionCommandListAndDidYouMean) {
   const KorhostRun version = RunKorhost({"--version"}, {});
   EXPECT_EQ(version.exitStatus, 0);
-  EXPECT_THAT(version.out, testing::MatchesRegex("korhost [0-9]+[.][0-9]+[.][0-9]+\n"));
+  // korhost's own version, then the module's as the host loads it from the module path.
+  EXPECT_THAT(version.out, testing::MatchesRegex("korhost [0-9]+[.][0-9]+[.][0-9]+\n"
+                                                 "module LUMPublishCommon [0-9]+[.][0-9]+[.][0-9]+, /.*/libLUMPublishCommon[.]so.*\n"));
+  const TempDir empty;
+  const KorhostRun noModule = RunKorhost({"--version"}, {{"KOR_MODULE_PATH", empty.str()}});
+  EXPECT_EQ(noModule.exitStatus, 0);
+  EXPECT_THAT(noModule.out, HasSubstr("\nmodule LUMPublishCommon: not loaded (libLUMPublishCommon.so was not found in "
+                                      "the module path ("));
 
   const KorhostRun alone = RunKorhost({}, {});
   EXPECT_EQ(alone.exitStatus, 2);

@@ -52,6 +52,7 @@ community = "1003"
 content-type = "document"
 simplification = 1
 browser = "/opt/chromium/chromium"
+tolerance = 0.01
 
 [home]
 user = "bob"
@@ -86,6 +87,7 @@ TEST_F(KorhostProfileTest, OptionWinsOverVariableOverProfileOverDefault) {
       {{"--profile", "work"}, {{"QOLOER_COMMUNITY_ID", "1002"}}, "community", "1002", "variable QOLOER_COMMUNITY_ID"},
       {{"--profile", "work"}, {}, "browser", "/opt/chromium/chromium", "profile work"},
       {{"--profile", "work"}, {}, "content-type", "document", "profile work"},
+      {{"--profile", "work"}, {}, "tolerance", "0.01", "profile work"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"config", "--json"};
@@ -107,6 +109,18 @@ TEST_F(KorhostProfileTest, OptionWinsOverVariableOverProfileOverDefault) {
   EXPECT_THAT(text.out, HasSubstr("\nsimplification  1                           from profile work\n"));
   EXPECT_THAT(text.out, HasSubstr("no sign-in is kept for the CAS server http://127.0.0.1:3/"));
   EXPECT_EQ(Run({"config", "--profiles"}).out, "default\nhome\nwork\n");
+
+  // The profile's tolerance meshes a STEP file finer: the bracket's line of the table differs.
+  const auto bracketLine = [&](const std::vector<std::string>& arguments) {
+    const KorhostRun run = Run(arguments, Bare({}));
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const auto at = run.out.find("\nHinged bracket ");
+    return at == std::string::npos ? std::string() : run.out.substr(at, run.out.find('\n', at + 1) - at);
+  };
+  const std::string step = std::string(LUM_SOURCE_DIR) + "/resources/models/bracket.step";
+  const std::string fine = bracketLine({"objects", step, "--profile", "work"});
+  EXPECT_FALSE(fine.empty());
+  EXPECT_NE(fine, bracketLine({"objects", step}));
 }
 
 // The profile sets the variables the module and the host read, for this run only.

@@ -102,6 +102,14 @@ TEST_F(KorhostFailureTest, EachFailureIsASentenceAndLeavesNothingBehind) {
                 " answered HTTP 404 to POST " + t.server().communityUrl() + "api/media/editmedia";
        },
        1},
+      // The server refuses an unknown community with status 200 and its refusal in the body.
+      {"edit of an unknown community",
+       [](KorhostTest&) {
+         return std::vector<std::string>{"edit",     "4711", "--community",   "9999", "--type",
+                                         "3d_model", "--title", "Bike", "--description", ""};
+       },
+       none, noFault,
+       [](KorhostTest&) { return "the community server refused the edit of media 4711: \"Unknown community\""; }, 1},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);

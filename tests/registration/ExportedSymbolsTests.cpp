@@ -36,6 +36,7 @@ const std::set<std::string> kPlainNames = {
     "CreateTIEKORICAfrComponentControllerKORLUMShareToCommunityController",
     "fctCreateKORLUMShareToCommunityCmd",
     "LUMPublishCommonModuleMarker",
+    "LUMPublishCommonVersion",
     "KORLUMQoloTrace",
     "IID_KORILUMQoLoServicesCB"};
 

@@ -79,13 +79,16 @@ TEST_F(EditTest, SendsTheFourHeaderLinesInOrderAndTheFlagsChangeNothing) {
                                       "Content-Type: application/x-www-form-urlencoded; charset=UTF-8"}));
 }
 
-TEST_F(EditTest, TheStatusAloneDecides) {
+// The server refuses with status 200 too: a "200" is a success unless its body is the refusal.
+TEST_F(EditTest, TheStatusAndTheRefusalFormDecide) {
   UseShortTimeouts();
   const std::string id = UploadedId();
   struct Case {
     const char* label;
     devserver::Fault fault;
     HRESULT expected;
+    const char* serverMessage;
+    const char* failure;  // part of the sentence GetLastFailure gives, empty after a success
   };
   auto fault = [](auto set) {
     devserver::Fault f;
@@ -93,19 +96,49 @@ TEST_F(EditTest, TheStatusAloneDecides) {
     return f;
   };
   const Case cases[] = {
-      {"status 500", fault([](auto& f) { f.status = 500; }), E_FAIL},
-      {"status 201", fault([](auto& f) { f.status = 201; }), E_FAIL},
-      {"connection dropped", fault([](auto& f) { f.dropConnection = true; }), E_FAIL},
-      {"never answers", fault([](auto& f) { f.neverAnswer = true; }), E_FAIL},
-      {"200 with garbage", fault([](auto& f) { f.garbageBody = true; }), S_OK},
-      {"200 with an error answer", fault([](auto& f) { f.errorCode = "1"; f.errorMsg = "m"; }), S_OK},
+      {"status 500", fault([](auto& f) { f.status = 500; }), E_FAIL, "", "answered HTTP 500, not 200"},
+      {"status 201", fault([](auto& f) { f.status = 201; }), E_FAIL, "", "answered HTTP 201, not 200"},
+      {"connection dropped", fault([](auto& f) { f.dropConnection = true; }), E_FAIL, "", "no answer from"},
+      {"never answers", fault([](auto& f) { f.neverAnswer = true; }), E_FAIL, "", "no answer from"},
+      {"200 with garbage", fault([](auto& f) { f.garbageBody = true; }), S_OK, "", ""},
+      {"200 with an empty body", fault([](auto& f) { f.emptyBody = true; }), S_OK, "", ""},
+      {"200 with a result and an errorcode", fault([](auto& f) { f.answerBody = R"({"result":{},"errorcode":"1"})"; }),
+       S_OK, "", ""},
+      {"200 with the refusal", fault([](auto& f) { f.errorCode = "1"; f.errorMsg = "locked \xc3\xa9"; }), E_FAIL,
+       "locked \xc3\xa9", "refused the edit of media"},
+      {"200 with the refusal without a message", fault([](auto& f) { f.errorCode = "7"; }), E_FAIL, "",
+       "(error code 7, no message)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     server().setFault(kEditMedia, c.fault);
     EXPECT_EQ(Edit(id, "", "t", "d"), c.expected);
+    EXPECT_EQ(client().GetServerMessage().Utf8(), c.serverMessage);
+    if (*c.failure)
+      EXPECT_NE(client().GetLastFailure().Utf8().find(c.failure), std::string::npos)
+          << client().GetLastFailure().Utf8();
+    else
+      EXPECT_EQ(client().GetLastFailure().Utf8(), "");
     server().clearFaults();
   }
+}
+
+// The devserver answers an unknown community with status 200 and its refusal, and changes nothing.
+TEST_F(EditTest, TheServersRefusalIsAFailureWithItsMessage) {
+  const std::string id = UploadedId();
+  EXPECT_EQ(client().EditMediaSync("9999", id.c_str(), "3d_model", "new title", "", 0, 0), E_FAIL);
+  EXPECT_EQ(client().GetServerMessage().Utf8(), "Unknown community");
+  EXPECT_EQ(client().GetLastFailure().Utf8(),
+            "the community server refused the edit of media " + id + ": Unknown community");
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(media[0].title, "");
+  EXPECT_FALSE(media[0].published);
+
+  // The next call starts afresh: a success leaves no failure, and keeps the server's words.
+  ASSERT_EQ(Edit(id, "3d_model", "new title", ""), S_OK);
+  EXPECT_EQ(client().GetLastFailure().Utf8(), "");
+  EXPECT_EQ(client().GetServerMessage().Utf8(), "Media updated");
 }
 
 TEST_F(EditTest, PreconditionsAnswerBeforeAnyRequest) {

@@ -59,11 +59,13 @@ TEST_F(WebClientTest, LoginRequestSequences) {
     std::function<void(WebClientTest&)> thenBreak;  // applied after that, before the login under test
     HRESULT expected;
     std::string sequence;
+    const char* failure = "";  // the start of the sentence GetLastFailure gives
   };
   const auto nothing = [](WebClientTest&) {};
   const auto logon = [](WebClientTest& t) { t.LogOnThroughPanel(); };
   const Case cases[] = {
-      {"silent, no CAS session: nothing is sent", 0, nothing, false, nothing, E_FAIL, ""},
+      {"silent, no CAS session: nothing is sent", 0, nothing, false, nothing, E_FAIL, "",
+       "not signed in: no CAS session is open for "},
       {"interactive, fresh: the panel logs on", 1, nothing, false, nothing, S_OK,
        std::string(kPanelLogon) + kServiceCheck + kTokenFetch},
       {"silent, live CAS session: exactly the service check and the token fetch", 0, logon, false, nothing, S_OK,
@@ -72,7 +74,7 @@ TEST_F(WebClientTest, LoginRequestSequences) {
        kServiceCheck},
       {"interactive, wrong password: the refused pair is not sent again by the second panel", 1,
        [](WebClientTest& t) { t.SetEnv("KOR_LOGON_PASSWORD", "wrong"); }, false, nothing, E_FAIL,
-       "GET /cas/login\nPOST /cas/login\n"},
+       "GET /cas/login\nPOST /cas/login\n", "the CAS sign-in at "},
       {"interactive, live session, server does not confirm once: the panel, then a fresh token", 1, logon, true,
        [](WebClientTest& t) { t.server().setFault(kPassport, Once([](auto& f) { f.omitHeader = "Qolo-Auth-Ok"; })); },
        S_OK, std::string(kServiceCheck) + kPanelWithSession + kServiceCheck + kTokenFetch},
@@ -81,7 +83,7 @@ TEST_F(WebClientTest, LoginRequestSequences) {
        std::string(kPanelLogon) + kServiceCheck + kTokenFetch},
       {"silent, host argument \"Cas\" but no CAS cookie: the check runs and fails", 0,
        [](WebClientTest&) { KORHostSessionArgs::Set("Cas", "TGT-from-host"); }, false, nothing, E_FAIL,
-       std::string(kServiceCheck) + "GET /cas/login\n"},
+       std::string(kServiceCheck) + "GET /cas/login\n", "no answer from "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -94,6 +96,10 @@ TEST_F(WebClientTest, LoginRequestSequences) {
     server().clearRequests();
     EXPECT_EQ(client.Login(c.interactive), c.expected);
     EXPECT_EQ(Sequence(server().requests()), c.sequence);
+    EXPECT_EQ(client.GetLastFailure().Utf8().rfind(c.failure, 0), 0u) << client.GetLastFailure().Utf8();
+    if (c.expected >= 0) {
+      EXPECT_EQ(client.GetLastFailure().Utf8(), "");
+    }
     // A fresh start for the next case.
     server().clearFaults();
     ClearCookies();
@@ -149,6 +155,7 @@ TEST_F(WebClientTest, AnswersThatDoNotConfirmTheSessionFailTheLogin) {
     const char* path;
     devserver::Fault fault;
     HRESULT expected;
+    const char* failure;  // part of the sentence GetLastFailure gives
   };
   const auto header = [](const char* value) {
     return Always([value](auto& f) {
@@ -157,19 +164,26 @@ TEST_F(WebClientTest, AnswersThatDoNotConfirmTheSessionFailTheLogin) {
     });
   };
   const Case cases[] = {
-      {"\"Qolo-Auth-Ok\" missing", kPassport, Always([](auto& f) { f.omitHeader = "Qolo-Auth-Ok"; }), E_FAIL},
-      {"\"Qolo-Auth-Ok\" is 11", kPassport, header("11"), E_FAIL},
-      {"\"Qolo-Auth-Ok\" is 0", kPassport, header("0"), E_FAIL},
-      {"\"Qolo-Auth-Ok\" is true", kPassport, header("true"), E_FAIL},
-      {"service check answers 500", kPassport, Always([](auto& f) { f.status = 500; }), E_FAIL},
-      {"service check redirects to itself", kPassport, Always([](auto& f) { f.redirectLoop = true; }), E_FAIL},
-      {"service check drops the connection", kPassport, Always([](auto& f) { f.dropConnection = true; }), E_FAIL},
-      {"service check never answers", kPassport, Always([](auto& f) { f.neverAnswer = true; }), E_FAIL},
-      {"\"X-QOLO\" missing", kToken, Always([](auto& f) { f.omitHeader = "X-QOLO"; }), E_FAIL},
-      {"token fetch answers 500", kToken, Always([](auto& f) { f.status = 500; }), E_FAIL},
-      {"token fetch never answers", kToken, Always([](auto& f) { f.neverAnswer = true; }), E_FAIL},
+      {"\"Qolo-Auth-Ok\" missing", kPassport, Always([](auto& f) { f.omitHeader = "Qolo-Auth-Ok"; }),
+       E_FAIL, "did not confirm the CAS session"},
+      {"\"Qolo-Auth-Ok\" is 11", kPassport, header("11"), E_FAIL, "did not confirm the CAS session"},
+      {"\"Qolo-Auth-Ok\" is 0", kPassport, header("0"), E_FAIL, "did not confirm the CAS session"},
+      {"\"Qolo-Auth-Ok\" is true", kPassport, header("true"), E_FAIL, "did not confirm the CAS session"},
+      {"service check answers 500", kPassport, Always([](auto& f) { f.status = 500; }),
+       E_FAIL, "/api/passport/login answered HTTP 500"},
+      {"service check redirects to itself", kPassport, Always([](auto& f) { f.redirectLoop = true; }),
+       E_FAIL, "no answer from"},
+      {"service check drops the connection", kPassport, Always([](auto& f) { f.dropConnection = true; }),
+       E_FAIL, "no answer from"},
+      {"service check never answers", kPassport, Always([](auto& f) { f.neverAnswer = true; }),
+       E_FAIL, "no answer from"},
+      {"\"X-QOLO\" missing", kToken, Always([](auto& f) { f.omitHeader = "X-QOLO"; }),
+       E_FAIL, "held no \"X-QOLO\" header"},
+      {"token fetch answers 500", kToken, Always([](auto& f) { f.status = 500; }), E_FAIL, "no session token: "},
+      {"token fetch never answers", kToken, Always([](auto& f) { f.neverAnswer = true; }),
+       E_FAIL, "no session token: no answer from"},
       {"token fetch answers garbage: the body does not matter", kToken, Always([](auto& f) { f.garbageBody = true; }),
-       S_OK},
+       S_OK, ""},
   };
   LogOnThroughPanel();
   for (const Case& c : cases) {
@@ -177,6 +191,7 @@ TEST_F(WebClientTest, AnswersThatDoNotConfirmTheSessionFailTheLogin) {
     server().setFault(c.path, c.fault);
     KORLUMQoLoServices client(KORUnicodeString(community().c_str()), nullptr);
     EXPECT_EQ(client.Login(0), c.expected) << Trace();
+    EXPECT_NE(client.GetLastFailure().Utf8().find(c.failure), std::string::npos) << client.GetLastFailure().Utf8();
     server().clearFaults();
     server().clearRequests();
   }

@@ -109,6 +109,7 @@ TEST_F(UploadTest, EveryFailureIsAFailureAndLeavesTheOutputsAndTheFileAlone) {
     devserver::Fault fault;
     HRESULT expected;
     const char* message;  // the message output afterwards
+    const char* failure;  // part of the sentence GetLastFailure gives
   };
   auto fault = [](auto set) {
     devserver::Fault f;
@@ -116,16 +117,21 @@ TEST_F(UploadTest, EveryFailureIsAFailureAndLeavesTheOutputsAndTheFileAlone) {
     return f;
   };
   const Case cases[] = {
-      {"connection dropped halfway through the body", fault([](auto& f) { f.dropMidBody = true; }), E_FAIL, "keep"},
-      {"connection dropped", fault([](auto& f) { f.dropConnection = true; }), E_FAIL, "keep"},
-      {"status 413", fault([](auto& f) { f.status = 413; }), E_FAIL, "keep"},
-      {"status 500", fault([](auto& f) { f.status = 500; }), E_FAIL, "keep"},
-      {"status 201", fault([](auto& f) { f.status = 201; }), E_FAIL, "keep"},
-      {"garbage answer", fault([](auto& f) { f.garbageBody = true; }), E_FAIL, "keep"},
-      {"truncated JSON", fault([](auto& f) { f.truncatedJson = true; }), E_FAIL, "keep"},
-      {"never answers", fault([](auto& f) { f.neverAnswer = true; }), E_FAIL, "keep"},
-      {"error answer", fault([](auto& f) { f.errorCode = "42"; f.errorMsg = "quota \xc3\xa9"; }), E_FAIL, "quota \xc3\xa9"},
-      {"error answer without message", fault([](auto& f) { f.errorCode = "42"; }), E_FAIL, "keep"},
+      {"connection dropped halfway through the body", fault([](auto& f) { f.dropMidBody = true; }), E_FAIL, "keep",
+       "no answer from"},
+      {"connection dropped", fault([](auto& f) { f.dropConnection = true; }), E_FAIL, "keep", "no answer from"},
+      {"status 413", fault([](auto& f) { f.status = 413; }), E_FAIL, "keep", "answered HTTP 413, not 200"},
+      {"status 500", fault([](auto& f) { f.status = 500; }), E_FAIL, "keep", "answered HTTP 500, not 200"},
+      {"status 201", fault([](auto& f) { f.status = 201; }), E_FAIL, "keep", "answered HTTP 201, not 200"},
+      {"empty answer", fault([](auto& f) { f.emptyBody = true; }), E_FAIL, "keep", "answered 200 without a body"},
+      {"garbage answer", fault([](auto& f) { f.garbageBody = true; }), E_FAIL, "keep", "held no result"},
+      {"truncated JSON", fault([](auto& f) { f.truncatedJson = true; }), E_FAIL, "keep", "held no result"},
+      {"never answers", fault([](auto& f) { f.neverAnswer = true; }), E_FAIL, "keep", "no answer from"},
+      {"error answer", fault([](auto& f) { f.errorCode = "42"; f.errorMsg = "quota \xc3\xa9"; }), E_FAIL,
+       "quota \xc3\xa9",
+       "the community server refused the upload: quota \xc3\xa9"},
+      {"error answer without message", fault([](auto& f) { f.errorCode = "42"; }), E_FAIL, "keep",
+       "refused the upload (error code 42, no message)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -135,6 +141,7 @@ TEST_F(UploadTest, EveryFailureIsAFailureAndLeavesTheOutputsAndTheFileAlone) {
     EXPECT_EQ(out.id, KORUnicodeString("keep"));
     EXPECT_EQ(out.type, KORUnicodeString("keep"));
     EXPECT_EQ(out.message, KORUnicodeString(c.message));
+    EXPECT_NE(client().GetLastFailure().Utf8().find(c.failure), std::string::npos) << client().GetLastFailure().Utf8();
     server().clearFaults();
     EXPECT_EQ(ReadFile(path), fileBytes);
     EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
@@ -154,14 +161,15 @@ TEST_F(UploadTest, PreconditionsAnswerBeforeAnyRequest) {
     std::string path;
     std::string community;
     HRESULT expected;
+    const char* failure;  // part of the sentence GetLastFailure gives
   };
   const Case cases[] = {
-      {"file unreadable", community(), missing, kCommunity, E_INVALIDARG},
-      {"directory instead of a file", community(), dir().str(), kCommunity, E_INVALIDARG},
-      {"FIFO instead of a file", community(), fifo, kCommunity, E_INVALIDARG},
-      {"device instead of a file", community(), "/dev/zero", kCommunity, E_INVALIDARG},
-      {"community empty", community(), good, "", E_INVALIDARG},
-      {"empty file: no body", community(), empty, kCommunity, E_FAIL},
+      {"file unreadable", community(), missing, kCommunity, E_INVALIDARG, "missing.kvmd cannot be read"},
+      {"directory instead of a file", community(), dir().str(), kCommunity, E_INVALIDARG, "cannot be read"},
+      {"FIFO instead of a file", community(), fifo, kCommunity, E_INVALIDARG, "cannot be read"},
+      {"device instead of a file", community(), "/dev/zero", kCommunity, E_INVALIDARG, "cannot be read"},
+      {"community empty", community(), good, "", E_INVALIDARG, "no community id"},
+      {"empty file: no body", community(), empty, kCommunity, E_FAIL, "empty.kvmd is empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -173,6 +181,7 @@ TEST_F(UploadTest, PreconditionsAnswerBeforeAnyRequest) {
     EXPECT_EQ(server().requests().size(), 0u) << Trace();
     EXPECT_EQ(id, KORUnicodeString("keep"));
     EXPECT_EQ(message, KORUnicodeString("keep"));
+    EXPECT_NE(client.GetLastFailure().Utf8().find(c.failure), std::string::npos) << client.GetLastFailure().Utf8();
   }
 
   // Without a token and without a CAS session the silent login fails, no panel, no request.
@@ -182,6 +191,8 @@ TEST_F(UploadTest, PreconditionsAnswerBeforeAnyRequest) {
   KORUnicodeString id("keep"), type("keep"), message("keep");
   EXPECT_EQ(fresh.AddMediaSync(kCommunity.c_str(), good.c_str(), "", "", "", id, type, message), E_FAIL);
   EXPECT_EQ(server().requests().size(), 0u) << Trace();
+  EXPECT_EQ(fresh.GetLastFailure().Utf8().rfind("not signed in: no CAS session is open for ", 0), 0u)
+      << fresh.GetLastFailure().Utf8();
 }
 
 namespace {
@@ -250,11 +261,14 @@ TEST_F(UploadTest, AFileThatHoldsTheDelimiterOrReadsShortLeavesNoItem) {
     std::string path;
     std::size_t cutTo;  // the file cut to this size just before the transfer starts (0: not cut)
     bool sendsNothing;
+    const char* failure;  // the end of the sentence GetLastFailure gives
   };
   const Case cases[] = {
-      {"delimiter in the first bytes", dir().write("capture.txt", "head" + line + "\r\ntail"), 0, true},
-      {"delimiter half-way", dir().write("inner.kvmd", inner), 0, false},
-      {"file cut half-way while it is sent", dir().write("cut.kvmd", std::string(10u << 20, 'c')), kHalfWay, false},
+      {"delimiter in the first bytes", dir().write("capture.txt", "head" + line + "\r\ntail"), 0, true,
+       "capture.txt holds the delimiter line of the request body, so the server would store only the part before it"},
+      {"delimiter half-way", dir().write("inner.kvmd", inner), 0, false, "inner.kvmd holds the delimiter line"},
+      {"file cut half-way while it is sent", dir().write("cut.kvmd", std::string(10u << 20, 'c')), kHalfWay, false,
+       "cut.kvmd could not be read whole (did it change while it was sent?)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -269,6 +283,7 @@ TEST_F(UploadTest, AFileThatHoldsTheDelimiterOrReadsShortLeavesNoItem) {
     EXPECT_TRUE(server().media().empty());
     EXPECT_EQ(out.id, KORUnicodeString("keep"));
     EXPECT_EQ(out.message, KORUnicodeString("keep"));
+    EXPECT_NE(client().GetLastFailure().Utf8().find(c.failure), std::string::npos) << client().GetLastFailure().Utf8();
     ASSERT_FALSE(Exchanges().empty());
     const KORHttpExchange& upload = Exchanges().back();
     EXPECT_EQ(upload.error, "the request body could not be written whole; its end was not sent");

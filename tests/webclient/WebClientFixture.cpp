@@ -37,7 +37,7 @@ void WebClientTest::SetUp() {
 void WebClientTest::TearDown() {
   RememberSecrets();
   const std::string out = testing::internal::GetCapturedStdout();
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = _EarlierErr + testing::internal::GetCapturedStderr();
   KORHttpJournal::SetObserver({});
   std::string everything = out + err;
   {
@@ -65,6 +65,13 @@ void WebClientTest::RememberSecrets() {
   const std::string token = _Server->tokenOfUser(kUser);
   if (!token.empty()) _Secrets.push_back(token);
   for (const KORCookie& cookie : KORCookieStore::List()) _Secrets.push_back(cookie.value);
+}
+
+std::string WebClientTest::StderrSoFar() {
+  const std::string err = testing::internal::GetCapturedStderr();
+  _EarlierErr += err;
+  testing::internal::CaptureStderr();
+  return err;
 }
 
 std::string WebClientTest::community() const { return _Server->communityUrl(); }

@@ -42,6 +42,10 @@ class WebClientTest : public testing::Test {
   // The value of the first header of that name ("" when none).
   static std::string HeaderValue(const devserver::RecordedRequest& request, const std::string& name);
 
+  // What the test wrote on standard error since the last call (capture goes on; the secrets check
+  // at the end still sees it).
+  std::string StderrSoFar();
+
   // Short transfer timeouts for tests of servers that never answer.
   static void UseShortTimeouts();
 
@@ -58,6 +62,7 @@ class WebClientTest : public testing::Test {
   std::mutex _ServerLogMutex;
   std::vector<std::string> _ServerLog;
   std::vector<KORHttpExchange> _Exchanges;
+  std::string _EarlierErr;
 };
 
 // Test output shows the text of a KORUnicodeString.

@@ -2,6 +2,7 @@
 
 #include "host/app/cli/KorhostCompletion.h"
 #include "host/app/cli/KorhostDuration.h"
+#include "host/app/cli/KorhostModuleVersion.h"
 
 #ifndef KORHOST_VERSION
 #define KORHOST_VERSION "0"
@@ -50,7 +51,9 @@ void AddGlobalOptions(KorhostCommandTable& table, KorhostChoices::Global& global
   table.AddGlobalFlag("-q,--quiet", global.quiet, "print no journal, only results and failures (wins over -v)");
   table.AddGlobalFlag("-v,--verbose", global.verbose, "print the whole journal: requests, menus, host internals");
   table.Root()
-      .set_version_flag("--version", KorhostVersionText(), "print korhost's version and exit")
+      .set_version_flag(
+          "--version", [] { return KorhostVersionText() + "\n" + KorhostModuleVersionLine(); },
+          "print korhost's version and the module's as the host loads it, and exit")
       ->group(KorhostCommandTable::kGlobalGroup);
 }
 
@@ -269,6 +272,38 @@ void AddCompletion(KorhostCommands& c, KorhostChoices& choices) {
   c.completion->footer("An installed korhost brings the three scripts where bash-completion, zsh and fish find them.");
 }
 
+void AddRun(KorhostCommands& c, KorhostChoices& choices) {
+  KorhostRunChoice& run = choices.run;
+  CLI::App* command = c.run = c.table.Add(
+      "run", "load a module you built and run one of its commands",
+      {{"korhost run --module LUMQoloMediaFlow KORLUMQoloMediaFlowCmd File=report.pdf CommunityID=1001",
+        "loads libLUMQoloMediaFlow.so from the module path (KOR_MODULE_PATH=$PWD/build-flow for a module just "
+        "built there) and runs its command with the header arguments File and CommunityID"},
+       {std::string("korhost run --module MyModule MyCommand --product ") + kSample + " --select \"City bicycle\"",
+        "runs a command on a selection of the sample assembly"}});
+  command->add_option("--module", run.module, "the module: lib<NAME>.so is loaded from the module path (KOR_MODULE_PATH)")
+      ->required()
+      ->type_name("NAME");
+  command->add_option("COMMAND", run.command, "the name the module entered its command's factory under")->required();
+  command->add_option("ARGUMENT", run.arguments,
+                      "NAME=VALUE: a text argument of the command's header, read by the command with "
+                      "KORAfrGetArguments; repeatable");
+  c.table.Values(command->add_option("--product", run.productFile, "a product file to open first")
+                     ->check(AnExistingFile())
+                     ->type_name("PRODUCT_FILE"),
+                 KorhostValues{KorhostValueKind::ProductFile, {}});
+  c.table.Values(command->add_option("--select", run.select, "display name (or identifier) of an object to select in it; "
+                                                             "repeatable")
+                     ->type_name("NAME"),
+                 KorhostValues{KorhostValueKind::ObjectName, {}});
+  command->add_option("--timeout", run.timeoutSeconds, "how long the command may take: 90, 90s, 2m (default 120 s)")
+      ->transform(DurationValidator())
+      ->type_name("DURATION");
+  command->footer("The module is loaded only from a file and a folder of yours or root's that no other user can write,\n"
+                  "and every folder above it likewise. Its notices are printed and answered OK; KOR_TRACE=all adds\n"
+                  "the traces. Exit status 0 when the command ended without an error notice.");
+}
+
 void AddHelp(KorhostCommands& c, KorhostChoices& choices) {
   CLI::App* command = c.help = c.table.Add(
       "help", "tell what a command does, or which variables change what korhost does",
@@ -302,6 +337,7 @@ KorhostCommands::KorhostCommands(KorhostChoices& choices)
   AddObjects(*this, choices);
   AddShare(*this, choices);
   AddPublish(*this, choices);
+  AddRun(*this, choices);
   AddConfig(*this, choices);
   AddCompletion(*this, choices);
   AddHelp(*this, choices);

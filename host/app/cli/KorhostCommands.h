@@ -7,6 +7,7 @@
 #include "host/app/cli/KorhostCommandTable.h"
 #include "host/app/cli/KorhostHelpFormatter.h"
 #include "host/app/flows/KorhostFlows.h"
+#include "host/app/flows/KorhostModuleRun.h"
 #include "host/app/flows/KorhostWebCalls.h"
 
 // What the command line chose, filled as CLI11 parses it.
@@ -31,6 +32,7 @@ struct KorhostChoices {
   std::string shell;            // completion
   double tolerance = 0;      // objects, share, publish: the B-rep meshing accuracy (0: the host's)
   KorhostFlowChoice flow;    // share and publish
+  KorhostRunChoice run;
   std::vector<std::string> helpTopic;
   bool helpManual = false;  // help --man
 };
@@ -49,6 +51,7 @@ struct KorhostCommands {
   CLI::App* objects = nullptr;
   CLI::App* share = nullptr;
   CLI::App* publish = nullptr;
+  CLI::App* run = nullptr;
   CLI::App* config = nullptr;
   CLI::App* completion = nullptr;
   CLI::App* help = nullptr;

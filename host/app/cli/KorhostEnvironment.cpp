@@ -7,8 +7,8 @@
 namespace {
 
 // The commands that talk to a server, and those that load the module and a product file.
-#define KORHOST_WEB "login", "types", "upload", "edit", "share", "publish"
-#define KORHOST_MODULE "share", "publish", "objects"
+#define KORHOST_WEB "login", "types", "upload", "edit", "share", "publish", "run"
+#define KORHOST_MODULE "share", "publish", "objects", "run"
 
 }  // namespace
 
@@ -93,7 +93,10 @@ const std::vector<KorhostVariable>& KorhostVariables() {
        {}},
       {{"DISPLAY", "WAYLAND_DISPLAY"}, "a display for --open to show the media page on (through xdg-open)",
        {"share", "upload", "edit"}},
-      {{"KOR_TRACE"}, "trace channels to write, by name separated by commas, or all", {}},
+      {{"KOR_TRACE"},
+       "trace channels to write, by name separated by commas, or all (KORLUMQoloTrace: what the web-service "
+       "client sends and gets back, the token masked)",
+       {}},
   };
   return variables;
 }

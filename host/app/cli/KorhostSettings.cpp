@@ -23,6 +23,12 @@ std::string CheckValue(const KorhostSettingRow& row, const std::string& value) {
   if ((key == "server" || key == "cas") && !KORParseUrl(value)) return "is not an http or https address: \"" + value + "\"";
   if (key == "simplification" && (value.size() != 1 || value[0] < '0' || value[0] > '3'))
     return "is the simplification mode 0, 1, 2 or 3, not \"" + value + "\"";
+  if (key == "tolerance") {
+    char* end = nullptr;
+    const double mm = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(mm >= 0.001 && mm <= 100))
+      return "is a length in mm from 0.001 to 100, not \"" + value + "\"";
+  }
   if (value.empty()) return "is empty";
   return "";
 }
@@ -40,6 +46,10 @@ const std::vector<KorhostSettingRow>& KorhostSettingRows() {
       {"content-type", nullptr, "--content-type", "content type of share, e.g. 3d_model", "the page's first"},
       {"simplification", "PUBLISH_TO_QOLO_COMPRESSION", nullptr, "simplification mode before an export, 0 to 3", "2"},
       {"browser", "KOR_CHROMIUM", nullptr, "the chromium program of the share panel", "chromium on the PATH"},
+      {"tolerance", nullptr, "--tolerance",
+       "largest distance in mm between a STEP, IGES or B-rep model's triangles and its surfaces (objects, share, "
+       "publish)",
+       "0.1, the host's 3D accuracy"},
   };
   return rows;
 }

@@ -40,14 +40,6 @@ std::string CatalogText(const char* catalog, const char* key) {
   return KORMsgCatalog::BuildMessage(KORString(catalog), KORString(key)).Utf8();
 }
 
-bool RunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& deadline) {
-  while (!deadline.Passed()) {
-    if (KOREventLoop::Main().RunUntil(done, std::min(deadline.Left(), std::chrono::milliseconds(200)))) return true;
-    if (KorhostCancellableSection::CancelRequested()) return false;
-  }
-  return done();
-}
-
 // The file of an upload the module sent: its path in the export folder when it is still there.
 std::string UploadedFile(const KorhostUploadWatch::Upload& upload) {
   const char* folder = std::getenv("KORTemp");
@@ -82,6 +74,15 @@ int DryRunOutcome(const std::vector<KorhostUploadWatch::Upload>& uploads, const 
 }
 
 }  // namespace
+
+bool KorhostRunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& deadline) {
+  while (!deadline.Passed()) {
+    if (KOREventLoop::Main().RunUntil(done, std::min(deadline.Left(), std::chrono::milliseconds(200)))) return true;
+    if (KorhostCancellableSection::CancelRequested()) return false;
+  }
+  return done();
+}
+
 
 namespace {
 
@@ -252,7 +253,7 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
                              std::min<std::chrono::milliseconds>(std::chrono::seconds(5), left), chosen);
       return turn != KorhostPageTurn::NotReady;
     };
-    if (!RunLoopUntil([&] { return KorhostNoCommandLeft() || played(); }, deadline) || KorhostNoCommandLeft()) {
+    if (!KorhostRunLoopUntil([&] { return KorhostNoCommandLeft() || played(); }, deadline) || KorhostNoCommandLeft()) {
       KorhostSaveScreenshot(journal, choice.screenshot);
       if (!KorhostNoCommandLeft()) return timedOut();
       return KorhostOutcome(journal, frame, servers, results, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
@@ -272,21 +273,21 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
   const double pagePhase = KorhostSeconds(clicked - start);
   // The page shows the outcome until the panel closes; the screenshot is taken as soon as the
   // server's answer is in the page.
-  RunLoopUntil([&] { return KorhostNoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
+  KorhostRunLoopUntil([&] { return KorhostNoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
   if (frame.mediaId.empty() && !frame.dialogs.empty() && !KorhostNoCommandLeft()) {
     // A failure notice leaves the page open for another try; headless, the person gives up.
     KorhostSaveScreenshot(journal, choice.screenshot);
     if (!choice.show) KorhostPageValue(kClickCancel, std::min<std::chrono::milliseconds>(std::chrono::seconds(10), deadline.Left() + kEndingGrace));
   } else if (!frame.mediaId.empty() && (choice.show || !choice.screenshot.empty())) {
     // The outcome is left in the page for the person (or the screenshot) to see.
-    RunLoopUntil([] { return KorhostPageHolds("document.getElementById('status').textContent.length > 0"); },
+    KorhostRunLoopUntil([] { return KorhostPageHolds("document.getElementById('status').textContent.length > 0"); },
                  KorhostDeadline(5));
     KorhostSaveScreenshot(journal, choice.screenshot);
   }
   // Once the server has answered with an item, that outcome stands, whatever the deadline does
   // after it: the page and the command are ended, and the share is told as done.
   bool createdPastDeadline = false;
-  if (!RunLoopUntil(KorhostNoCommandLeft, deadline)) {
+  if (!KorhostRunLoopUntil(KorhostNoCommandLeft, deadline)) {
     if (KorhostCancellableSection::CancelRequested() || frame.mediaId.empty()) return timedOut();
     EndShareNow();
     createdPastDeadline = true;
@@ -425,7 +426,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
     return 1;
   }
   journal.Detail("classic publish command started");
-  if (!RunLoopUntil(KorhostNoCommandLeft, deadline)) {
+  if (!KorhostRunLoopUntil(KorhostNoCommandLeft, deadline)) {
     if (KorhostCancellableSection::CancelRequested()) return cancelled();
     KorhostFail("the publication did not end within " + deadline.Text());
     return 1;

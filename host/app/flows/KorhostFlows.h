@@ -1,7 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "host/app/flows/KorhostDeadline.h"
 #include "host/app/output/KorhostExplain.h"
 #include "host/app/output/KorhostJournal.h"
 #include "host/app/flows/KorhostMediaNaming.h"
@@ -32,6 +34,10 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
                     const KorhostResults& results);
 int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice,
                       const KorhostResults& results);
+// Turns the host's event loop until `done` holds, the deadline passes or Ctrl-C asks to stop;
+// answers whether `done` held.
+bool KorhostRunLoopUntil(const std::function<bool()>& done, const KorhostDeadline& deadline);
+
 // What a product file holds: names, types, sizes, and which objects the module's commands take.
 int KorhostRunObjects(KorhostJournal& journal, const std::string& productFile, const KorhostResults& results);
 // Only the display names of a product file's objects, each once, without the module.

@@ -24,7 +24,8 @@ bool KorhostNameMedia(KorhostJournal& journal, const KorhostServers& servers, co
   if (edited < 0) {
     KorhostFail("media " + mediaId + " was created at " + servers.community + "media/" + mediaId +
                 " but is not named nor published: " +
-                KorhostExplainRequest(journal, mark, servers, "the edit of media " + mediaId, ""));
+                KorhostExplainRequest(journal, mark, servers, "the edit of media " + mediaId,
+                                      client.GetServerMessage().Utf8()));
     return false;
   }
   fields["title"] = title;

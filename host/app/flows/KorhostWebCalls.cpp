@@ -251,7 +251,8 @@ int KorhostRunEdit(KorhostJournal& journal, const KorhostServers& servers, const
   const HRESULT edited = client.EditMediaSync(Text(choice.community), Text(choice.mediaId), Text(choice.mediaType),
                                               Text(choice.title), Text(choice.description), 0, 0);
   if (edited < 0) {
-    KorhostFail(KorhostExplainRequest(journal, mark, servers, "the edit of media " + choice.mediaId, ""));
+    KorhostFail(KorhostExplainRequest(journal, mark, servers, "the edit of media " + choice.mediaId,
+                                      client.GetServerMessage().Utf8()));
     return 1;
   }
   const std::string address = servers.community + "media/" + choice.mediaId;

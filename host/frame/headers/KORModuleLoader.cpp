@@ -14,9 +14,14 @@
 namespace KORModuleLoader {
 namespace {
 
-// Module name -> handle. Modules stay loaded: their classes may be alive until the end.
-std::map<std::string, void*>& Loaded() {
-  static auto* loaded = new std::map<std::string, void*>;
+struct LoadedModule {
+  void* handle = nullptr;
+  std::string realPath;  // where the file checked and loaded lies
+};
+
+// Module name -> module. Modules stay loaded: their classes may be alive until the end.
+std::map<std::string, LoadedModule>& Loaded() {
+  static auto* loaded = new std::map<std::string, LoadedModule>;
   return *loaded;
 }
 
@@ -56,6 +61,16 @@ std::vector<std::string> ModulePath() {
 
 bool IsLoaded(const std::string& moduleName) { return Loaded().count(moduleName) != 0; }
 
+std::string PathOf(const std::string& moduleName) {
+  const auto found = Loaded().find(moduleName);
+  return found == Loaded().end() ? std::string() : found->second.realPath;
+}
+
+void* Symbol(const std::string& moduleName, const char* symbol) {
+  const auto found = Loaded().find(moduleName);
+  return found == Loaded().end() || !symbol ? nullptr : dlsym(found->second.handle, symbol);
+}
+
 HRESULT Load(const std::string& moduleName, std::string& message) {
   if (IsLoaded(moduleName)) return S_OK;
   if (!IsPlainModuleName(moduleName)) {
@@ -83,7 +98,7 @@ HRESULT Load(const std::string& moduleName, std::string& message) {
     const std::string byDescriptor = "/proc/self/fd/" + std::to_string(opened.fd);
     if (void* handle = dlopen(byDescriptor.c_str(), RTLD_NOW | RTLD_LOCAL)) {
       opened.Take();
-      Loaded()[moduleName] = handle;
+      Loaded()[moduleName] = {handle, opened.realPath};
       return S_OK;
     }
     const char* why = dlerror();

@@ -24,6 +24,11 @@ namespace KORModuleLoader {
 // /proc/self/fd, not the module's folder.
 ExportedByKORPlatform HRESULT Load(const std::string& moduleName, std::string& message);
 ExportedByKORPlatform bool IsLoaded(const std::string& moduleName);
+// The real path of the file a loaded module was loaded from; empty when it is not loaded.
+ExportedByKORPlatform std::string PathOf(const std::string& moduleName);
+// The address of a symbol a loaded module exports (dlsym); null when the module is not loaded or
+// exports no such symbol.
+ExportedByKORPlatform void* Symbol(const std::string& moduleName, const char* symbol);
 // The folders searched, in order.
 ExportedByKORPlatform std::vector<std::string> ModulePath();
 

@@ -3,11 +3,17 @@
 #include "KORPlatformExport.h"
 #include "KORResult.h"
 
-// Saving new product-data objects to the data provider.
+/// @file
+/// Saving product-data objects.
+
+/// @brief Saving new product-data objects to the data provider.
 class ExportedByKORPlatform KORAdpOpenSaveServices {
  public:
-  // Stores every listed object in the product data. S_OK when all were saved; E_INVALIDARG for
-  // an empty list or an object that is not a new product-data object; E_FAIL when the session
-  // refuses (nothing is saved then). `errorReviewer` is reserved; pass null.
+  /// @brief Stores every listed object in the product data.
+  /// @param objects the new objects (the roots a simplification made).
+  /// @param errorReviewer reserved; pass null.
+  /// @retval S_OK all were saved.
+  /// @retval E_INVALIDARG an empty list, or an object that is not a new product-data object.
+  /// @retval E_FAIL the session refuses; nothing is saved then.
   static HRESULT Save(const KORListPtrKORBaseUnknown& objects, void* errorReviewer);
 };

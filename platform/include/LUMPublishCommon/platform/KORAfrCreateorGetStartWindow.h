@@ -2,8 +2,13 @@
 #include "KORPlatformExport.h"
 #include "KORResult.h"
 
+/// @file
+/// The frame's start window.
+
 class KORFrmWindow;
 
-// The frame's start window, created when the layout has no window. `window` receives it with one
-// reference for the caller; E_FAIL and null when the frame cannot give one.
+/// @brief The frame's start window, created when the layout has no window.
+/// @param[out] window it, with one reference for the caller; null on failure.
+/// @retval S_OK given.
+/// @retval E_FAIL the frame cannot give one (batch).
 ExportedByKORPlatform HRESULT KORAfrCreateorGetStartWindow(KORFrmWindow*& window);

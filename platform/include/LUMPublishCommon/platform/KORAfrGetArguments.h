@@ -1,9 +1,13 @@
 #pragma once
 #include "KORPlatformExport.h"
 
+/// @file
+/// The arguments of the header that started a command.
+
 class KORAfrCommandHeaderArgs;
 
-// Inside a command that a header started (its constructor and anything it calls), the arguments
-// of that header; null anywhere else. No reference for the caller: the list lives at least until
-// the command's constructor returns.
+/// @brief Inside a command that a header started (its constructor and anything it calls), the
+///   arguments of that header.
+/// @return the list, without a reference for the caller (it lives at least until the command's
+///   constructor returns); null anywhere else.
 ExportedByKORPlatform KORAfrCommandHeaderArgs* KORAfrGetArguments();

@@ -1,16 +1,23 @@
 #pragma once
 #include "KORBaseUnknown.h"
 
+/// @file
+/// Building BOA extensions.
+
 class KORMetaClass;
 
-// Makes one instance of a class (with the object model's allocator); null when no memory.
+/// A maker of one instance of a class, with the object model's allocator; null when no memory.
 using KORInstanceFactory = KORBaseUnknown* (*)();
 
-// Builds a BOA extension: an instance from `factory` that implements the interface `iid` itself.
-// Answers the instance, with one reference for the caller (QueryInterface gives the interface);
-// null when the description or factory is missing, the factory answered null, or the instance
-// lacks the interface (it is then released). `object` and `secondObject` are the extended instance and its companion, which this
-// host does not keep.
+/// @brief Builds a BOA extension: an instance that implements the interface itself.
+/// @param object the extended instance of the late type; this host does not keep it.
+/// @param secondObject its companion; not kept either.
+/// @param meta the extension's class description.
+/// @param iid the interface the instance must implement.
+/// @param factory makes the instance.
+/// @return the instance with one reference for the caller (QueryInterface gives the interface);
+///   null when `meta` or `factory` is missing, the factory answered null, or the instance lacks the
+///   interface (it is then released).
 ExportedByKORPlatform KORBaseUnknown* ToCreateBOA(KORBaseUnknown* object, KORBaseUnknown* secondObject,
                                                   const KORMetaClass* meta, const IID& iid,
                                                   KORInstanceFactory factory);

@@ -3,19 +3,29 @@
 #include "KORResult.h"
 #include "KORString.h"
 
+/// @file
+/// The frame's registry of components.
+
 class KORICAfrComponent;
 
-// The frame's registry of live components, and their creation from description files.
+/// @brief The frame's registry of live components, and their creation from description files.
 class ExportedByKORPlatform KORCAfrComponentServices {
  public:
-  // The component registered under `instanceName`, with one reference for the caller; E_FAIL
-  // and null when there is none.
+  /// @brief A registered component.
+  /// @param instanceName the name it was registered under.
+  /// @param[out] component it, with one reference for the caller; null when none.
+  /// @retval S_OK found.
+  /// @retval E_FAIL there is none.
   static HRESULT KORCAfrGetComponent(const KORString& instanceName, KORICAfrComponent*& component);
 
-  // Builds the component named `componentName` in the description file (an XML file of the
-  // frame's resources) and registers it under `instanceName`. `component` receives it with one
-  // reference for the caller, or null on failure (missing or malformed file, no such component,
-  // an instance name already in use). A registered component lives until the process ends.
+  /// @brief Builds a component from a description file (an XML file of the frame's resources) and
+  ///   registers it. A registered component lives until the process ends.
+  /// @param descriptionFile the file's name.
+  /// @param componentName the component in it.
+  /// @param instanceName the name to register it under.
+  /// @param[out] component it, with one reference for the caller; null on failure (a missing or
+  ///   malformed file, no such component, an instance name already in use).
+  /// @return S_OK, or a failure code with a null component.
   static HRESULT KORCAfrInstantiateComponent(const KORString& descriptionFile, const KORString& componentName,
                                              const KORString& instanceName, KORICAfrComponent*& component);
 };

@@ -1,18 +1,24 @@
 #pragma once
 #include "KORBaseUnknown.h"
 
+/// @file
+/// Editors of the frame.
+
 class KORCSO;
 
-// An editor of the frame: a window onto the product session with its own selection set.
+/// @brief An editor of the frame: a window onto the product session with its own selection set.
 class ExportedByKORPlatform KORFrmEditor : public KORBaseUnknown {
  public:
+  /// @brief An editor with an empty selection set and one reference, its maker's.
   KORFrmEditor();
+  /// @brief Releases its selection set.
   ~KORFrmEditor() override;
 
-  // The editor the user works in, or null. No reference for the caller.
+  /// @brief The editor the user works in.
+  /// @return it, without a reference; null when there is none.
   static KORFrmEditor* GetCurrentEditor();
-  // The editor's current selection set (never null for a live editor). No reference for the
-  // caller.
+  /// @brief The editor's current selection set.
+  /// @return it, without a reference; never null for a live editor.
   KORCSO* GetCSO() const;
 
  private:

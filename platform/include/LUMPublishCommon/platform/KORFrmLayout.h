@@ -2,20 +2,28 @@
 #include "KORBaseUnknown.h"
 #include "KORListPtrKORFrmWindow.h"
 
+/// @file
+/// The layout of the frame's windows.
+
 class KORFrmEditor;
 
-// The arrangement of the frame's windows.
+/// @brief The arrangement of the frame's windows.
 class ExportedByKORPlatform KORFrmLayout : public KORBaseUnknown {
  public:
+  /// @brief A layout; the frame makes it.
   KORFrmLayout();
+  /// @brief Ends the layout.
   ~KORFrmLayout() override;
   KORFrmLayout(const KORFrmLayout&) = delete;
   KORFrmLayout& operator=(const KORFrmLayout&) = delete;
 
-  // The layout of the frame, or null when there is none (batch). No reference for the caller.
+  /// @brief The layout of the frame.
+  /// @return it, without a reference; null when there is none (batch).
   static KORFrmLayout* GetCurrentLayout();
 
-  // The windows of the layout; with an editor, only the windows showing it. `flags` is
-  // reserved (0). The list holds no references.
+  /// @brief The windows of the layout.
+  /// @param editor with an editor, only the windows showing it.
+  /// @param flags reserved, 0.
+  /// @return them; the list holds no references.
   KORListPtrKORFrmWindow GetWindowList(KORFrmEditor* editor = nullptr, int flags = 0) const;
 };

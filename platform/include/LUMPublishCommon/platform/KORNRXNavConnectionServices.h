@@ -3,9 +3,15 @@
 #include "KORResult.h"
 #include "KORString.h"
 
-// The product-data connection of the session.
+/// @file
+/// The product-data connection.
+
+/// @brief The product-data connection of the session.
 class ExportedByKORPlatform KORNRXNavConnectionServices {
  public:
-  // Name of the connected data provider; E_FAIL and an empty name when none is connected.
+  /// @brief The connected data provider.
+  /// @param[out] providerName its name ("PLM1", "TST", ...); empty when none is connected.
+  /// @retval S_OK one is connected.
+  /// @retval E_FAIL none is.
   static HRESULT GetConnectedProvider(KORString& providerName);
 };

@@ -2,10 +2,14 @@
 #include "KORPlatformExport.h"
 #include "KORResult.h"
 
-// Features of the connected data provider.
+/// @file
+/// Features of the connected data provider.
+
+/// @brief Features of the connected data provider.
 class ExportedByKORPlatform KORNRXNavProviderFeatureServices {
  public:
-  // S_OK when the provider supports publishing to a community, E_FAIL otherwise (also when
-  // no provider is connected).
+  /// @brief Whether the provider supports publishing to a community.
+  /// @retval S_OK it does.
+  /// @retval E_FAIL it does not, or no provider is connected.
   static HRESULT IsPublishOnLUMSupported();
 };

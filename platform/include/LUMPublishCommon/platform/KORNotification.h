@@ -1,9 +1,14 @@
 #pragma once
 #include "KORBaseUnknown.h"
 
-// A message sent between commands of the frame (an activation, a cancel). Commands may ignore it.
+/// @file
+/// Messages between commands.
+
+/// @brief A message sent between commands of the frame (an activation, a cancel); commands may ignore it.
 class ExportedByKORPlatform KORNotification : public KORBaseUnknown {
  public:
+  /// @brief Makes the message with one reference, its maker's.
   KORNotification();
+  /// @brief Reached through Release().
   ~KORNotification() override;
 };

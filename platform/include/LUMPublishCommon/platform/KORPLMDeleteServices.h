@@ -3,14 +3,21 @@
 #include "KORPlatformExport.h"
 #include "KORResult.h"
 
+/// @file
+/// Deleting product-data objects.
+
 class KORIReporter;
 
-// Deletion of stored product-data objects.
+/// @brief Deletion of stored product-data objects.
 class ExportedByKORPlatform KORPLMDeleteServices {
  public:
-  // Removes the listed objects from the product data. Appends to `deleted` each object that was
-  // removed, with one reference for the caller; what cannot be removed is told to the reporter.
-  // S_OK when all were removed, S_FALSE when some were not, E_INVALIDARG without a reporter.
+  /// @brief Removes the listed objects from the product data.
+  /// @param components the objects.
+  /// @param[in,out] deleted receives each object that was removed, with one reference for the caller.
+  /// @param reporter told what cannot be removed, and why.
+  /// @retval S_OK all were removed.
+  /// @retval S_FALSE some were not.
+  /// @retval E_INVALIDARG no reporter.
   static HRESULT RunDelete(const KORListPtrKORIPLMComponent& components, KORListPtrKORIPLMComponent& deleted,
                            KORIReporter* reporter);
 };

@@ -1,5 +1,9 @@
 #pragma once
 #include "KORListPtr.h"
 
-// The host's 1-based list of untyped pointers; it owns nothing.
+/// @file
+/// The host's list of untyped pointers.
+
+/// The host's 1-based list of untyped pointers; it owns nothing, its user says what the pointers
+/// are and who frees them.
 using KORRawCollPV = KORListPtr<void>;

@@ -7,70 +7,131 @@
 #include "KORDiaAction.h"
 #include "KORStateCondition.h"
 
-// A command that runs a graph of states. The frame calls BuildGraph when the command starts,
-// enters the initial state, values the agents that are clients of the current selection, and
-// then takes transitions: from a state with agents once one of them has its output set, from a
-// state without agents at once, the first transition whose condition holds (a transition
-// without condition always holds). A transition without target state ends the command. A state
-// none of whose transitions holds waits: it is looked at again whenever one of the command's
-// agents reports (a sub-command ended, an agent valued), and the command ends when it is
-// cancelled.
-//
-// A state command that is an agent of another one (its sub-command) runs when its owner enters
-// the state that waits for it, and sets its output when it ends; its owner destroys it with
-// KORCommandDeletion. A state command of its own ends through RequestDelayedDestruction.
+/// @file
+/// State commands.
+
+/// @brief A command that runs a graph of states.
+///
+/// The frame calls BuildGraph when the command starts, enters the initial state, values the agents
+/// that are clients of the current selection, and then takes transitions: from a state with agents
+/// once one of them has its output set, from a state without agents at once, the first transition
+/// whose condition holds (a transition without condition always holds). A transition without target
+/// state ends the command. A state none of whose transitions holds waits: it is looked at again
+/// whenever one of the command's agents reports (a sub-command ended, an agent valued), and the
+/// command ends when it is cancelled.
+///
+/// A state command that is an agent of another one (its sub-command) runs when its owner enters the
+/// state that waits for it, and sets its output when it ends; its owner destroys it with
+/// KORCommandDeletion. A state command of its own ends through RequestDelayedDestruction.
+/// Conditions and actions run on the interactive thread, from the event loop.
 class ExportedByKORPlatform KORStateCommand : public KORDialogAgent {
  public:
-  // `behaviour` and `mode` are kept for the frame; the engine does not read their bits.
+  /// @brief Makes the command with one reference, the frame's (or its owner's, for a sub-command).
+  /// @param identifier its name.
+  /// @param behaviour kept for the frame; the engine does not read its bits.
+  /// @param mode kept for the frame.
   explicit KORStateCommand(const KORString& identifier, int behaviour = 0, int mode = 0);
+  /// @brief Frees the states, conditions and actions.
   ~KORStateCommand() override;
 
-  // Builds the states, agents and transitions. The base builds nothing.
+  /// @brief Builds the states, agents and transitions; the base builds nothing. Called once, when the command starts.
   virtual void BuildGraph();
 
-  // Starts the graph (once; later activations change nothing).
+  /// @brief Starts the graph (once; later activations change nothing).
+  /// @param fromClient the command that caused the activation, or null.
+  /// @param notification its message, or null.
+  /// @return KORStatusChangeRCCompleted.
   KORStatusChangeRC Activate(KORCommand* fromClient, KORNotification* notification) override;
-  // Stops the graph; a command of its own ends.
+  /// @brief Stops the graph; a command of its own ends.
+  /// @param fromClient the command that caused the cancel, or null.
+  /// @param notification its message, or null.
+  /// @return KORStatusChangeRCCompleted.
   KORStatusChangeRC Cancel(KORCommand* fromClient, KORNotification* notification) override;
 
+  /// @brief The resource class of a level, as KORDialogAgent.
+  /// @param level 0 for the class itself.
+  /// @return the name, or null above the known levels.
   const char* GetResourceClass(int level) const override;
+  /// @brief The resource file of a level, as KORDialogAgent.
+  /// @param level 0 for the class itself.
+  /// @return the name, or null above the known levels.
   const char* GetResourceFilename(int level) const override;
 
-  // Name of the state the command is in; empty before it started. Ended() is true once a
-  // transition without target state was taken or the command was cancelled.
+  /// @brief The state the command is in.
+  /// @return its name; empty before it started.
   KORString GetCurrentStateName() const;
+  /// @brief Whether the graph ended.
+  /// @return true once a transition without target state was taken or the command was cancelled.
   bool Ended() const;
 
-  // Looks at the current state's transitions again (an agent reported).
+  /// @brief Looks at the current state's transitions again (an agent reported).
   void Reevaluate();
 
+  /// @brief The mode given.
+  /// @return it.
   int GetMode() const;
 
  protected:
+  /// The form of condition and action methods: a member of the command taking one untyped argument.
   using Method = bool (KORStateCommand::*)(void*);
 
-  // The initial state, created with `name` on the first call.
+  /// @brief The initial state, made with `name` on the first call.
+  /// @param name its name.
+  /// @return it; the command owns it.
   KORDialogState* GetInitialState(const KORString& name);
+  /// @brief Adds a state.
+  /// @param name its name.
+  /// @return it; the command owns it.
   KORDialogState* AddDialogState(const KORString& name);
-  // `to` null: the transition ends the command.
+  /// @brief Adds a transition; transitions of a state are tried in the order added.
+  /// @param from the state it leaves.
+  /// @param to the state it enters; null ends the command.
+  /// @param condition when it may be taken; null: always. The command takes it over.
+  /// @param action what runs when it is taken; null: nothing. The command takes it over.
   void AddTransition(KORDialogState* from, KORDialogState* to, KORStateCondition* condition = nullptr,
                      KORDiaAction* action = nullptr);
+  /// @brief Adds a transition without condition.
+  /// @param from the state it leaves.
+  /// @param to the state it enters; null ends the command.
+  /// @param action what runs when it is taken. The command takes it over.
   void AddTransition(KORDialogState* from, KORDialogState* to, KORDiaAction* action);
 
-  // Conditions and actions from methods of the derived command (called virtually when the
-  // method is virtual). The command owns what these answer.
+  /// @brief A condition from a method of the derived command (called virtually when the method is
+  ///   virtual). The command owns what it answers.
+  /// @tparam C the derived command.
+  /// @param method the method; it answers whether the condition holds.
+  /// @param data handed to the method.
+  /// @return the condition.
   template <class C>
   KORStateCondition* Condition(bool (C::*method)(void*), void* data = nullptr) {
     return MakeCondition(static_cast<Method>(method), data, false);
   }
+  /// @brief The negation of a method's answer.
+  /// @tparam C the derived command.
+  /// @param method the method.
+  /// @param data handed to the method.
+  /// @return the condition, owned by the command.
   template <class C>
   KORStateCondition* NotCondition(bool (C::*method)(void*), void* data = nullptr) {
     return MakeCondition(static_cast<Method>(method), data, true);
   }
+  /// @brief Both conditions.
+  /// @param first asked first.
+  /// @param second asked only when the first holds.
+  /// @return the condition, owned by the command.
   KORStateCondition* AndCondition(KORStateCondition* first, KORStateCondition* second);
-  // Holds when the agent's output is set; never for a null agent.
+  /// @brief Holds when the agent's output is set; never for a null agent.
+  /// @param agent the agent.
+  /// @return the condition, owned by the command.
   KORStateCondition* IsOutputSetCondition(KORDialogAgent* agent);
-  // Only the first method runs; the others are kept for undo and redo, which this frame lacks.
+  /// @brief An action from a method of the derived command. Only the first method runs; the others
+  ///   are kept for undo and redo, which this frame lacks.
+  /// @tparam C the derived command.
+  /// @param method what runs.
+  /// @param undo ignored.
+  /// @param redo ignored.
+  /// @param data handed to the method.
+  /// @return the action, owned by the command.
   template <class C>
   KORDiaAction* Action(bool (C::*method)(void*), bool (C::*undo)(void*) = nullptr,
                        bool (C::*redo)(void*) = nullptr, void* data = nullptr) {
@@ -79,7 +140,8 @@ class ExportedByKORPlatform KORStateCommand : public KORDialogAgent {
     return MakeAction(static_cast<Method>(method), data);
   }
 
-  // Makes the agent a client of the current selection: valued from it when the command starts.
+  /// @brief Makes an agent a client of the current selection: valued from it when the command starts.
+  /// @param agent the agent.
   void AddCSOClient(KORDialogAgent* agent);
 
  private:

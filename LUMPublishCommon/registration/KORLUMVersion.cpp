@@ -1,0 +1,3 @@
+#include <LUMPublishCommon/LUMPublishCommonVersion.h>
+
+const char* LUMPublishCommonVersion() { return LUMPUBLISHCOMMON_VERSION; }
