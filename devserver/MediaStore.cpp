@@ -1,5 +1,9 @@
 #include "devserver/MediaStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -61,11 +65,20 @@ std::optional<std::string> safeFileName(const std::string& clientName) {
 
 MediaStore::MediaStore(fs::path root) : _Root(std::move(root)) {
   fs::create_directories(_Root / ".incoming");
-  // What a server that was killed mid-upload left there belongs to no upload of this one.
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(_Root / ".incoming", ec))
-    if (entry.path().filename().string().starts_with("upload-")) fs::remove_all(entry.path(), ec);
+  _Lock = ::open((_Root / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Alone on the folder, what a server that was killed mid-upload left in .incoming belongs to no
+  // upload; with another server on it, those may be its uploads under way, and they stay.
+  if (_Lock >= 0 && ::flock(_Lock, LOCK_EX | LOCK_NB) == 0) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(_Root / ".incoming", ec))
+      if (entry.path().filename().string().starts_with("upload-")) fs::remove_all(entry.path(), ec);
+  }
+  if (_Lock >= 0) ::flock(_Lock, LOCK_SH);  // held, shared with the other servers, while this one lives
   load();
+}
+
+MediaStore::~MediaStore() {
+  if (_Lock >= 0) ::close(_Lock);
 }
 
 void MediaStore::load() {

@@ -12,9 +12,17 @@ namespace devserver {
 
 // The media items on disk: <root>/<id>/meta.json and <root>/<id>/upload/<file name>. Items found
 // in the folder at start-up are loaded, so a kept data folder survives a restart. Thread-safe.
+//
+// A store holds a shared lock on <root>/.lock while it lives. Uploads in progress are written to
+// <root>/.incoming/upload-*; what a killed server left there is removed at start only when no
+// other store holds the folder (the lock is free then), so a second server on the same folder
+// never deletes the uploads the first one is receiving.
 class MediaStore {
  public:
   explicit MediaStore(std::filesystem::path root);
+  ~MediaStore();
+  MediaStore(const MediaStore&) = delete;
+  MediaStore& operator=(const MediaStore&) = delete;
 
   // A fresh path below the root where an upload in progress is written.
   std::filesystem::path incomingPath();
@@ -32,6 +40,7 @@ class MediaStore {
   void load();
 
   std::filesystem::path _Root;
+  int _Lock = -1;  // the descriptor holding the shared lock on <root>/.lock
   mutable std::mutex _Mutex;
   std::vector<MediaItem> _Items;
   uint64_t _NextId = 10001;

@@ -19,6 +19,7 @@
 #include <LUMPublishCommon/platform/KORSysEnvironment.h>
 
 #include "host/import/KORImportDraftStream.h"
+#include "host/system/KORWorkStop.h"
 
 extern char** environ;
 
@@ -146,6 +147,7 @@ class Child {
   }
 
   bool TimedOut() const { return _TimedOut; }
+  bool Stopped() const { return _Stopped; }
   const std::string& Errors() const { return _ErrorText; }
 
  private:
@@ -155,9 +157,14 @@ class Child {
   }
   static int Remaining(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, 1000));
+    return static_cast<int>(std::clamp<long long>(left, 0, 100));  // a Ctrl-C waits a tenth of a second at most
   }
+  // False at the deadline, and at once when the host's work is asked to stop (Ctrl-C).
   bool Wait(Clock::time_point deadline) {
+    if (KORWorkStop::Requested()) {
+      _Stopped = true;
+      return false;
+    }
     if (Clock::now() < deadline) return true;
     _TimedOut = true;
     return false;
@@ -182,6 +189,7 @@ class Child {
   pid_t _Pid = -1;
   int _Output = -1, _Errors = -1;
   bool _TimedOut = false;
+  bool _Stopped = false;
   std::string _ErrorText;
 };
 
@@ -222,7 +230,12 @@ bool KORImportRunChild(const KORImportRequest& request, KORImportedProduct& prod
   const bool read = KORImportDraftStream::Read(
       [&](char* into, std::size_t size) { return child.Read(into, size, deadline); }, product, broken);
   int status = 0;
-  const bool finished = !child.TimedOut() && child.Finish(deadline, status);
+  const bool finished = !child.TimedOut() && !child.Stopped() && child.Finish(deadline, status);
+  if (child.Stopped()) {
+    product = {};
+    problem = std::string("reading the ") + kind + " file was stopped";
+    return false;
+  }
   if (!finished) {
     product = {};
     problem = std::string("reading the ") + kind + " file took longer than " + Seconds(request.Deadline) +

@@ -7,6 +7,7 @@
 #include "host/import/KORImportChild.h"
 #include "host/plm/KORPLMDatabase.h"
 #include "host/plm/KORPLMProductBuilder.h"
+#include "host/system/KORWorkStop.h"
 
 HRESULT KORPLMOpenImportedFile(const std::string& path, KORImportFormat format, std::unique_ptr<KORPLMDatabase>& database,
                                std::string& message) {
@@ -17,7 +18,7 @@ HRESULT KORPLMOpenImportedFile(const std::string& path, KORImportFormat format, 
   request.LinearDeflection = KORGet3DFixedAccuracy();
   request.Deadline = KORImportDeadline();
   KORImportedProduct product;
-  if (!KORImportRunChild(request, product, message)) return E_FAIL;
+  if (!KORImportRunChild(request, product, message)) return KORWorkStop::Requested() ? E_ABORT : E_FAIL;
 
   auto db = std::make_unique<KORPLMDatabase>();
   db->AddType(KORImportTypes::Assembly, KORPLMBuiltinTypes::ProductReference, "");

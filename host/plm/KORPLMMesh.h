@@ -16,8 +16,8 @@ struct KORPLMMesh {
   void Append(const KORPLMMesh& other, const std::array<float, 3>& offset);
 };
 
-// Procedural shapes of the product file, centred on the origin. Each answers an empty mesh and a
-// message for parameters out of range.
+// Procedural shapes of the product file, centred on the origin. Each answers an empty mesh for
+// parameters out of range, and when the host's work is asked to stop (KORWorkStop) on the way.
 namespace KORPLMShapes {
 // UV sphere: `segments` around (>= 3), `rings` from pole to pole (>= 2).
 KORPLMMesh Sphere(float radius, int segments, int rings);

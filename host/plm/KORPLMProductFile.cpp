@@ -10,6 +10,7 @@
 
 #include "host/plm/KORPLMDatabase.h"
 #include "host/plm/KORPLMProductBuilder.h"
+#include "host/system/KORWorkStop.h"
 
 namespace {
 
@@ -23,6 +24,24 @@ struct LoadError : std::runtime_error {
 };
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) { throw LoadError(where + ": " + what); }
+
+// The host asked its work to stop (a person's Ctrl-C) while the file was read.
+struct Stopped {};
+void StopWhenAsked() {
+  if (KORWorkStop::Requested()) throw Stopped{};
+}
+// A parser's message as a person reads it: "at line 3, column 1: syntax error ..." (where the
+// text went wrong) without the library's bracketed code.
+std::string JsonErrorText(const json::exception& e) {
+  std::string text = e.what();
+  if (const std::size_t code = text.find("] "); text.rfind("[json.exception.", 0) == 0 && code != std::string::npos)
+    text.erase(0, code + 2);
+  if (text.rfind("parse error ", 0) == 0) return text.substr(12);
+  return "(" + text + ")";
+}
+
+// Parser events between two looks at the stop: a few milliseconds of parsing.
+constexpr std::size_t EventsPerLook = 1u << 16;
 
 const json& Field(const json& object, const char* key, const std::string& where) {
   auto it = object.find(key);
@@ -92,10 +111,12 @@ std::shared_ptr<const KORPLMMesh> ReadMesh(const json& spec, const std::string& 
     // Points alone are no surface: nothing to export or simplify.
     if (triangles.empty()) Fail(at, "'triangles' must hold at least one triangle");
     for (const json& p : positions) {
+      if (mesh->Positions.size() % EventsPerLook == 0) StopWhenAsked();
       if (!p.is_number()) Fail(at, "'positions' must hold numbers");
       mesh->Positions.push_back(p.get<float>());
     }
     for (const json& t : triangles) {
+      if (mesh->Indices.size() % EventsPerLook == 0) StopWhenAsked();
       if (!t.is_number_unsigned() || t.get<std::uint64_t>() >= mesh->VertexCount())
         Fail(at, "'triangles' must hold indices of given positions");
       mesh->Indices.push_back(t.get<std::uint32_t>());
@@ -129,6 +150,7 @@ std::shared_ptr<const KORPLMMesh> ReadMesh(const json& spec, const std::string& 
   } else {
     Fail(at, "unknown shape '" + shape + "' (sphere, torus, box, cylinder, or positions and triangles)");
   }
+  StopWhenAsked();  // a shape stopped on the way is empty
   if (mesh->Indices.empty()) Fail(at, "parameters of the " + shape + " out of range");
   return mesh;
 }
@@ -239,6 +261,7 @@ class Loader {
     for (std::size_t i = 0; i < references.size(); ++i) {
       const std::string where = Item("references", i);
       const json& spec = references[i];
+      StopWhenAsked();
       if (!spec.is_object()) Fail(where, "must be an object");
       const std::string id = String(spec, "id", where);
       CheckNewId(id, where);
@@ -334,11 +357,19 @@ HRESULT KORPLMReadProductFile(const std::string& jsonText, const std::filesystem
   database.reset();
   message.clear();
   json root;
+  std::size_t events = 0;
+  const json::parser_callback_t look = [&events](int, json::parse_event_t, json&) {
+    if (++events % EventsPerLook == 0) StopWhenAsked();
+    return true;
+  };
   try {
-    root = json::parse(jsonText);
+    root = json::parse(jsonText, look);
+  } catch (const Stopped&) {
+    message = "product file: reading it was stopped";
+    return E_ABORT;
   } catch (const json::exception& e) {
     // Also a number beyond the range of a double, which the parser reports as out of range.
-    message = std::string("product file: not valid JSON (") + e.what() + ")";
+    message = "product file: not valid JSON " + JsonErrorText(e);
     return E_INVALIDARG;
   }
   try {
@@ -346,6 +377,9 @@ HRESULT KORPLMReadProductFile(const std::string& jsonText, const std::filesystem
     Loader(root, baseDirectory, sourceName, *db).Run();
     database = std::move(db);
     return S_OK;
+  } catch (const Stopped&) {
+    message = "product file: reading it was stopped";
+    return E_ABORT;
   } catch (const LoadError& e) {
     message = e.what();
   } catch (const std::exception& e) {

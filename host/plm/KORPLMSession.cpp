@@ -57,9 +57,21 @@ HRESULT OpenFile(const std::string& path, std::string& message) {
     message = "product file '" + path + "' cannot be read";
     return E_FAIL;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const HRESULT hr = Open(text.str(), std::filesystem::path(path).parent_path().string(), path, message);
+  // Read at once into its full size: a large file grown piece by piece is copied again and again.
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  if (size > 0) {
+    text.resize(static_cast<std::size_t>(size));
+    in.read(text.data(), size);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+  } else {
+    std::ostringstream rest;  // a file whose size is not known ahead (a pipe)
+    rest << in.rdbuf();
+    text = rest.str();
+  }
+  const HRESULT hr = Open(text, std::filesystem::path(path).parent_path().string(), path, message);
   if (SUCCEEDED(hr)) KORPLMState().Database->SourceName = path;
   return hr;
 }

@@ -14,7 +14,8 @@ namespace KORPLMSession {
 // Opens a product file (closing the session before). The vault folder is found next to it. A
 // CAD or mesh file (STEP, IGES, B-rep, STL, OBJ, glTF, PLY, 3MF; told by its content) is imported
 // instead and tessellated at the frame's fixed 3D accuracy (docs/import.md). On failure the
-// session stays closed and `message` names the problem.
+// session stays closed and `message` names the problem; E_ABORT when the host's work was asked
+// to stop (KORWorkStop: Ctrl-C) on the way.
 ExportedByKORPlatform HRESULT OpenFile(const std::string& path, std::string& message);
 // Whether the file is of a kind OpenFile reads (told by its content), and those kinds in words
 // ("product files (JSON), STEP (AP203, AP214, AP242), IGES, ..."), for a person who gave another.

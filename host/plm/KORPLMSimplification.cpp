@@ -8,9 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <meshoptimizer.h>
+#include <mutex>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -18,6 +23,7 @@
 #include "host/plm/KORPLMHostState.h"
 #include "host/plm/KORPLMMeshScratch.h"
 #include "host/system/KORParallelFor.h"
+#include "host/system/KORWorkStop.h"
 
 namespace {
 
@@ -111,43 +117,95 @@ unsigned ThreadsWithinMemory(const std::vector<const KORPLMMesh*>& meshes, const
   return threads;
 }
 
+// One decimation of a model's distinct meshes, on threads of its own so that the interactive
+// thread can give it up: the mesh library cannot be stopped inside a mesh, and one large mesh
+// takes seconds. A run given up ends after the meshes its threads are on; it holds its sources
+// and its results until then, so nothing it touches goes before it ends.
+struct DecimationRun {
+  std::vector<std::shared_ptr<const KORPLMMesh>> Meshes;
+  std::vector<std::size_t> Working, Order;  // working bytes of each mesh; the largest first
+  std::vector<std::shared_ptr<const KORPLMMesh>> Results;
+  double Ratio = 1;
+  bool LockBorders = false;
+  unsigned Threads = 1;
+  std::atomic<bool> Failed{false}, GivenUp{false};
+  std::mutex DoneMutex;
+  std::condition_variable DoneChanged;
+  bool Done = false;
+
+  void Run() {
+    KORParallelFor(Order.size(), Threads, [this](std::size_t job) {
+      const std::size_t slot = Order[job];
+      if (Failed || GivenUp) return;
+      try {
+        KORPLMMeshScratch::Reserve(Working[slot]);
+        Results[slot] = std::make_shared<const KORPLMMesh>(Decimated(*Meshes[slot], Ratio, LockBorders));
+      } catch (const std::bad_alloc&) {
+        Failed = true;
+      }
+    });
+    KORPLMMeshScratch::Release();  // this thread's; the others' went with their threads
+#if defined(__GLIBC__)
+    // The worker threads' heaps keep what the simplifier freed; give it back before the upload
+    // buffer is made, or the share's peak holds both.
+    malloc_trim(0);
+#endif
+    std::lock_guard lock(DoneMutex);
+    Done = true;
+    DoneChanged.notify_all();
+  }
+};
+
+// How often the interactive thread looks at the host's stop while a decimation runs.
+constexpr std::chrono::milliseconds kStopLook{50};
+
 // Decimates each distinct mesh of the placed meshes once, the largest first, on the worker
 // threads as far as their working memory fits the budget; the pieces that share a mesh share its
 // decimated copy. Each result depends only on its own mesh, so the outcome is the same whatever
-// the number of threads. `threads`: the threads it ran on. False when memory ran out.
-bool DecimatePieces(KORPLMPlacedMeshes& placed, double ratio, bool lockBorders, unsigned& threads) {
+// the number of threads. `threads`: the threads it ran on. E_OUTOFMEMORY when memory ran out,
+// E_ABORT when the host's work was asked to stop (KORWorkStop) before it ended; the pieces are
+// then as they were.
+HRESULT DecimatePieces(KORPLMPlacedMeshes& placed, double ratio, bool lockBorders, unsigned& threads) {
   KORPLMMeshScratch::Install();
+  auto run = std::make_shared<DecimationRun>();
   std::map<const KORPLMMesh*, std::size_t> slotOf;
-  std::vector<const KORPLMMesh*> meshes;
   for (const KORPLMPlacedMesh& piece : placed.Pieces)
-    if (slotOf.emplace(piece.Mesh.get(), meshes.size()).second) meshes.push_back(piece.Mesh.get());
-  if (meshes.empty()) return true;
-  std::vector<std::size_t> working(meshes.size());
-  for (std::size_t slot = 0; slot < meshes.size(); ++slot) working[slot] = WorkingBytes(*meshes[slot], lockBorders);
-  std::vector<std::size_t> order(meshes.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return working[a] > working[b]; });
-  std::atomic<bool> failed{false};
-  std::vector<std::shared_ptr<const KORPLMMesh>> decimated(meshes.size());
-  threads = ThreadsWithinMemory(meshes, working, order);
-  KORParallelFor(order.size(), threads, [&](std::size_t job) {
-    const std::size_t slot = order[job];
-    try {
-      KORPLMMeshScratch::Reserve(working[slot]);
-      if (!failed) decimated[slot] = std::make_shared<const KORPLMMesh>(Decimated(*meshes[slot], ratio, lockBorders));
-    } catch (const std::bad_alloc&) {
-      failed = true;
+    if (slotOf.emplace(piece.Mesh.get(), run->Meshes.size()).second) run->Meshes.push_back(piece.Mesh);
+  if (run->Meshes.empty()) return S_OK;
+  const std::size_t count = run->Meshes.size();
+  std::vector<const KORPLMMesh*> meshes;
+  for (const auto& mesh : run->Meshes) meshes.push_back(mesh.get());
+  run->Working.resize(count);
+  for (std::size_t slot = 0; slot < count; ++slot) run->Working[slot] = WorkingBytes(*meshes[slot], lockBorders);
+  run->Order.resize(count);
+  std::iota(run->Order.begin(), run->Order.end(), 0);
+  std::stable_sort(run->Order.begin(), run->Order.end(),
+                   [&](std::size_t a, std::size_t b) { return run->Working[a] > run->Working[b]; });
+  run->Results.resize(count);
+  run->Ratio = ratio;
+  run->LockBorders = lockBorders;
+  run->Threads = threads = ThreadsWithinMemory(meshes, run->Working, run->Order);
+  std::thread worker;
+  try {
+    worker = std::thread([run] { run->Run(); });
+  } catch (const std::system_error&) {
+    run->Run();  // no thread to be had: this one does it, to the end
+  }
+  if (worker.joinable()) {
+    std::unique_lock lock(run->DoneMutex);
+    while (!run->DoneChanged.wait_for(lock, kStopLook, [&] { return run->Done; })) {
+      if (!KORWorkStop::Requested()) continue;
+      run->GivenUp = true;
+      lock.unlock();
+      worker.detach();  // it ends by itself after its current meshes
+      return E_ABORT;
     }
-  });
-  KORPLMMeshScratch::Release();  // the calling thread's; the others' went with their threads
-#if defined(__GLIBC__)
-  // The worker threads' heaps keep what the simplifier freed; give it back before the upload
-  // buffer is made, or the share's peak holds both.
-  malloc_trim(0);
-#endif
-  if (failed) return false;
-  for (KORPLMPlacedMesh& piece : placed.Pieces) piece.Mesh = decimated[slotOf[piece.Mesh.get()]];
-  return true;
+    lock.unlock();
+    worker.join();
+  }
+  if (run->Failed) return E_OUTOFMEMORY;
+  for (KORPLMPlacedMesh& piece : placed.Pieces) piece.Mesh = run->Results[slotOf[piece.Mesh.get()]];
+  return S_OK;
 }
 
 KORPLMReferenceObject* AsDistiller(KORBaseUnknown* object) {
@@ -176,9 +234,8 @@ class AdvSimplificationServices : public KORIDstAdvSimplificationServices {
     else if (s.FailRatioStep) hr = E_FAIL;
     else if (distiller->Placed() && distiller->TriangleCount() > 0 && ratio < 1) {  // points alone: nothing to reduce
       KORPLMPlacedMeshes placed = *distiller->Placed();
-      if (!DecimatePieces(placed, ratio, keepBorders != 0, step.Threads)) {
-        hr = E_OUTOFMEMORY;
-      } else {
+      hr = DecimatePieces(placed, ratio, keepBorders != 0, step.Threads);
+      if (SUCCEEDED(hr)) {
         distiller->SetPlaced(std::make_shared<const KORPLMPlacedMeshes>(std::move(placed)));
         step.TrianglesAfter = distiller->TriangleCount();
       }

@@ -1,6 +1,7 @@
 #include "host/plm/KORPLMXmlFileWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
@@ -140,6 +141,7 @@ void KORPLMXmlFileWriter::WriteNumbersInBlocks(std::size_t count, std::size_t gr
   std::condition_variable turn;
   std::size_t written = 0;  // blocks written (or given up)
   bool stopped = false;     // a block could not be written: the rest is given up
+  std::atomic<bool> givenUp{false};  // `stopped`, for the threads that have not made their block yet
   KORParallelFor(blocks, working, [&](std::size_t index) {
     std::unique_ptr<char[]> buffer;
     {
@@ -148,9 +150,12 @@ void KORPLMXmlFileWriter::WriteNumbersInBlocks(std::size_t count, std::size_t gr
       spare.pop_back();
     }
     char* at = buffer.get();
+    // A block that will not be written is not made: a stopped export ends after the blocks
+    // being made, whatever the size of the model.
+    const bool skipped = givenUp || KORWorkStop::Requested();
     const std::size_t begin = index * block, end = std::min(count, begin + block);
     Number values[kFillNumbers];
-    for (std::size_t at0 = begin; at0 < end; at0 += fillAtOnce) {
+    for (std::size_t at0 = begin; at0 < end && !skipped; at0 += fillAtOnce) {
       const std::size_t n = std::min(fillAtOnce, end - at0);
       fill(at0, n, values);
       at = Format(at, values, n, at0 > 0 || continued);
@@ -158,8 +163,10 @@ void KORPLMXmlFileWriter::WriteNumbersInBlocks(std::size_t count, std::size_t gr
     {
       std::unique_lock lock(turnMutex);
       turn.wait(lock, [&] { return written == index; });
-      if (!stopped) Raw(std::string_view(buffer.get(), static_cast<std::size_t>(at - buffer.get())));
+      if (skipped) _Ok = false;
+      else if (!stopped) Raw(std::string_view(buffer.get(), static_cast<std::size_t>(at - buffer.get())));
       stopped = stopped || !_Ok;
+      givenUp = stopped;
       ++written;
     }
     turn.notify_all();

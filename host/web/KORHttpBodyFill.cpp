@@ -7,9 +7,12 @@
 
 namespace {
 
+// The first block goes before the request, so it is small; the next ones are read on several cores
+// (KORParallelRead) and start large: every block costs the threads that read and search it, and
+// they cost more than the waits of a sender a block behind.
 constexpr std::uint64_t kFirstBlock = 1u << 20;
-// Large enough to be read on several cores (KORParallelRead), small enough to be sent soon.
-constexpr std::uint64_t kLargestBlock = 32u << 20;
+constexpr std::uint64_t kSecondBlock = 32u << 20;
+constexpr std::uint64_t kLargestBlock = 256u << 20;
 constexpr std::uintptr_t kHugePage = 2u << 20;
 
 // A block of about `planned` bytes after `done` bytes of the part, ending on a huge page of the
@@ -34,9 +37,9 @@ bool KORHttpBodyFill::Start() {
   Run(kFirstBlock, true);
   if (Failed() || _Done == _PartCount) return !Failed();
   try {
-    _Thread = std::thread([this] { Run(kFirstBlock * 2, false); });
+    _Thread = std::thread([this] { Run(kSecondBlock, false); });
   } catch (const std::system_error&) {
-    Run(kFirstBlock * 2, false);
+    Run(kSecondBlock, false);
   }
   return !Failed();
 }

@@ -13,8 +13,8 @@
 // transfer sends what is ready: the bytes before the part from the start, the part block after
 // block as each is written, and the bytes after it once the whole part is written. A failed
 // block stops the fill there, so the bytes after it, the closing ones included, never become
-// ready. The first block is small, so the first bytes go out at once; later ones grow, so each
-// is read in parallel. The first block is written before the transfer starts, so a body that
+// ready. The first block is small, so the first bytes go out at once; later ones are large and
+// grow, so each is read in parallel. The first block is written before the transfer starts, so a body that
 // fails there sends nothing at all.
 //
 // Threads. Start, Stop and the destructor on the sending thread; Ready, WaitBeyond and Failed

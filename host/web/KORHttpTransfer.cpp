@@ -272,6 +272,9 @@ CURLcode PerformHop(const KORHttpHop& hop, const KORHttpRequest& request, const 
       curl_easy_setopt(e, CURLOPT_READDATA, &transfer);
       curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::OnSeek);
       curl_easy_setopt(e, CURLOPT_SEEKDATA, &transfer);
+      // Its largest upload buffer: fewer, larger writes to the socket, as a body sent whole from
+      // the caller's buffer gets.
+      curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(std::min<std::uint64_t>(request.bodyLength, 2u << 20)));
     } else {
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, withBody ? request.body : "");
     }

@@ -121,6 +121,23 @@ TEST_F(MediaTest, UploadInTheModulesLayoutIsStoredWithItsMetadata) {
   EXPECT_TRUE(fs::is_empty(dir.path() / "data" / ".incoming"));
 }
 
+TEST_F(MediaTest, ASecondServerOnTheSameFolderLeavesTheFirstOnesUploadsAlone) {
+  // The first server is receiving an upload; a second one starts on its folder.
+  const fs::path incoming = dir.path() / "data" / ".incoming";
+  const fs::path busy = incoming / "upload-under-way";
+  std::ofstream(busy) << std::string(4096, 'x');
+  devserver::Options options = testOptions();
+  options.dataDir = (dir.path() / "data").string();
+  auto second = std::make_unique<devserver::DevServer>(options);
+  EXPECT_TRUE(fs::exists(busy)) << "the first server's upload was deleted";
+  // Once neither runs, the next one to start clears what they left.
+  second.reset();
+  EXPECT_TRUE(fs::exists(busy));
+  server.reset();
+  devserver::DevServer alone(options);
+  EXPECT_FALSE(fs::exists(busy));
+}
+
 TEST_F(MediaTest, DamagedItemsInTheDataFolderAreLeftAloneAndTheRestIsServed) {
   std::string id = json::parse(upload("drawing.pdf", "%PDF-1.4", moduleFields("1001")).body)["result"]["mediaUploaded"]["id_media"];
   ASSERT_FALSE(id.empty());

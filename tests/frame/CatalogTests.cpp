@@ -33,8 +33,8 @@ TEST_F(CatalogTest, EveryKeyOfTheShareFlowHasAnEnglishText) {
 
 TEST_F(CatalogTest, ParametersGoInInOrderAndOnlyOnce) {
   EXPECT_EQ(Build("ErrorMediaSizeMessage", {"Video", "10", "12.3457"}),
-            "The community accepts Video files of at most 10 MB, and this file has 12.3457 MB. Simplify the model or "
-            "choose a smaller file, then share again.");
+            "The community accepts Video files of at most 10 MB, and this file has 12.3457 MB. Choose a smaller file "
+            "or, for a model, a stronger simplification, then share again.");
   // A parameter that looks like a placeholder stays as it is.
   const std::string once = Build("ErrorMediaSizeMessage", {"/P2", "1", "/P3"});
   EXPECT_NE(once.find("accepts /P2 files of at most 1 MB, and this file has /P3 MB"), std::string::npos) << once;

@@ -6,6 +6,7 @@
 #include <LUMPublishCommon/platform/KORPLMExportUIServices.h>
 #include <LUMPublishCommon/platform/KORUnicodeString.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "host/frame/editor/KORFrmAccuracyControls.h"
 #include "host/plm/KORPLMObjectSummary.h"
 #include "host/plm/KORPLMSession.h"
+#include "host/system/KORWorkStop.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
@@ -178,6 +180,22 @@ TEST(SessionImport, AnImporterThatCrashesLoopsOrLiesIsStopped) {
     EXPECT_NE(message.find(c.words), std::string::npos) << message;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the importer was not stopped";
   }
+}
+
+// Ctrl-C while a file is imported: the importer is ended at once, not at its deadline.
+TEST(SessionImport, AnImportEndsAtTheHostsStop) {
+  TempDir dir;
+  const std::string importer = dir.write("slow.sh", "#!/bin/sh\nexec sleep 30\n");
+  std::filesystem::permissions(importer, std::filesystem::perms::owner_all);
+  ScopedEnv program("KOR_IMPORTER", importer);
+  ScopedEnv deadline("KOR_IMPORT_TIMEOUT", "20");
+  std::atomic<int> looks{0};
+  KORWorkStop::Set([&] { return ++looks > 3; });  // asked for once the importer runs
+  std::string message;
+  EXPECT_EQ(KORPLMSession::OpenFile(kModels + "bracket.step", message), E_ABORT) << message;
+  KORWorkStop::Set({});
+  EXPECT_EQ(message, "reading the STEP file was stopped");
+  EXPECT_FALSE(KORPLMSession::IsOpen());
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/chromium/BrowserProcesses.h"
 #include "tests/korhost/KorhostFixture.h"
 #include "tests/support/BoundedWait.h"
 #include "tests/support/TestServers.h"
@@ -167,6 +170,32 @@ TEST_F(KorhostDeadlineTest, AShareTheServerAnsweredWithAnItemStandsPastTheDeadli
   EXPECT_FALSE(object.contains("error"));
 }
 
+TEST_F(KorhostDeadlineTest, TheNamingEditOfPublishIsWithinTheShareDeadlineToo) {
+  devserver::Fault held;  // the edit that names and publishes the item gets its answer far too late
+  held.delayMs = 3000 * Timeout();
+  server().setFault("/api/media/editmedia", held);
+  // The client's own bound on a silent server is longer than the deadline, which alone ends the edit.
+  const Timed timed = TimedShare({"share", kBicycle, "--select", "City bicycle", "--title", "T", "--description", "D",
+                                  "--publish", "--timeout", std::to_string(Timeout()), "--json"},
+                                 {{"KOR_HTTP_LOW_SPEED_TIME", std::to_string(10 * Timeout())}});
+  server().clearFaults();
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 1u) << timed.run.err.substr(0, 4000);
+  EXPECT_EQ(timed.run.exitStatus, 1);
+  EXPECT_THAT(timed.run.err, HasSubstr("korhost: error: media " + media[0].id + " was created at " + server().communityUrl() +
+                                       "media/" + media[0].id + " but is not named nor published: the time of --timeout (" +
+                                       std::to_string(Timeout()) + " s) ran out before its edit was done; korhost edit " +
+                                       media[0].id + " names and publishes it"));
+  ASSERT_TRUE(timed.seconds.has_value());
+  EXPECT_LT(*timed.seconds, 1.4 * Timeout()) << "the edit held korhost past its deadline:\n" << timed.timeline;
+  // One result, the item's, with why it is not published.
+  const auto object = nlohmann::json::parse(timed.run.out, nullptr, false);
+  ASSERT_TRUE(object.is_object()) << timed.run.out;
+  EXPECT_EQ(object["media_id"], media[0].id);
+  EXPECT_EQ(object["published"], false);
+  EXPECT_EQ(object["exit_status"], 1);
+}
+
 TEST_F(KorhostDeadlineTest, AnAnswerLostAfterTheWholeFileSaysTheItemMayExist) {
   devserver::Fault stalled;
   stalled.stallBody = true;
@@ -187,49 +216,82 @@ TEST_F(KorhostDeadlineTest, AnAnswerLostAfterTheWholeFileSaysTheItemMayExist) {
   EXPECT_THAT(share.err, HasSubstr(mayExist));
 }
 
-// A product of one part of about 7 MB exported: large enough that its upload is caught half
-// way when the server does not read it.
-std::string WriteLargeProduct(const TempDir& dir) {
-  return dir.write("large.json", R"({
+// A product of one part named Block, with that mesh.
+std::string WriteProduct(const TempDir& dir, const std::string& name, const std::string& mesh) {
+  return dir.write(name, R"({
     "provider": { "name": "PLM1", "publishSupported": true, "accessRights": ["READ", "EXPORT"] },
     "types": [ { "name": "Part", "base": "NRXReference" } ],
-    "references": [
-      { "id": "prt-block", "type": "Part", "name": "Block",
-        "mesh": { "shape": "box", "size": [100, 100, 100], "divisions": 100 } }
-    ]})");
+    "references": [ { "id": "prt-block", "type": "Part", "name": "Block", "mesh": )" + mesh + "} ]}");
 }
 
 TEST_F(KorhostDeadlineTest, CtrlCAtEveryMomentOfAShareStopsItAndSaysWhatWasSent) {
-  const std::string product = WriteLargeProduct(dir());
-  // The server holds the upload unread, so the file is still on its way when Ctrl-C comes.
-  devserver::Fault unread;
-  unread.delayMs = 60000;
-  server().setFault(kUpload, unread);
+  // About two million triangles: seconds to simplify and an export of some 60 MB, so Ctrl-C finds
+  // each step under way; a mesh of 900,000 positions written out takes seconds to read.
+  const std::string large = WriteProduct(dir(), "large.json", R"({"shape": "box", "size": [1, 1, 1], "divisions": 400})");
+  std::string positions = "0, 0, 0, 1, 0, 0, 0, 1, 0";
+  for (int i = 0; i < 900000; ++i) positions += ", 0.5, 1.25, 2.125";
+  const std::string spelled = WriteProduct(dir(), "spelled.json", R"({"positions": [)" + positions + R"(], "triangles": [0, 1, 2]})");
+  // Nothing of the run may stay behind: its export folder, the browser's profile (both in TMPDIR,
+  // which the browser's user may pass through), a browser process.
+  const std::string tmp = dir().str() + "/tmp";
+  std::filesystem::create_directory(tmp);
+  std::filesystem::permissions(dir().path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(tmp, std::filesystem::perms(0755));
+  const std::string nothingSent = "no file was sent, so the server created nothing";
   struct Moment {
-    const char* when;  // the journal line after which Ctrl-C is pressed
+    const char* name;
+    const std::string& product;
+    std::string after;  // the journal line (-v) after which Ctrl-C is pressed
     std::string sentence;
+    std::function<KorhostEnv()> arrange;
   };
+  const KorhostEnv noRatioStep = {{"PUBLISH_TO_QOLO_COMPRESSION", std::string("0")}};
   const std::vector<Moment> moments = {
-      {"korhost: module LUMPublishCommon loaded", "no file was sent, so the server created nothing"},
-      {"korhost: signed in to ", "no file was sent, so the server created nothing"},
-      {"korhost: upload ", "the file did not reach the server whole, so the server created nothing"},
+      {"reading the product file", spelled, "korhost: module LUMPublishCommon loaded", nothingSent, [] { return KorhostEnv{}; }},
+      {"the export (its simplification)", large, "korhost: Share clicked", nothingSent, [] { return KorhostEnv{}; }},
+      {"the sign-in", large, "korhost: request GET " + server().communityUrl() + "api/passport/login: 200", nothingSent,
+       [&] {
+         devserver::Fault held;  // the session token is held back
+         held.delayMs = 60000;
+         server().setFault("/api/index/tk", held);
+         return noRatioStep;
+       }},
+      {"the upload", large, "korhost: upload ", "the file did not reach the server whole, so the server created nothing",
+       [&] {
+         devserver::Fault unread;  // the upload is held unread, so the file is still on its way
+         unread.delayMs = 60000;
+         server().setFault(kUpload, unread);
+         return noRatioStep;
+       }},
   };
   for (const Moment& m : moments) {
-    SCOPED_TRACE(m.when);
-    bool sent = false;
-    const KorhostRun run = Run({"share", product, "--select", "Block", "-v"}, {{"KORTemp", dir().str()}},
-                               [&](const std::string& err, int pid) {
-                                 if (!sent && err.find(m.when) != std::string::npos) {
-                                   sent = true;
-                                   kill(pid, SIGINT);
-                                 }
-                               });
-    ASSERT_TRUE(sent) << run.err.substr(0, 4000);
+    SCOPED_TRACE(m.name);
+    KorhostEnv env = m.arrange();
+    env.emplace("TMPDIR", tmp);
+    env.emplace("KORTemp", std::nullopt);
+    std::optional<Clock::time_point> pressed;
+    const KorhostRun run = Run({"share", m.product, "--select", "Block", "-v"}, env, [&](const std::string& err, int pid) {
+      if (!pressed && err.find(m.after) != std::string::npos) {
+        pressed = Clock::now();
+        kill(pid, SIGINT);
+      }
+    });
+    server().clearFaults();
+    ASSERT_TRUE(pressed.has_value()) << run.err.substr(0, 4000);
+    const double seconds = std::chrono::duration<double>(Clock::now() - *pressed).count();
+    std::printf("Ctrl-C during %s: korhost ended %.2f s after it\n", m.name, seconds);
+    // Within a second, and room for a loaded machine; the export alone held korhost 10 s before.
+    EXPECT_LT(seconds, 2.5) << run.err.substr(0, 4000);
     EXPECT_EQ(run.exitStatus, 130) << run.err.substr(0, 4000);
-    EXPECT_THAT(run.err, HasSubstr("korhost: error: the share of Block was cancelled (Ctrl-C); " + m.sentence));
+    EXPECT_THAT(run.err, testing::MatchesRegex(".*korhost: error: the share (of Block )?was cancelled \\(Ctrl-C\\)[^\n]*; " +
+                                                   m.sentence + "\n.*"));
     EXPECT_THAT(run.err, testing::Not(HasSubstr("korhost: error: the flow ended with the notice")));
     EXPECT_TRUE(server().media().empty());
     EXPECT_EQ(run.out, "");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp)) left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+    EXPECT_TRUE(BrowserProcessesLeft(-1, tmp).empty());
   }
 }
 

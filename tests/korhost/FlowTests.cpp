@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 #include <cmath>
 #include <sstream>
@@ -114,12 +115,29 @@ TEST_F(KorhostFlowTest, AFailedShareAmongSeveralLeavesTheOthersTheirOwnOutcome) 
                                "Owner's manual", "--community", "1002", "--content-type", "document"});
   EXPECT_EQ(run.exitStatus, 1) << "not every share reached its success notice";
   EXPECT_THAT(run.err, HasSubstr("the product file holds nothing named \"Tandem\""));
+  // The default journal shows each notice as a person reads it; the dialogs' names are -v's.
+  EXPECT_THAT(run.err, HasSubstr("\nkorhost: Information: Your content was shared with the community.\n"));
+  EXPECT_THAT(run.err, testing::Not(HasSubstr("dialog")));
   const auto media = server().media();
   ASSERT_EQ(media.size(), 2u) << run.err;
   const std::string address = server().communityUrl() + "media/";
+  const std::string notShared = "the product file holds nothing named \"Tandem\" (korhost objects FILE lists its names)";
   EXPECT_EQ(run.out, "share 1 of 3: City bicycle\nmedia id: " + media[0].id + "\nmedia address: " + address +
-                         media[0].id + "\nshare 2 of 3: Tandem\nnot shared\nshare 3 of 3: Owner's manual\nmedia id: " +
-                         media[1].id + "\nmedia address: " + address + media[1].id + "\n");
+                         media[0].id + "\nshare 2 of 3: Tandem\nTandem was not shared: " + notShared +
+                         "\nshare 3 of 3: Owner's manual\nmedia id: " + media[1].id + "\nmedia address: " + address +
+                         media[1].id + "\n");
+
+  // With --json the failure is the object of its own share, in its place, and the only one.
+  const KorhostRun json = Flow({"-q", "share", kBicycle, "--select", "City bicycle", "--select", "Tandem", "--select",
+                                "Owner's manual", "--content-type", "document", "--json"});
+  EXPECT_EQ(json.exitStatus, 1);
+  std::vector<nlohmann::json> objects;
+  for (size_t start = 0, end; (end = json.out.find('\n', start)) != std::string::npos; start = end + 1)
+    objects.push_back(nlohmann::json::parse(json.out.substr(start, end - start), nullptr, false));
+  ASSERT_EQ(objects.size(), 3u) << json.out;
+  EXPECT_EQ(objects[0]["object"], "City bicycle");
+  EXPECT_EQ(objects[1], nlohmann::json({{"object", "Tandem"}, {"error", notShared}, {"exit_status", 1}}));
+  EXPECT_EQ(objects[2]["object"], "Owner's manual");
 }
 
 TEST_F(KorhostFlowTest, ClassicPublishThroughTheConsumerModule) {
@@ -185,10 +203,26 @@ TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
         "--select", "x"},
        {},
        "STEP file"},
+      {"a product file cut off",
+       {"share", dir().write("cut.json", "{\n  \"types\": [{\"name\": \"Part\""), "--select", "x"},
+       {},
+       "cut.json: product file: not valid JSON at line 2, column 28: syntax error while parsing object - unexpected "
+       "end of input; expected '}'"},
       {"a choice the page does not offer",
        {"share", kBicycle, "--select", "City bicycle", "--community", "4711"},
        {},
        "the share page offers no community \"4711\" (it offers: 1001, 1002; --community chooses one)"},
+      // Told as korhost login tells it, then what did not happen.
+      {"no password",
+       {"share", kBicycle, "--select", "City bicycle"},
+       {{"KOR_LOGON_PASSWORD", std::nullopt}},
+       "korhost: error: no user name and password for the CAS logon: set KOR_LOGON_USER and KOR_LOGON_PASSWORD, or "
+       "run korhost on a terminal to be asked (korhost login asks once and keeps the sign-in); nothing was shared\n"},
+      {"classic publish, no password",
+       {"publish", kBicycle, "--select", "City bicycle", "--community", "1001"},
+       {{"KOR_LOGON_PASSWORD", std::nullopt}},
+       "korhost: error: no user name and password for the CAS logon: set KOR_LOGON_USER and KOR_LOGON_PASSWORD, or "
+       "run korhost on a terminal to be asked (korhost login asks once and keeps the sign-in); nothing was published\n"},
       {"classic publish, wrong password",
        {"publish", kBicycle, "--select", "City bicycle", "--community", "1001"},
        {{"KOR_LOGON_PASSWORD", "not-the-password"}},

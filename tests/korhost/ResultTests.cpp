@@ -1,5 +1,7 @@
 // What korhost reports: the objects of a product file, named and published shares checked on the
 // server's item, dry runs that create nothing, and --json results a script parses.
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include <gmock/gmock.h>
@@ -236,14 +238,52 @@ TEST_F(KorhostResultTest, DryRunsTellWhatWouldBeSentAndCreateNothing) {
   // Signed in and checked on the way; the module's notice of the stopped upload is no news.
   EXPECT_THAT(share.err, HasSubstr("korhost: signed in to "));
   EXPECT_THAT(share.err, testing::Not(HasSubstr("dialog")));
+  // A dry run leaves nothing, not even in the person's KORTemp.
+  EXPECT_FALSE(std::filesystem::exists(dir().path() / "Product.kvmd"));
 
   const KorhostRun publish = Flow({"publish", kBicycle, "--select", "City bicycle", "--community", "1001", "--dry-run"});
   EXPECT_EQ(publish.exitStatus, 0) << publish.err;
   EXPECT_THAT(publish.out, testing::MatchesRegex("dry run: would upload Product[.]kvmd [(][0-9.]+ kB[)] to community 1001 of "
                                                  "http://127[.]0[.]0[.]2:[0-9]+/; nothing was sent\n"));
 
+  EXPECT_FALSE(std::filesystem::exists(dir().path() / "Product.kvmd"));
+
   EXPECT_TRUE(server().media().empty());
   EXPECT_EQ(server().countRequests("/api/media/addmedia/include_documents/true"), 0);
+}
+
+TEST_F(KorhostResultTest, WithoutKORTempTheFilesOfARunAreInAPrivateFolderThatGoesAtItsEnd) {
+  const std::string tmp = dir().str() + "/tmp";
+  std::filesystem::create_directory(tmp);
+  std::filesystem::permissions(dir().path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(tmp, std::filesystem::perms(0755));
+  const auto runFolders = [&] {
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp))
+      if (entry.path().filename().string().rfind("korhost-", 0) == 0) folders.push_back(entry.path());
+    return folders;
+  };
+  for (const char* name : {"City bicycle", "Owner's manual"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::filesystem::path> during;
+    std::filesystem::perms mode{};
+    bool looked = false;
+    const KorhostRun run = Run({"share", kBicycle, "--select", name, "--json"}, {{"KORTemp", std::nullopt}, {"TMPDIR", tmp}},
+                               [&](const std::string& err, int) {
+                                 if (looked || err.find("korhost: upload ") == std::string::npos) return;
+                                 looked = true;
+                                 during = runFolders();
+                                 if (during.size() == 1) mode = std::filesystem::status(during[0]).permissions();
+                               });
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    ASSERT_EQ(during.size(), 1u) << "the run's own folder while it uploads";
+    EXPECT_EQ(mode, std::filesystem::perms::owner_all);
+    EXPECT_TRUE(runFolders().empty()) << "the folder goes at the end";
+    // The result names no path that is gone.
+    const auto results = JsonLines(run.out);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]["file"], std::string(name) == "City bicycle" ? "Product.kvmd" : "owners-manual.pdf");
+  }
 }
 
 TEST_F(KorhostResultTest, AFailureInJsonIsItsSentenceAndExitStatus) {

@@ -36,19 +36,20 @@ TEST_F(KorhostTest, LoginPrintsTheJournalWithSecretsMasked) {
 TEST_F(KorhostTest, TypesListsEveryTypeOrTheNamedExtensions) {
   const KorhostRun all = Run({"-q", "types"});
   ASSERT_EQ(all.exitStatus, 0) << all.err;
-  // The devserver's defaults (set in bytes of 2^20), in its order, limits in the notices' units
-  // of 10^6 bytes.
+  // The devserver's defaults (set in bytes of 2^20), in its order, limits as the share's "File too
+  // large" notice tells them: whole megabytes of 10^6 bytes, the fraction dropped (104,857,600
+  // bytes are "at most 104 MB" there, so not "105 MB" here).
   EXPECT_EQ(all.out,
-            "picture    up to 21 MB (jpg, jpeg, png, gif, bmp, tif, tiff)\n"
-            "video      up to 1.07 GB (mp4, avi, mov, wmv, mkv)\n"
-            "sound      up to 52.4 MB (mp3, wav, ogg)\n"
-            "3d_model   up to 2.15 GB (kvmd, stl, obj, step, stp, igs, iges)\n"
-            "document   up to 105 MB (pdf, doc, docx, xls, xlsx, ppt, pptx, txt, odt)\n"
+            "picture    up to 20 MB (jpg, jpeg, png, gif, bmp, tif, tiff)\n"
+            "video      up to 1073 MB (mp4, avi, mov, wmv, mkv)\n"
+            "sound      up to 52 MB (mp3, wav, ogg)\n"
+            "3d_model   up to 2147 MB (kvmd, stl, obj, step, stp, igs, iges)\n"
+            "document   up to 104 MB (pdf, doc, docx, xls, xlsx, ppt, pptx, txt, odt)\n"
             "drawing    no size limit (dwg, dxf, svg)\n");
 
   const KorhostRun named = Run({"-q", "types", "kvmd", ".PDF"});
   EXPECT_EQ(named.exitStatus, 0) << named.err;
-  EXPECT_EQ(named.out, "kvmd   3d_model, up to 2.15 GB\npdf    document, up to 105 MB\n");
+  EXPECT_EQ(named.out, "kvmd   3d_model, up to 2147 MB\npdf    document, up to 104 MB\n");
 
   const KorhostRun unknown = Run({"-q", "types", "kvmd", "xyz"});
   EXPECT_EQ(unknown.exitStatus, 1);

@@ -93,7 +93,11 @@ TEST_P(BadProductFile, IsRefusedWithAMessageNamingTheProblem) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadProductFile,
     testing::Values(
-        BadFile{"NotJson", R"("types")", R"("types)", "not valid JSON"},
+        // Malformed JSON is told with the place it goes wrong.
+        BadFile{"NotJson", R"("types")", R"("types)", "not valid JSON at line 2, column "},
+        BadFile{"CutOff", R"(, "files": ["f.pdf"]}]
+})", R"(, "fil)", "not valid JSON at line 7, column 53: syntax error while parsing object key - invalid string: missing closing quote"},
+        BadFile{"NotANumber", R"("radius": 1)", R"("radius": NaN)", "not valid JSON at line 5, column "},
         BadFile{"NumberBeyondDouble", R"("radius": 1)", R"("radius": 1e400)", "not valid JSON"},
         BadFile{"MissingId", R"("id": "b", )", "", "references[1]: missing field 'id'"},
         BadFile{"MissingType", R"("id": "a", "type": "Part", )", R"("id": "a", )", "references[0]: missing field 'type'"},

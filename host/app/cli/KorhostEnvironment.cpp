@@ -77,7 +77,10 @@ const std::vector<KorhostVariable>& KorhostVariables() {
       {{"KORCEF_AUTOLOGIN"},
        "set to 1 by the module before it makes the share panel, for the panel's viewer; korhost's viewers only note it",
        {"share"}},
-      {{"KORTemp"}, "folder of the exported and downloaded files (default: the working folder)", {"share", "publish"}},
+      {{"KORTemp"},
+       "folder of the exported and downloaded files, where they stay (default: a folder of korhost's own, removed at its "
+       "end)",
+       {"share", "publish"}},
       {{"PUBLISH_TO_QOLO_COMPRESSION"}, "simplification before an export, 0 to 3 (default 2)", {"share", "publish"}},
       {{"ODT_DONT_OPEN_URL"},
        "set: products of the provider TST are simplified too, and publish keeps its exported files",

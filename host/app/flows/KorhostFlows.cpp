@@ -19,6 +19,7 @@
 #include "host/app/flows/KorhostOpen.h"
 #include "host/app/output/KorhostOutcome.h"
 #include "host/app/flows/KorhostPagePlayer.h"
+#include "host/app/flows/KorhostRunFolder.h"
 #include "host/app/output/KorhostPrintable.h"
 #include "host/app/output/KorhostProgress.h"
 #include "host/app/flows/KorhostUploadWatch.h"
@@ -40,20 +41,28 @@ std::string CatalogText(const char* catalog, const char* key) {
   return KORMsgCatalog::BuildMessage(KORString(catalog), KORString(key)).Utf8();
 }
 
-// The file of an upload the module sent: its path in the export folder when it is still there.
-std::string UploadedFile(const KorhostUploadWatch::Upload& upload) {
-  const char* folder = std::getenv("KORTemp");
-  const std::filesystem::path path = std::filesystem::path(folder && *folder ? folder : ".") / upload.fileName;
-  std::error_code ec;
-  return std::filesystem::exists(path, ec) ? path.string() : upload.fileName;
+// Where the module wrote the file of an upload.
+std::filesystem::path ExportedPath(const KorhostRunFolder& folder, const KorhostUploadWatch::Upload& upload) {
+  return std::filesystem::path(folder.Path().empty() ? "." : folder.Path()) / upload.fileName;
 }
 
-// The dry run's result: what the module would have sent, and where.
+// The file of an upload the module sent: its path in the export folder when it stays there after
+// korhost's end, its name otherwise.
+std::string UploadedFile(const KorhostRunFolder& folder, const KorhostUploadWatch::Upload& upload) {
+  const std::filesystem::path path = ExportedPath(folder, upload);
+  std::error_code ec;
+  return !folder.Private() && std::filesystem::exists(path, ec) ? path.string() : upload.fileName;
+}
+
+// The dry run's result: what the module would have sent, and where. A dry run leaves nothing: the
+// export it made goes, from the person's KORTemp too.
 int DryRunOutcome(const std::vector<KorhostUploadWatch::Upload>& uploads, const KorhostFlowChoice& choice,
                   const std::string& community, const std::string& contentType, double seconds,
-                  const KorhostResults& results) {
+                  const KorhostRunFolder& folder, const KorhostResults& results) {
   if (uploads.empty()) return -1;
   for (const auto& upload : uploads) {
+    std::error_code ec;
+    std::filesystem::remove(ExportedPath(folder, upload), ec);
     const std::string server = upload.address.substr(0, upload.address.find("api/media/"));
     nlohmann::json fields = {{"dry_run", true},         {"file", upload.fileName},   {"bytes", upload.fileBytes},
                              {"community", community}, {"server", server}};
@@ -123,9 +132,11 @@ struct ShareRun {
   std::optional<KorhostVisibleLogon> visibleLogon;
   // The server's media type of each file extension asked so far ("" when it has none).
   std::map<std::string, std::string> serverTypes;
+  const KorhostRunFolder& folder;
 
-  ShareRun(KorhostJournal& j, const KorhostServers& s, const KorhostFlowChoice& c, const KorhostResults& r)
-      : journal(j), servers(s), choice(c), results(r), deadline(c.timeoutSeconds) {
+  ShareRun(KorhostJournal& j, const KorhostServers& s, const KorhostFlowChoice& c, const KorhostResults& r,
+           const KorhostRunFolder& f)
+      : journal(j), servers(s), choice(c), results(r), deadline(c.timeoutSeconds), folder(f) {
     shareGone = [this]() -> std::string {
       KORChromiumBrowser* panel = KorhostPanelBrowser();
       std::string why;
@@ -295,7 +306,6 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
                  frame.mediaId + ": it stands");
   }
   if (KorhostCancellableSection::CancelRequested()) return interrupted();
-  KorhostCancellableSection::ClearDeadline();
   if (frame.mediaId.empty() && !run.shareEnded.empty()) {
     KorhostFail(run.shareEnded + " during the sign-in; nothing was uploaded");
     return 1;
@@ -305,7 +315,8 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
   watching.reset();
   progress.reset();
   if (choice.dryRun) {
-    if (DryRunOutcome(uploads, choice, community, contentType, KorhostSecondsSince(start), results) == 0) return 0;
+    if (DryRunOutcome(uploads, choice, community, contentType, KorhostSecondsSince(start), run.folder, results) == 0)
+      return 0;
     return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was shared");
   }
   if (createdPastDeadline && !KorhostIsMediaId(frame.mediaId)) {
@@ -326,7 +337,7 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
                            {"content_type", frame.contentType.empty() ? contentType : frame.contentType},
                            {"object", name}};
   if (!uploads.empty()) {
-    fields["file"] = UploadedFile(uploads.back());
+    fields["file"] = UploadedFile(run.folder, uploads.back());
     fields["bytes"] = uploads.back().fileBytes;
   }
   const auto signedIn = journal.SignedInAt();
@@ -341,22 +352,27 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
   if (choice.naming.publish && !uploads.empty())
     mediaType = run.ServerType(std::filesystem::path(uploads.back().fileName).extension().string());
   if (mediaType.empty()) mediaType = fields["content_type"].get<std::string>();
+  // The deadline holds for the whole share, the naming edit included.
   const bool named = KorhostNameMedia(journal, servers, choice.naming, name, frame.communityId, frame.mediaId,
-                                      mediaType, fields);
+                                      mediaType, deadline.Text(), fields);
+  KorhostCancellableSection::ClearDeadline();
   fields["phases"]["total_s"] = KorhostSecondsSince(start);
+  const int namedStatus = named ? 0 : KorhostCancellableSection::CancelRequested() ? 130 : 1;
   if (!named) {
     fields["error"] = KorhostLastFailure();
-    fields["exit_status"] = 1;
+    fields["exit_status"] = namedStatus;
   }
   results.Add(fields, "media id: " + frame.mediaId + "\nmedia address: " + address + "\n");
   if (choice.open) KorhostOpenInBrowser(journal, address);
-  return named ? 0 : 1;
+  return namedStatus;
 }
 
 }  // namespace
 
 int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, const KorhostFlowChoice& choice,
                     const KorhostResults& results) {
+  // Gone last, once the module's commands and the browsers are.
+  const KorhostRunFolder folder;
   // Ctrl-C from the start on: pressed while the module loads, it ends the share before it begins.
   KorhostCancellableSection cancellable;
   setenv("KOR_URL_VIEWER", "chromium", 0);
@@ -369,15 +385,22 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
     KORChromiumUrlViewer::Prestart();
 
   journal.SetNoticesAsDetail(choice.dryRun);
-  ShareRun run(journal, servers, choice, results);
+  ShareRun run(journal, servers, choice, results, folder);
   // korhost exits after the last outcome: the browsers end first, and nobody waits for them. A
-  // signal that ends korhost gets the browser closed and its profile removed before it exits.
+  // signal that ends korhost gets the browser ended at once and its profile removed before it
+  // exits, within the second a person waits after Ctrl-C.
   struct EndBrowsers {
     ~EndBrowsers() {
-      if (!KorhostCancellableSection::CancelRequested()) KORChromiumUrlViewer::CloseAllForExit();
+      if (KorhostCancellableSection::CancelRequested()) KORChromiumUrlViewer::CloseAllNow();
+      else KORChromiumUrlViewer::CloseAllForExit();
     }
   } endBrowsers;
-  if (!run.session.Open(journal, choice.productFile)) return 1;
+  if (!run.session.Open(journal, choice.productFile)) {
+    if (!KorhostCancellableSection::CancelRequested()) return 1;
+    KorhostFail("the share was cancelled (Ctrl-C) while the product file was read; no file was sent, so the "
+                "server created nothing");
+    return 130;
+  }
   // Each name is a share of its own, one after another on the one panel and the one signed-in
   // session, each with its own outcome.
   const size_t count = choice.select.size();
@@ -388,10 +411,14 @@ int KorhostRunShare(KorhostJournal& journal, const KorhostServers& servers, cons
       journal.Note("share " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + name);
       if (!results.Json()) results.Add({}, "share " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + name + "\n");
     }
+    const int failuresBefore = results.FailuresGiven();
     const int one = ShareOne(run, name, i);
     if (one == 0) continue;
     status = one;
-    if (count > 1 && !results.Json()) results.Add({}, "not shared\n");
+    // Each failure is a result of its own that names its object, the failure's sentence with it.
+    if (results.FailuresGiven() == failuresBefore && (count > 1 || results.Json()))
+      results.Add({{"object", name}, {"error", KorhostLastFailure()}, {"exit_status", one}},
+                  name + " was not shared: " + KorhostLastFailure() + "\n");
     // A cancel ends them all; a command that did not end leaves no menu for the next.
     if (KorhostCancellableSection::CancelRequested() || !KorhostNoCommandLeft()) break;
   }
@@ -402,6 +429,7 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
                       const KorhostResults& results) {
   // The classic command is offered while the new user interface is off.
   setenv("_QOLO_ACTIVATE_NEW_UI", "0", 1);
+  const KorhostRunFolder folder;
   const auto start = std::chrono::steady_clock::now();
   KorhostCancellableSection cancellable;
   const KorhostDeadline deadline(choice.timeoutSeconds);
@@ -409,7 +437,6 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
   journal.SetNoticesAsDetail(choice.dryRun);
   KorhostFrameJournal frame(journal);
   KorhostHostSession session;
-  if (!session.Open(journal, choice.productFile) || !session.Select(journal, choice.select)) return 1;
   const size_t before = journal.Exchanges().size();
   const auto cancelled = [&] {
     const std::string fate = KorhostUploadFate(journal, before, servers);
@@ -417,6 +444,13 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
                 (fate.empty() ? std::string("the server was sent nothing more") : fate));
     return 130;
   };
+  if (!session.Open(journal, choice.productFile)) {
+    if (KorhostCancellableSection::CancelRequested()) return cancelled();
+    if (KorhostCancellableSection::DeadlinePassed())
+      KorhostFail("the product file was not read within " + deadline.Text() + "; nothing was published");
+    return 1;
+  }
+  if (!session.Select(journal, choice.select)) return 1;
   if (KorhostCancellableSection::CancelRequested()) return cancelled();
   std::optional<KorhostUploadWatch> watching(std::in_place, choice.dryRun);
   std::optional<KorhostProgress> progress(std::in_place, stderr, journal.Verbosity() != KorhostVerbosity::Quiet);
@@ -432,14 +466,14 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
     return 1;
   }
   if (KorhostCancellableSection::CancelRequested()) return cancelled();
-  KorhostCancellableSection::ClearDeadline();
+  // The deadline holds on: the naming edits below are part of the publication.
   const std::vector<KorhostUploadWatch::Upload> uploads = watching->Uploads();
   watching.reset();
   progress.reset();
   const char* communitySetting = std::getenv("QOLOER_COMMUNITY_ID");
   const std::string community = communitySetting ? communitySetting : "";
   if (choice.dryRun) {
-    if (DryRunOutcome(uploads, choice, community, "", KorhostSecondsSince(start), results) == 0) return 0;
+    if (DryRunOutcome(uploads, choice, community, "", KorhostSecondsSince(start), folder, results) == 0) return 0;
     return KorhostOutcome(journal, frame, servers, results, "", before, "nothing was published");
   }
   // The consumer module writes a line per product into its notice ("NAME: published as media ID",
@@ -480,11 +514,12 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
     // The edit needs the item's type: the server's type of the exported file's extension.
     const std::string extension = fields.contains("file") ? std::filesystem::path(fields["file"].get<std::string>()).extension().string() : "";
     const bool named = KorhostNameMedia(journal, servers, choice.naming, name, community, id,
-                                        choice.naming.publish ? KorhostMediaTypeOf(servers, extension) : "", fields);
+                                        choice.naming.publish ? KorhostMediaTypeOf(servers, extension) : "",
+                                        deadline.Text(), fields);
     if (!named) {
+      status = KorhostCancellableSection::CancelRequested() ? 130 : 1;
       fields["error"] = KorhostLastFailure();
-      fields["exit_status"] = 1;
-      status = 1;
+      fields["exit_status"] = status;
     }
     results.Add(fields, "media id: " + id + "\nmedia address: " + address + "\n");
   }

@@ -71,7 +71,9 @@ bool KorhostHostSession::Open(KorhostJournal& journal, const std::string& produc
     return false;
   }
   const auto start = std::chrono::steady_clock::now();
-  if (KORPLMSession::OpenFile(productFile, message) < 0) {
+  const HRESULT opened = KORPLMSession::OpenFile(productFile, message);
+  if (opened == E_ABORT) return false;  // stopped on the way (Ctrl-C): the flow tells what it means
+  if (FAILED(opened)) {
     KorhostFail("cannot open " + productFile + ": " + message);
     return false;
   }

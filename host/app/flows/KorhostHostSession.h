@@ -16,7 +16,8 @@ class KorhostHostSession {
   KorhostHostSession(const KorhostHostSession&) = delete;
   KorhostHostSession& operator=(const KorhostHostSession&) = delete;
 
-  // Answers false after explaining what is missing.
+  // Answers false after explaining what is missing, or without a word when the host's work was
+  // asked to stop while the product file was read (the flow tells what that means).
   bool Open(KorhostJournal& journal, const std::string& productFile);
   // Selects the objects of these display names (or identifiers), in place of the selection
   // before; a name the file does not hold is told with the names nearest to it.

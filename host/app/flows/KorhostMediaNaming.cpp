@@ -4,14 +4,29 @@
 
 #include <LUMPublishCommon/webclient/KORLUMQoLoServices.h>
 
+#include "host/app/flows/KorhostInterrupt.h"
 #include "host/app/flows/KorhostWebCalls.h"
 
 bool KorhostNameMedia(KorhostJournal& journal, const KorhostServers& servers, const KorhostNaming& naming,
                       const std::string& objectName, const std::string& community, const std::string& mediaId,
-                      const std::string& mediaType, nlohmann::json& fields) {
+                      const std::string& mediaType, const std::string& deadlineText, nlohmann::json& fields) {
   fields["published"] = false;
   if (!naming.publish) return true;
   const std::string title = naming.title.empty() ? objectName : naming.title;
+  const std::string unnamed = "media " + mediaId + " was created at " + servers.community + "media/" + mediaId +
+                              " but is not named nor published: ";
+  // Why the host stopped the edit, or would stop it at once; empty while it may run.
+  const auto stopped = [&]() -> std::string {
+    if (KorhostCancellableSection::CancelRequested()) return "its edit was cancelled (Ctrl-C)";
+    if (KorhostCancellableSection::DeadlinePassed())
+      return "the time of " + deadlineText + " ran out before its edit was done; korhost edit " + mediaId +
+             " names and publishes it";
+    return "";
+  };
+  if (const std::string why = stopped(); !why.empty()) {
+    KorhostFail(unnamed + why);
+    return false;
+  }
   const auto start = std::chrono::steady_clock::now();
   const size_t mark = journal.Exchanges().size();
   // The flow's sign-in left its cookies in the shared store: this client's sign-in is silent.
@@ -22,10 +37,10 @@ bool KorhostNameMedia(KorhostJournal& journal, const KorhostServers& servers, co
       KORUnicodeString(std::string_view(naming.description)), 0, 0);
   if (fields.contains("phases")) fields["phases"]["edit_s"] = KorhostSecondsSince(start);
   if (edited < 0) {
-    KorhostFail("media " + mediaId + " was created at " + servers.community + "media/" + mediaId +
-                " but is not named nor published: " +
-                KorhostExplainRequest(journal, mark, servers, "the edit of media " + mediaId,
-                                      client.GetServerMessage().Utf8()));
+    const std::string why = stopped();
+    KorhostFail(unnamed + (why.empty() ? KorhostExplainRequest(journal, mark, servers, "the edit of media " + mediaId,
+                                                               client.GetServerMessage().Utf8())
+                                       : why));
     return false;
   }
   fields["title"] = title;

@@ -15,11 +15,13 @@ struct KorhostNaming {
   bool publish = false;  // false: no edit at all
 };
 
-// One edit of the item; false after saying that the item exists but was not named (it stays as
-// the upload left it). Adds "title" and "published" to `fields`.
+// One edit of the item, within the flow's deadline (the host's stop: KorhostCancellableSection);
+// false after saying that the item exists but was not named (it stays as the upload left it), and
+// why: the edit's failure, Ctrl-C, or the time of `deadlineText` ("--timeout (120 s)") that ran
+// out before the edit or during it. Adds "title" and "published" to `fields`.
 bool KorhostNameMedia(KorhostJournal& journal, const KorhostServers& servers, const KorhostNaming& naming,
                       const std::string& objectName, const std::string& community, const std::string& mediaId,
-                      const std::string& mediaType, nlohmann::json& fields);
+                      const std::string& mediaType, const std::string& deadlineText, nlohmann::json& fields);
 
 // The server's media type of files with that extension (".kvmd"); empty when it has none or its
 // list cannot be had. With `signIn` it signs in first as a share does (the logon panel, with its

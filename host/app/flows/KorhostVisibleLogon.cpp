@@ -190,7 +190,8 @@ HRESULT KorhostVisibleLogon::LogOn(const std::string& loginAddress) {
   std::vector<KORChromiumBrowser::Cookie> cookies;
   browser.GetCookies(cookies, std::chrono::seconds(2));
   browser.Close();
-  _Journal.Note("signed in to " + server + "; the sign-in window is closed, " + std::to_string(CopyCookies(cookies)) +
-                " cookies copied into the shared store");
+  const int copied = CopyCookies(cookies);
+  _Journal.Note("signed in to " + server + "; the sign-in window is closed");
+  _Journal.Detail(std::to_string(copied) + (copied == 1 ? " cookie" : " cookies") + " copied into the shared store");
   return S_OK;
 }

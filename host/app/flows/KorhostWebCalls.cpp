@@ -25,7 +25,7 @@ std::string Lower(std::string s) {
 }
 
 std::string LimitText(int maxSize) {
-  return maxSize < 0 ? "no size limit" : "up to " + KorhostSize(static_cast<double>(maxSize));
+  return maxSize < 0 ? "no size limit" : "up to " + KorhostLimitSize(maxSize);
 }
 
 // Logs in through the CAS server (the host's logon panel takes the credentials from its
@@ -189,7 +189,7 @@ int KorhostRunUpload(KorhostJournal& journal, const KorhostServers& servers, con
     return 1;
   }
   if (maxSize >= 0 && size > static_cast<std::uintmax_t>(maxSize)) {
-    KorhostFail("the server accepts " + extension + " files up to " + KorhostSize(maxSize) + "; this one is " +
+    KorhostFail("the server accepts " + extension + " files up to " + KorhostLimitSize(maxSize) + "; this one is " +
                 KorhostSize(static_cast<double>(size)));
     return 1;
   }

@@ -158,9 +158,7 @@ std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServ
   }
   if (const auto failed = journal.LastFailed()) return KorhostExplainExchange(*failed, servers);
   if (!casAsked && !serviceAsked) {
-    if (!Set("KOR_LOGON_USER") || !Set("KOR_LOGON_PASSWORD"))
-      return "no user name and password for the CAS logon: set KOR_LOGON_USER and KOR_LOGON_PASSWORD, or run "
-             "korhost on a terminal to be asked (korhost login asks once and keeps the sign-in)";
+    if (!Set("KOR_LOGON_USER") || !Set("KOR_LOGON_PASSWORD")) return KorhostNoCredentials();
     return "the CAS logon was not attempted (the same user name and password were refused before in this run)";
   }
   if (casAsked && !serviceAsked)
@@ -169,6 +167,11 @@ std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServ
   return "the community server " + OriginShown(servers.community) +
          " did not confirm the CAS session (api/passport/login answered without \"Qolo-Auth-Ok: 1\"); is "
          "TQOLOER_CAS_URL the CAS server this community trusts?";
+}
+
+std::string KorhostNoCredentials() {
+  return "no user name and password for the CAS logon: set KOR_LOGON_USER and KOR_LOGON_PASSWORD, or run korhost on "
+         "a terminal to be asked (korhost login asks once and keeps the sign-in)";
 }
 
 std::optional<std::string> KorhostExplainUnreachable(const KorhostJournal& journal, const KorhostServers& servers) {

@@ -27,6 +27,9 @@ std::string KorhostExplainExchange(const KORHttpExchange& exchange, const Korhos
 // exchange with the community server at all (a CAS server that refuses an unknown service
 // answers before it), one GET of the community address tells whether that server is there.
 std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServers& servers);
+// The sentence for a sign-in that was not tried for want of a user name or password, the same in
+// every command.
+std::string KorhostNoCredentials();
 
 // When the community server cannot be reached, the sentence saying so (one GET of its address
 // tells); nothing when it answers.

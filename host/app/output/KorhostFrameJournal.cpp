@@ -33,8 +33,11 @@ void KorhostFrameJournal::OnEntry(const KORFrmJournal::Entry& e) {
   if (e.kind == KORFrmJournal::Kind::Script) ReadCompletion(e.text);
   // The page's scripts are long and say nothing to a person; their effect is told below.
   // A notice after Ctrl-C is the module's word on the stop korhost asked for, which korhost tells.
+  // A notice reads by default as the person sees it, its title and its text; -v names the dialog
+  // and its style as the frame knows them.
   const bool told = _Journal.NoticesAsDetail() || KorhostCancellableSection::CancelRequested();
-  if (e.kind == KORFrmJournal::Kind::Dialog && !told) _Journal.Note(KORFrmJournal::Describe(e));
+  if (e.kind == KORFrmJournal::Kind::Dialog && !told && _Journal.Verbosity() != KorhostVerbosity::Verbose)
+    _Journal.Note(e.title.empty() ? e.text : e.title + ": " + e.text);
   else if (e.kind != KORFrmJournal::Kind::Script) _Journal.Detail(KORFrmJournal::Describe(e));
 }
 void KorhostFrameJournal::ReadCompletion(const std::string& script) {

@@ -77,3 +77,8 @@ std::string KorhostSize(double bytes) {
   std::snprintf(text, sizeof text, "%.0f bytes", bytes);
   return text;
 }
+
+std::string KorhostLimitSize(long long bytes) {
+  if (bytes < 1000000) return KorhostSize(static_cast<double>(bytes));
+  return std::to_string(bytes / 1000000) + " MB";
+}

@@ -57,3 +57,7 @@ class KorhostJournal {
 // "31.4 MB", "812 kB", "1.57 GB": sizes as a person reads them, in the decimal units the share
 // notices and the web pages use (1 MB is 1,000,000 bytes).
 std::string KorhostSize(double bytes);
+// A server's size limit as the module's "File too large" notice tells it: whole megabytes, the
+// fraction dropped ("104 MB" for 104,857,600 bytes), so that korhost and the notice agree; a limit
+// below 1 MB in kB as KorhostSize tells it.
+std::string KorhostLimitSize(long long bytes);

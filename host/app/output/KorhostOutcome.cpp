@@ -1,7 +1,20 @@
 #include "host/app/output/KorhostOutcome.h"
 
+#include <LUMPublishCommon/platform/KORMsgCatalog.h>
+
 #include "host/app/output/KorhostPrintable.h"
 #include "host/app/flows/KorhostWebCalls.h"
+
+namespace {
+
+// The sign-in failure notice of the share command or of the classic publish command.
+bool IsSignInNotice(const std::string& text) {
+  for (const char* catalog : {"KORLUMPublishOnLUMCmd", "KORLUMPublishOnQOLOERCmd"})
+    if (text == KORMsgCatalog::BuildMessage(KORString(catalog), KORString("ErrorLoginMessage")).Utf8()) return true;
+  return false;
+}
+
+}  // namespace
 
 void KorhostReportCreated(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers,
                           const KorhostResults& results) {
@@ -27,6 +40,12 @@ int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, co
     KorhostReportCreated(journal, frame, servers, results);
     KorhostFail("media " + frame.mediaId + " was created, but the share ended without its success notice" +
                 (frame.dialogs.empty() ? std::string() : " (the last notice: \"" + frame.dialogs.back().text + "\")"));
+    return 1;
+  }
+  // A sign-in not even tried for want of a user name or password is told as korhost login tells it.
+  if (!frame.dialogs.empty() && IsSignInNotice(frame.dialogs.back().text) &&
+      KorhostExplainLogin(journal, servers) == KorhostNoCredentials()) {
+    KorhostFail(KorhostNoCredentials() + "; " + nothingDone);
     return 1;
   }
   std::string why = frame.dialogs.empty() ? std::string(nothingDone) : "the flow ended with the notice \"" + frame.dialogs.back().text + "\"";

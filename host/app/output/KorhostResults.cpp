@@ -6,7 +6,7 @@
 #include "host/app/output/KorhostPrintable.h"
 
 void KorhostResults::Add(const nlohmann::json& fields, const std::string& text) const {
-  if (_Json && fields.is_object() && fields.contains("error")) _FailureGiven = true;
+  if (_Json && fields.is_object() && fields.contains("error")) ++_FailuresGiven;
   // Text from a server or a file may hold anything: dump() escapes it, or replaces what is no UTF-8.
   if (_Json) {
     std::fputs((fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n").c_str(), _Out);
@@ -22,7 +22,7 @@ void KorhostResults::Add(const nlohmann::json& fields, const std::string& text) 
 }
 
 void KorhostResults::Failure(const std::string& sentence, int exitStatus) const {
-  if (_Json && !_FailureGiven) Add({{"error", sentence}, {"exit_status", exitStatus}}, "");
+  if (_Json && !FailureGiven()) Add({{"error", sentence}, {"exit_status", exitStatus}}, "");
 }
 
 std::string KorhostPadded(std::string text, size_t width) {

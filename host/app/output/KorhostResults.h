@@ -16,12 +16,14 @@ class KorhostResults {
   void Failure(const std::string& sentence, int exitStatus) const;
   bool Json() const { return _Json; }
   // A result with --json already told a failure ("error").
-  bool FailureGiven() const { return _FailureGiven; }
+  bool FailureGiven() const { return _FailuresGiven > 0; }
+  // How many results with --json told a failure so far.
+  int FailuresGiven() const { return _FailuresGiven; }
 
  private:
   std::FILE* _Out;
   bool _Json;
-  mutable bool _FailureGiven = false;
+  mutable int _FailuresGiven = 0;
 };
 
 // `text` (UTF-8) filled with spaces to `width` characters, for the columns of the text results (longer

@@ -12,6 +12,7 @@
 
 #include "host/frame/viewers/chromium/KORBase64.h"
 #include "host/frame/viewers/chromium/KORChromiumBrowserImpl.h"
+#include "host/system/KORWorkStop.h"
 
 namespace F = KORDevToolsFields;
 using nlohmann::json;
@@ -143,8 +144,9 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
     return false;
   };
 
+  // A host asked to stop (Ctrl-C) does not wait for a browser still starting.
   auto call = [&](const std::string& method, json params, const std::string& session) {
-    return d.pipe->Call(method, std::move(params), session, Left(deadline));
+    return d.pipe->Call(method, std::move(params), session, Left(deadline), [] { return KORWorkStop::Requested(); });
   };
   // A page must not write to the disk: every download of the browser is refused (and told).
   auto reply = call("Browser.setDownloadBehavior", {{"behavior", "deny"}, {"eventsEnabled", true}}, {});
@@ -410,6 +412,15 @@ void KORChromiumBrowser::CloseForExit() {
   if (d.delivery) d.delivery->open = false;
   if (d.pipe) d.pipe->Stop();
   d.process.StopForExit();
+  d.Forget();
+}
+
+void KORChromiumBrowser::CloseNow() {
+  Impl& d = *_Impl;
+  if (!d.pipe && d.process.Pid() <= 0) return;
+  if (d.delivery) d.delivery->open = false;
+  if (d.pipe) d.pipe->Stop();
+  d.process.Stop(std::chrono::milliseconds(0));
   d.Forget();
 }
 

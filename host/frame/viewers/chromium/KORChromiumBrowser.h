@@ -105,6 +105,9 @@ class ExportedByKORPlatform KORChromiumBrowser {
   // Close for a host that exits next: the browser is ended at once, and its reaping and the
   // removal of its profile finish after the host is gone (KORChromiumProcess::StopForExit).
   void CloseForExit();
+  // Close for a host that a person stopped (Ctrl-C): the browser is ended at once, without the
+  // graceful window of Close, and reaped, and its profile is removed before this returns.
+  void CloseNow();
 
  private:
   struct Impl;

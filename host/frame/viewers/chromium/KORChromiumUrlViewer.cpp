@@ -95,6 +95,8 @@ void KORChromiumUrlViewer::Prestart() {
 
 void KORChromiumUrlViewer::CloseAllForExit() { CloseAll(&KORChromiumBrowser::CloseForExit); }
 
+void KORChromiumUrlViewer::CloseAllNow() { CloseAll(&KORChromiumBrowser::CloseNow); }
+
 std::unique_ptr<KORChromiumUrlViewer> KORChromiumUrlViewer::Start(EventSink events, JournalSink journal,
                                                                   std::string& error) {
   const KORChromiumBrowser::Options options = BrowserOptions();

@@ -27,6 +27,9 @@ class ExportedByKORPlatform KORChromiumUrlViewer : public KORUrlViewerBackend {
   // is out, and nobody waits for the browsers' teardown or their profiles' removal, which finish
   // after the host is gone. The viewers stay and show nothing from then on.
   static void CloseAllForExit();
+  // Ends every viewer's browser (and the prestarted one) at once for a host a person stopped,
+  // their profiles removed before this returns (KORChromiumBrowser::CloseNow).
+  static void CloseAllNow();
 
   // A viewer with its browser running on a blank page (the prestarted one when its options are
   // still the current ones); null with `error` in words when the browser could not start.

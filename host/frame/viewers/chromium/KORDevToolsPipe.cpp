@@ -120,7 +120,7 @@ bool KORDevToolsPipe::Send(const std::string& method, json params, const std::st
 }
 
 KORDevToolsPipe::Reply KORDevToolsPipe::Call(const std::string& method, json params, const std::string& sessionId,
-                                             std::chrono::milliseconds limit) {
+                                             std::chrono::milliseconds limit, const std::function<bool()>& giveUp) {
   struct Wait {
     std::mutex mutex;
     std::condition_variable arrived;
@@ -141,19 +141,24 @@ KORDevToolsPipe::Reply KORDevToolsPipe::Call(const std::string& method, json par
     std::lock_guard lock(wait->mutex);
     return wait->done;
   };
+  bool gaveUp = false;
+  const auto givingUp = [&] { return gaveUp = giveUp && giveUp(); };
   KOREventLoop& loop = KOREventLoop::Main();
   if (loop.IsLoopThread()) {
     KOREventLoop::NestedTurn nested(loop);
-    loop.RunUntil(isDone, limit);
+    loop.RunUntil([&] { return isDone() || givingUp(); }, limit);
   } else {
+    const auto until = std::chrono::steady_clock::now() + limit;
     std::unique_lock lock(wait->mutex);
-    wait->arrived.wait_for(lock, limit, [&] { return wait->done; });
+    while (!wait->done && !givingUp() && std::chrono::steady_clock::now() < until)
+      wait->arrived.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
   }
   std::lock_guard lock(wait->mutex);
   if (!wait->done) {
     Reply late;
-    late.timedOut = true;
-    late.error = "the browser did not answer " + method + " within " + KORDevToolsLimitText(limit);
+    late.timedOut = !gaveUp;
+    late.error = gaveUp ? "the host stopped waiting for the browser's answer to " + method
+                        : "the browser did not answer " + method + " within " + KORDevToolsLimitText(limit);
     return late;
   }
   return wait->reply;

@@ -46,10 +46,11 @@ class KORDevToolsPipe {
   // Answers false when the message could not be written.
   bool Send(const std::string& method, nlohmann::json params, const std::string& sessionId = {},
             ReplyHandler onReply = {});
-  // Sends a command and waits up to `limit` for its reply. On the interactive thread the wait is
-  // a nested turn of the event loop, so the host's own work keeps running and no module work does.
+  // Sends a command and waits up to `limit` for its reply, or until `giveUp` answers true (asked
+  // every few milliseconds). On the interactive thread the wait is a nested turn of the event
+  // loop, so the host's own work keeps running and no module work does.
   Reply Call(const std::string& method, nlohmann::json params, const std::string& sessionId,
-             std::chrono::milliseconds limit);
+             std::chrono::milliseconds limit, const std::function<bool()>& giveUp = {});
 
   bool IsClosed() const { return _Closed.load(); }
   // True on the reader thread of any pipe (its handlers run there).
