@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/plm/KORPLMDatabase.h"
 #include "host/plm/KORPLMTestControls.h"
@@ -30,11 +32,20 @@ struct KORPLMHostState {
 };
 
 KORPLMHostState& KORPLMState();
+// What the services record for tests keeps the latest KORPLMKeptRecords of each kind, so that a
+// host that runs long (korhost's many shares in one process) does not grow with it.
+constexpr std::size_t KORPLMKeptRecords = 1000;
+template <class T>
+void KORPLMKeepRecord(std::vector<T>& records, T value) {
+  if (records.size() >= KORPLMKeptRecords)
+    records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(records.size() - KORPLMKeptRecords + 1));
+  records.push_back(std::move(value));
+}
 // Adds "<what> <id>" (or `what` alone) to the release order while a test records it; builds
 // nothing otherwise. Interactive thread only, as the product data is.
 inline void KORPLMRecordRelease(const char* what, const std::string& id = {}) {
   KORPLMHostState& s = KORPLMState();
-  if (s.RecordReleases) s.Records.ReleaseOrder.push_back(id.empty() ? std::string(what) : what + (" " + id));
+  if (s.RecordReleases) KORPLMKeepRecord(s.Records.ReleaseOrder, id.empty() ? std::string(what) : what + (" " + id));
 }
 // Threads the simplification and the export work on.
 unsigned KORPLMWorkerThreads();

@@ -49,7 +49,7 @@ HRESULT KORAdpOpenSaveServices::Save(const KORListPtrKORBaseUnknown& objects, vo
     db->Store(object);
     ids.push_back(object->Id());
   }
-  s.Records.Saves.push_back(std::move(ids));
+  KORPLMKeepRecord(s.Records.Saves, std::move(ids));
   return S_OK;
 }
 
@@ -77,6 +77,6 @@ HRESULT KORPLMDeleteServices::RunDelete(const KORListPtrKORIPLMComponent& compon
     s.Database->Remove(object->Id());
     deleted.Append(object);
   }
-  s.Records.Deletes.push_back(std::move(ids));
+  KORPLMKeepRecord(s.Records.Deletes, std::move(ids));
   return hr;
 }

@@ -240,7 +240,7 @@ class AdvSimplificationServices : public KORIDstAdvSimplificationServices {
         step.TrianglesAfter = distiller->TriangleCount();
       }
     }
-    s.Records.RatioSteps.push_back(step);
+    KORPLMKeepRecord(s.Records.RatioSteps, step);
     return hr;
   }
 };
@@ -287,13 +287,13 @@ class AbstractionGenerator : public KORIDstAbstractionGenerator {
       if (s.GenerationFillsRoots) roots.AddRoot(static_cast<KORIPLMComponent*>(distiller.get()));
       record.ResultId = distiller->Id();
     }
-    s.Records.Generations.push_back(record);
+    KORPLMKeepRecord(s.Records.Generations, record);
     return hr;
   }
 
  private:
   static HRESULT Record(std::string call) {
-    KORPLMState().Records.GeneratorCalls.push_back(std::move(call));
+    KORPLMKeepRecord(KORPLMState().Records.GeneratorCalls, std::move(call));
     return S_OK;
   }
 };

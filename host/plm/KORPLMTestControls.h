@@ -53,6 +53,7 @@ struct RatioStep {
   long long TrianglesBefore = 0, TrianglesAfter = 0;
   unsigned Threads = 0;  // the parts were simplified on (0: nothing was simplified)
 };
+// Each list keeps its latest 1,000 entries: a host that runs long does not grow with them.
 struct Records {
   // Settings calls on generators, in order: "SetGenerationMode(2)", "SetAccuracy(0.2)",
   // "SetGeneratorName(name)", "SetFlag(0)".

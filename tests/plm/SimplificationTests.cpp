@@ -169,6 +169,14 @@ TEST_F(Simplification, GeneratorRecordsItsSettingsAndRefusesNonProducts) {
   EXPECT_EQ(roots.GetSize(), 0);
 }
 
+TEST_F(Simplification, RecordsKeepTheirLatestThousand) {
+  for (int i = 0; i < 1500; ++i) _Generator->SetFlag(i);
+  const auto& calls = KORPLMTestControls::Recorded().GeneratorCalls;
+  ASSERT_EQ(calls.size(), 1000u);
+  EXPECT_EQ(calls.front(), "SetFlag(500)");
+  EXPECT_EQ(calls.back(), "SetFlag(1499)");
+}
+
 TEST_F(Simplification, FactoriesFailOnRequest) {
   struct Case {
     Factory factory;

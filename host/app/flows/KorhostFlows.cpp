@@ -193,7 +193,9 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
   // The host's steps (export, sign-in, upload) stop at the deadline as at a Ctrl-C.
   KorhostCancellableSection::SetDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(choice.timeoutSeconds));
   run.shareEnded.clear();
+  // What the shares before saw explains nothing of this one: kept, it would grow with each share.
   frame.Reset();
+  journal.Forget(0);
 
   const auto start = std::chrono::steady_clock::now();
   const size_t before = journal.Exchanges().size();

@@ -16,6 +16,8 @@ KorhostFrameJournal::~KorhostFrameJournal() {
 }
 
 void KorhostFrameJournal::Reset() {
+  // korhost prints the frame's journal as it comes; the frame's own copy of it is for tests.
+  KORFrmJournal::Clear();
   dialogs.clear();
   mediaId.clear();
   communityId.clear();

@@ -27,7 +27,8 @@ class KorhostFrameJournal {
   std::string pageFailure;  // the viewer's words when the page did not load
   std::optional<std::chrono::steady_clock::time_point> completedAt;  // when the completion call ran
 
-  // Forgets what the last flow saw, for the next one in the same process.
+  // Forgets what the last flow saw, for the next one in the same process (the frame's journal
+  // too, which would otherwise grow with each flow).
   void Reset();
 
  private:
