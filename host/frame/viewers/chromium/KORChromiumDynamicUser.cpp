@@ -10,11 +10,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <unordered_set>
 #include <vector>
+
+#include "host/system/KORReadSmallFile.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool InAny(const std::vector<Span>& spans, std::uint64_t id) {
 // The ids this user namespace maps ("inside outside count" lines of /proc/self/uid_map).
 std::vector<Span> Mapped(const char* file) {
   std::vector<Span> spans;
-  std::ifstream in(file);
+  std::istringstream in(KORReadSmallFile(file));
   for (std::uint64_t inside, outside, count; in >> inside >> outside >> count;) spans.push_back({inside, count});
   return spans;
 }
@@ -41,7 +42,7 @@ std::vector<Span> Mapped(const char* file) {
 // of those users' containers belong to such ids.
 std::vector<Span> Delegated(const char* file) {
   std::vector<Span> spans;
-  std::ifstream in(file);
+  std::istringstream in(KORReadSmallFile(file));
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     std::string name, first, count;
@@ -61,7 +62,7 @@ std::unordered_set<std::uint64_t> IdsInUse() {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "status");
+    std::istringstream in(KORReadSmallFile(entry.path().string() + "/status"));
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("Uid:", 0) != 0 && line.rfind("Gid:", 0) != 0 && line.rfind("Groups:", 0) != 0) continue;
       std::istringstream values(line.substr(line.find(':') + 1));

@@ -12,12 +12,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "host/system/KORReadSmallFile.h"
 
 namespace {
 
@@ -32,13 +33,8 @@ struct ProcessStat {
   unsigned long long started = 0;
 };
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::optional<ProcessStat> ReadStat(pid_t pid) {
-  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = KORReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t close = stat.rfind(')');  // the command name before it may hold anything
   if (close == std::string::npos) return std::nullopt;
   std::istringstream fields(stat.substr(close + 1));
@@ -124,8 +120,7 @@ void KORChromiumProfile::RemoveAbandoned(const std::string& base) {
     const std::string notePath = entry.path().string() + "/" + kOwnerNote;
     if (::lstat(entry.path().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != me) continue;
     if (::lstat(notePath.c_str(), &note) != 0 || !S_ISREG(note.st_mode) || note.st_uid != me) continue;
-    std::ifstream in(notePath);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = KORReadSmallFile(notePath);
     if (!OwnerGone(text)) continue;
     EndNotedBrowser(text);
     std::error_code ignored;
