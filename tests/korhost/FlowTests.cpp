@@ -381,3 +381,29 @@ TEST_F(KorhostFlowTest, NoProcessOfKorhostOutlivesItForLong) {
   prctl(PR_SET_CHILD_SUBREAPER, 0);
   EXPECT_FALSE(childrenLeft) << "a process korhost started still runs 5 s after korhost ended";
 }
+
+namespace {
+
+// The devserver's share page lists both its community instances; korhost is set for the first.
+class KorhostTwoCommunitiesTest : public KorhostFlowTest {
+ public:
+  void Configure(devserver::Options& options) override { options.secondCommunity = true; }
+};
+
+TEST_F(KorhostTwoCommunitiesTest, ARefusedServerIsNamedWithTheSettingThatAllowsIt) {
+  // The module refuses the second instance with the sign-in notice (that TQOLOER_OTHER_URLS lets
+  // it through is the module's test); korhost names the server and the setting. A refused
+  // password on a server korhost is set for is told as before (FailuresOfTheFlowsAreSentences).
+  const std::string other = server().communityUrls().at(1);
+  const std::vector<std::string> share = {"share", kBicycle, "--select", "City bicycle", "--platform-instance", other};
+  const KorhostRun refused = Flow(share);
+  EXPECT_EQ(refused.exitStatus, 1) << refused.err;
+  EXPECT_THAT(refused.err, HasSubstr("korhost: error: the share page chose the server " + other +
+                                     ", which korhost is not set for: the module refused it before exporting or "
+                                     "sending anything, and the sign-in notice says no more; to share there, add " +
+                                     other + " to TQOLOER_OTHER_URLS (addresses separated by spaces)\n"));
+  EXPECT_TRUE(server().media(1).empty());
+  EXPECT_TRUE(server().media(0).empty());
+}
+
+}  // namespace

@@ -5,16 +5,11 @@
 #include "host/app/output/KorhostPrintable.h"
 #include "host/app/flows/KorhostWebCalls.h"
 
-namespace {
-
-// The sign-in failure notice of the share command or of the classic publish command.
-bool IsSignInNotice(const std::string& text) {
+bool KorhostIsSignInNotice(const std::string& text) {
   for (const char* catalog : {"KORLUMPublishOnLUMCmd", "KORLUMPublishOnQOLOERCmd"})
     if (text == KORMsgCatalog::BuildMessage(KORString(catalog), KORString("ErrorLoginMessage")).Utf8()) return true;
   return false;
 }
-
-}  // namespace
 
 void KorhostReportCreated(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers,
                           const KorhostResults& results) {
@@ -43,7 +38,7 @@ int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, co
     return 1;
   }
   // A sign-in not even tried for want of a user name or password is told as korhost login tells it.
-  if (!frame.dialogs.empty() && IsSignInNotice(frame.dialogs.back().text) &&
+  if (!frame.dialogs.empty() && KorhostIsSignInNotice(frame.dialogs.back().text) &&
       KorhostExplainLogin(journal, servers) == KorhostNoCredentials()) {
     KorhostFail(KorhostNoCredentials() + "; " + nothingDone);
     return 1;
