@@ -326,8 +326,8 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
     KorhostFail(run.shareEnded + " during the sign-in; nothing was uploaded");
     return 1;
   }
-  if (frame.mediaId.empty() && refusedServer && !frame.dialogs.empty() &&
-      KorhostIsSignInNotice(frame.dialogs.back().text)) {
+  // In a window the person may have tried again since: the journal told it when it came.
+  if (!choice.show && frame.mediaId.empty() && refusedServer) {
     KorhostFail(*refusedServer);
     return 1;
   }
