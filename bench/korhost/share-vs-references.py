@@ -11,7 +11,9 @@ from round to round:
   browser      the bare start of each program: PROGRAM --headless --dump-dom about:blank with a
                fresh profile and the flags of the host's viewer
   memory       a share on each program, untimed, with the peak of the proportional set size (PSS)
-               of korhost and all its browser processes, sampled every few milliseconds
+               of korhost and all its browser processes, sampled every few milliseconds, what each
+               kind of process holds at that peak, and (as root) the peak of their pages counted
+               once, which other browsers on the machine do not lower (share_memory.py)
   curl         curl-share.sh full: the share's network work (CAS form GET and POST, service check,
                token, extensions, the same multipart upload)
   repeated     SHARES shares in one korhost process: each share after the first
@@ -33,78 +35,28 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+from share_memory import MemorySampler
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BICYCLE = os.path.join(ROOT, "resources", "products", "bicycle.json")
 CURL_SHARE = os.path.join(ROOT, "bench", "korhost", "curl-share.sh")
 GENERATED_PRODUCT = os.path.join(ROOT, "scripts", "lib", "generated-product.sh")
-VIEWER_FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--window-size=1100,800"]
+VIEWER_FLAGS = ["--headless", "--disable-software-rasterizer", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync", "--window-size=1100,800"]
 
 
 def ms(seconds):
     return seconds * 1000.0
 
 
-def descendants(root):
-    """The process and every process below it."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                # The name in parentheses may hold spaces; the parent is the second field after it.
-                parent = int(f.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(parent, []).append(int(entry))
-    found, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        found.append(pid)
-        todo += children.get(pid, [])
-    return found
-
-
-def pss_kib(pid):
-    try:
-        with open(f"/proc/{pid}/smaps_rollup") as f:
-            for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
-class PeakPss:
-    """Samples the PSS of a process and all its descendants until stopped; `peak` in KiB."""
-
-    def __init__(self, pid):
-        self.pid, self.peak, self.done = pid, 0, threading.Event()
-        self.thread = threading.Thread(target=self.sample, daemon=True)
-        self.thread.start()
-
-    def sample(self):
-        while not self.done.is_set():
-            self.peak = max(self.peak, sum(pss_kib(pid) for pid in descendants(self.pid)))
-            self.done.wait(0.005)
-
-    def stop(self):
-        self.done.set()
-        self.thread.join()
-        return self.peak
-
-
 def timed_lines(args, env, memory=False):
     """Runs a program; answers (spawn to exit, [(time, line of its output or journal)]) in milliseconds from
-    the spawn, and with `memory` the peak PSS in KiB of it and its descendants."""
+    the spawn, and with `memory` the stopped MemorySampler of it and its descendants."""
     start = time.monotonic()
     child = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    sampler = PeakPss(child.pid) if memory else None
+    sampler = MemorySampler(child.pid) if memory else None
     lines = []
     for raw in child.stdout:
         lines.append((ms(time.monotonic() - start), raw.decode(errors="replace").rstrip("\n")))
@@ -133,6 +85,7 @@ class Bench:
         self.work = tempfile.mkdtemp(prefix="korhost-bench-")
         self.password = secrets.token_urlsafe(18)
         self.results = {}
+        self.kinds = {}  # memory side: (peak PSS, PSS of each kind of process at it) of each run
         addresses = os.path.join(self.work, "addresses")
         env = dict(os.environ, KOR_DEVSERVER_PASSWORD=self.password)
         with open(addresses, "w") as out:
@@ -223,13 +176,17 @@ class Bench:
         shutil.rmtree(profile, ignore_errors=True)
 
     def memory(self, full=False):
-        _, lines, peak = self.korhost(self.build, ["City bicycle"], env=self.full_browser_env() if full else None,
-                                      memory=True)
+        _, lines, sampled = self.korhost(self.build, ["City bicycle"], env=self.full_browser_env() if full else None,
+                                         memory=True)
         started = next((line for _, line in lines if "browser started (" in line), "")
         expected = os.path.basename(self.full if full else self.shell)
         if f", {expected}, " not in started:
             sys.exit(f"the share did not run on {expected}: {started or lines}")
-        self.record("memory-full: peak PSS MiB" if full else "memory: peak PSS MiB", peak / 1024.0)
+        label = "memory-full" if full else "memory"
+        self.record(label + ": peak PSS MiB", sampled.peak_pss / 1024.0)
+        self.kinds.setdefault(label, []).append((sampled.peak_pss, sampled.kinds))
+        if sampled.peak_once is not None:
+            self.record(label + ": pages once MiB", sampled.peak_once / 1024.0)
 
     def repeated(self, build=None, label="repeated"):
         _, lines = self.korhost(build or self.build, ["City bicycle"] * self.shares)
@@ -246,6 +203,7 @@ class Bench:
         self.file = self.uploaded_file()
         self.curl("full")
         self.results.clear()
+        self.kinds.clear()
         sides = [self.share, self.browser, lambda: self.curl("full"), lambda: self.share(label="share-full", full=True),
                  lambda: self.browser(full=True), self.repeated, lambda: self.curl("later"), self.memory,
                  lambda: self.memory(full=True)]
@@ -294,6 +252,20 @@ class Bench:
         print(f"share on {shell} over share on {full_name}: {share / full:.2f}; bare starts {browser / browser_full:.2f}")
         print(f"peak PSS of korhost and its browser: {memory:.0f} MiB on {shell}, {memory_full:.0f} MiB on "
               f"{full_name}: {100.0 * memory / memory_full:.0f} % (goal under 60 %)")
+        if line("memory: pages once MiB"):
+            once = line("memory: pages once MiB")[0]
+            once_full = line("memory-full: pages once MiB")[0]
+            print(f"the same with each page counted once, which other browsers on the machine do not lower: "
+                  f"{once:.0f} MiB on {shell}, {once_full:.0f} MiB on {full_name}: {100.0 * once / once_full:.0f} % "
+                  f"(goal under 60 %)")
+        else:
+            print("pages counted once: not measured (only root reads the physical pages)")
+        for label, name in (("memory", shell), ("memory-full", full_name)):
+            runs = sorted(self.kinds[label], key=lambda run: run[0])
+            kinds = runs[len(runs) // 2][1]
+            print(f"at the median peak PSS on {name}: " +
+                  ", ".join(f"{kind} {kib / 1024.0:.0f}" for kind, kib in sorted(kinds.items(), key=lambda k: -k[1]))
+                  + " MiB")
         print(f"result line to exit: {line('share: result line to exit')[0]:.1f} ms (goal under 30)")
         if self.triangles:
             print(f"result line to exit at {self.triangles} triangles: {line('big: result line to exit')[0]:.1f} ms "

@@ -199,7 +199,8 @@
       }
       var renderer = makeRenderer(canvas);
       if (!renderer) {
-        status.textContent = 'This browser cannot draw 3D (WebGL is off); the structure is shown alone.';
+        status.textContent = 'This browser cannot draw 3D (WebGL is off); the structure is shown alone.' +
+          (spentOnTree.short ? ' ' + shortNotice() : '');
         section.dataset.state = 'tree';
         return;
       }

@@ -5,10 +5,14 @@
 #include <LUMPublishCommon/platform/KORUnicodeString.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/frame/window/KORFrmJournal.h"
 #include "host/plm/KORPLMHostState.h"
 #include "host/plm/KORPLMXmlFileWriter.h"
 
@@ -55,6 +59,8 @@ void WritePositions(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed, 
       });
 }
 
+// A piece placed through a mirror (a negative scale: the rotation is proper) would turn its
+// triangles inside out; each is written with its last two corners swapped, so it faces out again.
 void WriteIndices(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed, unsigned threads) {
   std::vector<std::uint32_t> bases;  // each piece's first vertex in the whole mesh
   std::uint32_t base = 0;
@@ -65,8 +71,15 @@ void WriteIndices(KORPLMXmlFileWriter& out, const KORPLMPlacedMeshes& placed, un
   WritePieces<std::uint32_t>(
       out, placed, 1, threads, [](const KORPLMPlacedMesh& piece) { return piece.Mesh->Indices.size(); },
       [&](std::size_t piece, std::size_t first, std::size_t n, std::uint32_t* values) {
-        const std::uint32_t* indices = placed.Pieces[piece].Mesh->Indices.data() + first;
-        for (std::size_t i = 0; i < n; ++i) values[i] = bases[piece] + indices[i];
+        const std::uint32_t* indices = placed.Pieces[piece].Mesh->Indices.data();
+        const std::uint32_t shift = bases[piece];
+        if (placed.Pieces[piece].Placement.Scale > 0) {
+          for (std::size_t i = 0; i < n; ++i) values[i] = shift + indices[first + i];
+          return;
+        }
+        // The block may begin and end inside a triangle: each number is taken from its corner.
+        static constexpr std::size_t kMirroredCorner[3] = {0, 2, 1};
+        for (std::size_t i = first; i < first + n; ++i) *values++ = shift + indices[i - i % 3 + kMirroredCorner[i % 3]];
       });
 }
 
@@ -132,6 +145,17 @@ void WriteReference(KORPLMXmlFileWriter& out, const KORPLMReferenceObject& refer
   out.Raw("  </Reference>\n");
 }
 
+// Why the file could not be written, in the frame's journal where the host tells its faults: the
+// module's notice says only that the export failed.
+void TellFailure(const KORUnicodeString& path, int error) {
+  const std::filesystem::path file(path.Utf8());
+  const std::string folder = file.parent_path().empty() ? std::string("the working folder") : file.parent_path().string();
+  KORFrmJournal::Add({KORFrmJournal::Kind::Error, "export", "",
+                      "the export " + file.filename().string() + " could not be written in " + folder + ": " +
+                          std::strerror(error ? error : EIO),
+                      0});
+}
+
 }  // namespace
 
 HRESULT KORPLMExportUIServices::ExportToKVMDWithXMLMesh(const KORListPtrKORIPLMComponent& components,
@@ -146,8 +170,13 @@ HRESULT KORPLMExportUIServices::ExportToKVMDWithXMLMesh(const KORListPtrKORIPLMC
   }
 
   KORFileHandle file = nullptr;
-  if (FAILED(KORFOpen(path, "wb", &file))) return E_FAIL;
+  errno = 0;
+  if (FAILED(KORFOpen(path, "wb", &file))) {
+    TellFailure(path, errno);
+    return E_FAIL;
+  }
   bool written = false;
+  int writeError = 0;
   {
     KORPLMXmlFileWriter out(file);
     out.Raw("<?xml version=\"1.0\"?>\n<ProductStructure format=\"kvmd-xml\" version=\"1\">\n  <Roots>\n");
@@ -166,9 +195,14 @@ HRESULT KORPLMExportUIServices::ExportToKVMDWithXMLMesh(const KORListPtrKORIPLMC
     }
     out.Raw("</ProductStructure>\n");
     written = out.Flush();
+    writeError = out.WriteError();
   }
+  errno = 0;
   const bool closed = SUCCEEDED(KORFClose(file));
+  if (!closed && !writeError) writeError = errno ? errno : EIO;  // the last bytes go at the close
   if (!written || !closed) {
+    // A stop of the host's work is no fault of the file's; anything else is told with its cause.
+    if (writeError) TellFailure(path, writeError);
     KORDeleteFile(path);
     return E_FAIL;
   }

@@ -17,6 +17,7 @@ HRESULT KORPLMOpenImportedFile(const std::string& path, KORImportFormat format, 
   request.Format = format;
   request.LinearDeflection = KORGet3DFixedAccuracy();
   request.Deadline = KORImportDeadline();
+  request.Stall = KORImportStallSetting();
   KORImportedProduct product;
   if (!KORImportRunChild(request, product, message)) return KORWorkStop::Requested() ? E_ABORT : E_FAIL;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
@@ -45,19 +46,23 @@ KORPLMXmlFileWriter::KORPLMXmlFileWriter(KORFileHandle file)
 bool KORPLMXmlFileWriter::Flush() {
   // Asked once a buffer: a person who stops a long export waits a block at most.
   if (_Ok && KORWorkStop::Requested()) _Ok = false;
-  if (_Ok && _Used) {
-    std::size_t count = 0;
-    if (FAILED(KORFWrite(_File, _Buffer.get(), _Used, &count)) || count != _Used) _Ok = false;
-  }
+  if (_Ok && _Used) Wrote(_Buffer.get(), _Used);
   _Used = 0;
   return _Ok;
+}
+
+void KORPLMXmlFileWriter::Wrote(const void* data, std::size_t size) {
+  errno = 0;
+  std::size_t count = 0;
+  if (SUCCEEDED(KORFWrite(_File, data, size, &count)) && count == size) return;
+  _Ok = false;
+  if (!_WriteError) _WriteError = errno ? errno : EIO;
 }
 
 void KORPLMXmlFileWriter::Raw(std::string_view text) {
   if (!_Ok) return;
   if (text.size() >= kCapacity / 2 && Flush()) {  // a large piece goes to the file as it is
-    std::size_t count = 0;
-    if (FAILED(KORFWrite(_File, text.data(), text.size(), &count)) || count != text.size()) _Ok = false;
+    Wrote(text.data(), text.size());
     return;
   }
   while (!text.empty()) {

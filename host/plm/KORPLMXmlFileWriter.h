@@ -41,6 +41,9 @@ class KORPLMXmlFileWriter {
   // Writes what is buffered; false when any write failed.
   bool Flush();
   bool Ok() const { return _Ok; }
+  // The system's error number of the first write that failed (ENOSPC for a full disk); 0 when none
+  // did (a stop asked of the host's work fails the writer without one).
+  int WriteError() const { return _WriteError; }
 
  private:
   static constexpr std::size_t kCapacity = 1u << 20;
@@ -59,4 +62,6 @@ class KORPLMXmlFileWriter {
   std::unique_ptr<char[]> _Buffer;
   std::size_t _Used = 0;
   bool _Ok;
+  int _WriteError = 0;
+  void Wrote(const void* data, std::size_t size);
 };

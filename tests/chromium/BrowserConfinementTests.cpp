@@ -112,19 +112,23 @@ TEST_F(BrowserConfinementTest, TheBrowserRunsWithItsSandboxAndNeverAsRoot) {
   if (::geteuid() == 0) {
     EXPECT_TRUE(IsOwnBrowserUid(browserUid)) << browserUid;
   }
-  std::size_t renderers = 0;
+  std::size_t renderers = 0, gpuProcesses = 0;
   for (const ProcessView& p : processes) {
     SCOPED_TRACE(testing::PrintToString(p.arguments));
     EXPECT_EQ(p.uids, std::vector<long>(4, browserUid));
     EXPECT_EQ(p.gids, std::vector<long>(4, ::geteuid() == 0 ? browserUid : static_cast<long>(::getegid())));
     EXPECT_FALSE(Says(p, "--no-sandbox"));
-    // A sandboxed renderer runs under a seccomp filter; one without its sandbox does not.
-    if (Says(p, "--type=renderer")) {
-      ++renderers;
+    // A sandboxed renderer runs under a seccomp filter; one without its sandbox does not. So does
+    // the GPU process of a hidden page, which the software rasterizer would take out of its sandbox.
+    const bool renderer = Says(p, "--type=renderer"), gpu = Says(p, "--type=gpu-process");
+    renderers += renderer;
+    gpuProcesses += gpu;
+    if (renderer || gpu) {
       EXPECT_EQ(p.seccomp, 2);
     }
   }
   EXPECT_GE(renderers, 1u);
+  EXPECT_EQ(gpuProcesses, 1u);
   // The profile belongs to the browser's user, the folder around it to the host's.
   struct stat profile {}, folder {};
   ASSERT_EQ(::stat((_Browser.ProfileDirectory() + "/profile").c_str(), &profile), 0);

@@ -98,6 +98,16 @@ class ChromiumBrowserTest : public testing::Test {
       Html(res, "<iframe srcdoc='<script>window.close()</script>'></iframe>"
                 "<script>onload = () => korHostNotify('Loaded=1')</script>");
     });
+    // A page with a block of one colour in its middle, and the screenshot taken of it served back
+    // for the page to read.
+    _Page.server().Get("/block", [](const httplib::Request&, httplib::Response& res) {
+      Html(res, "<div style='position:absolute;left:300px;top:220px;width:40px;height:40px;"
+                "background:rgb(40,110,170)'></div><script>korHostNotify('Loaded=1')</script>");
+    });
+    _Page.server().Get("/shot.png", [shot = _Shot](const httplib::Request&, httplib::Response& res) {
+      std::ifstream in(*shot, std::ios::binary);
+      res.set_content(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "image/png");
+    });
     _Page.Start();
   }
 
@@ -131,6 +141,7 @@ class ChromiumBrowserTest : public testing::Test {
   LoopbackHttpServer _OtherHost{"127.0.0.2"};  // another site: a renderer of its own
   KORChromiumBrowser _Browser;
   std::shared_ptr<Received> _Received = std::make_shared<Received>();
+  std::shared_ptr<std::string> _Shot = std::make_shared<std::string>();  // the file /shot.png serves
 };
 
 TEST_F(ChromiumBrowserTest, StartAdoptsTheBrowserLaunchedAheadForTheSameOptions) {
@@ -359,12 +370,22 @@ TEST_F(ChromiumBrowserTest, ScreenshotIsARealPngOfTheWindow) {
   options.width = 640;
   options.height = 480;
   ASSERT_TRUE(Start(options));
-  ASSERT_TRUE(_Browser.Navigate(_Page.Url("/page")));
+  ASSERT_TRUE(_Browser.Navigate(_Page.Url("/block")));
   ASSERT_TRUE(WaitForEvents(1));
   TempDir dir;
   const std::string file = (dir.path() / "page.png").string();
   std::string error;
   ASSERT_TRUE(_Browser.Screenshot(file, error)) << error;
+  // The page drawn, not an empty image of its size: the page reads the block back from the PNG.
+  *_Shot = file;
+  std::string pixel;
+  ASSERT_TRUE(_Browser.Evaluate("fetch('/shot.png').then(r => r.blob()).then(createImageBitmap).then(b => {"
+                                "  const c = new OffscreenCanvas(b.width, b.height).getContext('2d');"
+                                "  c.drawImage(b, 0, 0);"
+                                "  return Array.from(c.getImageData(320, 240, 1, 1).data).join(','); })",
+                                pixel, std::chrono::seconds(20)))
+      << pixel;
+  EXPECT_EQ(pixel, "40,110,170,255") << "the middle of the screenshot is not the page's block";
   std::ifstream in(file, std::ios::binary);
   const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(png.size(), 33u);

@@ -22,10 +22,12 @@ constexpr const char* kBinding = "korHostNotify";
 
 }  // namespace
 
-BrowserPage::BrowserPage(bool withHostBinding) {
+BrowserPage::BrowserPage(bool withHostBinding, bool withWebGL) {
   signal(SIGPIPE, SIG_IGN);  // a dead browser must give a write error, not end the tests
   std::string error;
-  if (!_Process.Start(KORChromiumProcess::Launch{}, error)) return;
+  KORChromiumProcess::Launch launch;
+  launch.webgl = withWebGL;
+  if (!_Process.Start(launch, error)) return;
   _Pid = _Process.Pid();
   _ToBrowser = _Process.CommandFd();
   _FromBrowser = _Process.EventFd();

@@ -15,12 +15,12 @@ namespace devserver_test {
 
 // A page in real headless Chromium, started by the host's own launcher (its sandbox on, as an
 // unprivileged user when the tests run as root) and driven over the DevTools protocol on a pipe
-// the way the host drives its panel: optionally with the host's binding window.korHostNotify, whose calls the test
-// reads back. Every wait is bounded, so a page that never answers fails the test instead of
-// hanging it.
+// the way the host drives its panel: optionally with the host's binding window.korHostNotify,
+// whose calls the test reads back, and optionally with WebGL, which a hidden page otherwise lacks.
+// Every wait is bounded, so a page that never answers fails the test instead of hanging it.
 class BrowserPage {
  public:
-  explicit BrowserPage(bool withHostBinding = true);
+  explicit BrowserPage(bool withHostBinding = true, bool withWebGL = false);
   ~BrowserPage();
   BrowserPage(const BrowserPage&) = delete;
   BrowserPage& operator=(const BrowserPage&) = delete;

@@ -262,6 +262,8 @@ const char* kSettledState =
     "new Promise(done => { const s = document.querySelector('section.preview');"
     "  const check = () => s.dataset.state !== 'loading' ? done(s.dataset.state) : setTimeout(check, 20); check(); })";
 
+const char* kHasWebGL = "!!document.createElement('canvas').getContext('webgl')";
+
 // How many pixels of the 3D view differ from its background.
 const char* kDrawnPixels =
     "(() => { const gl = document.querySelector('section.preview canvas'); const c = document.createElement('canvas');"
@@ -273,16 +275,14 @@ const char* kDrawnPixels =
 TEST_F(MediaPreviewTest, BrowserDrawsTheTreeAndTheMeshes) {
   start();
   std::string model = upload("assembly.kvmd", kAssembly);
-  BrowserPage page(false);
+  BrowserPage page(false, /*withWebGL=*/true);
   ASSERT_TRUE(page.ready());
   ASSERT_TRUE(page.navigate(server->communityUrl() + "media/" + model));
-  bool webgl = page.evaluate("!!document.createElement('canvas').getContext('webgl')").value_or(false).get<bool>();
-  EXPECT_EQ(page.evaluate(kSettledState), webgl ? "drawn" : "tree");
+  ASSERT_EQ(page.evaluate(kHasWebGL), true) << "the browser draws no 3D: nothing of the view is tested";
+  EXPECT_EQ(page.evaluate(kSettledState), "drawn");
   EXPECT_EQ(page.evaluate("[...document.querySelectorAll('.tree .name')].map(e => e.textContent)"),
             (json{"Assembly <A>", "Left \u2192 Tetra", "Right \u2192 Tetra"}));
-  if (webgl) {
-    EXPECT_GT(page.evaluate(kDrawnPixels).value_or(0).get<int>(), 100);
-  }
+  EXPECT_GT(page.evaluate(kDrawnPixels).value_or(0).get<int>(), 100);
   EXPECT_EQ(page.evaluate("(t => t.title + '|' + t.textContent === t.getAttribute('datetime') + '|' + "
                           "new Date(t.getAttribute('datetime')).toLocaleString())(document.querySelector('time'))"),
             true);
@@ -293,29 +293,35 @@ TEST_F(MediaPreviewTest, BrowserDrawsTheTreeAndTheMeshes) {
     <Reference id="a" name="A" type="Product"><Instance id="i" name="Again" reference="a" position="1 0 0"/></Reference>
     </ProductStructure>)");
   ASSERT_TRUE(page.navigate(server->communityUrl() + "media/" + cycle));
-  EXPECT_EQ(page.evaluate(kSettledState), webgl ? "drawn" : "tree");
+  EXPECT_EQ(page.evaluate(kSettledState), "drawn");
   EXPECT_NE(page.evaluate("document.querySelector('.tree').textContent").value_or("").get<std::string>().find(
                 "contains itself"),
             std::string::npos);
 }
 
 // A 7 kB file whose instances form a 30-level lattice would take 2^30 placements: the preview
-// stops at its limits and says so.
+// stops at its limits and says so, also in a browser without WebGL, which shows the tree alone.
 TEST_F(MediaPreviewTest, APreviewOfAHugeProductStopsShortAndSaysSo) {
   start();
   std::string model = upload("lattice.kvmd", lattice(30));
-  BrowserPage page(false);
-  ASSERT_TRUE(page.ready());
-  ASSERT_TRUE(page.navigate(server->communityUrl() + "media/" + model));
-  bool webgl = page.evaluate("!!document.createElement('canvas').getContext('webgl')").value_or(false).get<bool>();
-  EXPECT_EQ(page.evaluate(kSettledState), webgl ? "drawn" : "tree");
-  EXPECT_EQ(page.evaluate("document.querySelector('section.preview').dataset.short"), "yes");
-  EXPECT_NE(page.evaluate("document.querySelector('.preview-status').textContent").value_or("").get<std::string>().find(
-                "The preview stops short: it shows at most 2,000 entries"),
-            std::string::npos);
-  EXPECT_LE(page.evaluate("document.querySelectorAll('.tree .name').length").value_or(1e9).get<double>(), 2000);
-  ASSERT_TRUE(page.navigate(server->communityUrl() + "media"));
-  EXPECT_EQ(page.evaluate("document.querySelectorAll('img.model-thumb').length"), 1);
+  for (bool webgl : {true, false}) {
+    SCOPED_TRACE(webgl ? "with WebGL" : "without WebGL");
+    BrowserPage page(false, webgl);
+    ASSERT_TRUE(page.ready());
+    ASSERT_TRUE(page.navigate(server->communityUrl() + "media/" + model));
+    ASSERT_EQ(page.evaluate(kHasWebGL), webgl);
+    EXPECT_EQ(page.evaluate(kSettledState), webgl ? "drawn" : "tree");
+    EXPECT_EQ(page.evaluate("document.querySelector('section.preview').dataset.short"), "yes");
+    const std::string status =
+        page.evaluate("document.querySelector('.preview-status').textContent").value_or("").get<std::string>();
+    EXPECT_NE(status.find("The preview stops short: it shows at most 2,000 entries"), std::string::npos) << status;
+    if (!webgl) {
+      EXPECT_NE(status.find("This browser cannot draw 3D"), std::string::npos) << status;
+    }
+    EXPECT_LE(page.evaluate("document.querySelectorAll('.tree .name').length").value_or(1e9).get<double>(), 2000);
+    ASSERT_TRUE(page.navigate(server->communityUrl() + "media"));
+    EXPECT_EQ(page.evaluate("document.querySelectorAll('img.model-thumb').length"), 1);
+  }
 }
 
 }  // namespace

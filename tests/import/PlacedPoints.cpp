@@ -34,3 +34,16 @@ void PlacedPoints::Finish() {
       Mean[i] += p[i] / static_cast<double>(Points.size());
     }
 }
+
+double SixTimesVolume(const std::vector<float>& positions, const std::vector<std::uint32_t>& indices) {
+  double volume = 0;
+  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const float* a = &positions[3 * indices[i]];
+    const float* b = &positions[3 * indices[i + 1]];
+    const float* c = &positions[3 * indices[i + 2]];
+    volume += double{a[0]} * (double{b[1]} * c[2] - double{b[2]} * c[1]) -
+              double{a[1]} * (double{b[0]} * c[2] - double{b[2]} * c[0]) +
+              double{a[2]} * (double{b[0]} * c[1] - double{b[1]} * c[0]);
+  }
+  return volume;
+}

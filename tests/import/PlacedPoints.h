@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "host/plm/KORPLMProductDraft.h"
@@ -14,3 +15,7 @@ struct PlacedPoints {
   void Add(double x, double y, double z) { Points.push_back({x, y, z}); }
   void Finish();  // Low, High and Mean from Points
 };
+
+// Six times the volume a closed mesh encloses: positive when its triangles face out (their corners
+// counter-clockwise seen from outside), negative when they face in.
+double SixTimesVolume(const std::vector<float>& positions, const std::vector<std::uint32_t>& indices);

@@ -5,6 +5,8 @@
 
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Interface_Static.hxx>
 #include <Poly_Triangulation.hxx>
@@ -14,10 +16,17 @@
 #include <TDocStd_Document.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Trsf.hxx>
 
+#include <minizip/zip.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -263,6 +272,77 @@ TEST(ImportReaders, AGltfMeshUsedByTwoNodesIsOnePartPlacedTwice) {
   EXPECT_NEAR(right.Scale, 2, 1e-6);
   const float turned[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};  // a quarter about Z: glTF's Y is up
   for (std::size_t i = 0; i < 9; ++i) EXPECT_NEAR(right.Rotation[i], turned[i], 1e-6) << i;
+}
+
+// A 3MF archive of these parts, written with the zip library the mesh library reads it with.
+bool WriteThreeMf(const std::string& path, const std::string& model) {
+  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  if (!zip) return false;
+  const std::pair<const char*, std::string> parts[] = {
+      {"[Content_Types].xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+       R"(<Default Extension="model" ContentType="application/vnd.ms-package.3dmanufacturing-3dmodel+xml"/></Types>)"},
+      {"_rels/.rels",
+       R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+       R"(<Relationship Target="/3D/3DModel.model" Id="rel0" Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/>)"
+       R"(</Relationships>)"},
+      {"3D/3DModel.model", model},
+  };
+  bool ok = true;
+  for (const auto& [name, text] : parts) {
+    ok = ok && zipOpenNewFileInZip(zip, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK &&
+         zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size())) == ZIP_OK && zipCloseFileInZip(zip) == ZIP_OK;
+  }
+  return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+// A build item mirrored and stretched, as a slicer leaves it: no placement holds that, so its
+// mesh is moved into a part of its own, and still faces out; the item as it is keeps its own.
+TEST(ImportReaders, AMirroredAndStretchedItemIsMovedIntoAPartThatStillFacesOut) {
+  TempDir dir;
+  const std::string path = (dir.path() / "mirrored.3mf").string();
+  ASSERT_TRUE(WriteThreeMf(path, R"(<?xml version="1.0" encoding="UTF-8"?>
+<model unit="millimeter" xmlns="http://schemas.microsoft.com/3dmanufacturing/core/2015/02"><resources>
+<object id="1" type="model" name="Tetrahedron"><mesh><vertices>
+<vertex x="0" y="0" z="0"/><vertex x="10" y="0" z="0"/><vertex x="0" y="10" z="0"/><vertex x="0" y="0" z="10"/>
+</vertices><triangles>
+<triangle v1="0" v2="2" v3="1"/><triangle v1="0" v2="1" v3="3"/><triangle v1="0" v2="3" v3="2"/><triangle v1="1" v2="2" v3="3"/>
+</triangles></mesh></object></resources>
+<build><item objectid="1"/><item objectid="1" transform="-2 0 0 0 1 0 0 0 1 40 0 0"/></build></model>)"));
+  const KORPLMProductDraft draft = Read(path, KORImportFormat::ThreeMf).Draft;
+  std::vector<double> volumes;
+  for (const auto& reference : draft.References)
+    if (reference.Mesh) volumes.push_back(SixTimesVolume(reference.Mesh->Positions, reference.Mesh->Indices));
+  ASSERT_EQ(volumes.size(), 2u);
+  std::sort(volumes.begin(), volumes.end());
+  EXPECT_NEAR(volumes[0], 1000, 1e-3);  // as it is
+  EXPECT_NEAR(volumes[1], 2000, 1e-3) << "the stretched copy holds twice the volume, facing out";
+}
+
+// A part whose faces are placed through a mirror inside it (which the kernel keeps as a location
+// of each face) still faces out.
+TEST(ImportReaders, APartMirroredWithinItselfStillFacesOut) {
+  TempDir dir;
+  const std::string path = (dir.path() / "mirrored.brep").string();
+  gp_Trsf mirror;
+  mirror.SetMirror(gp_Ax2(gp_Pnt(-5, 0, 0), gp_Dir(1, 0, 0)));
+  // The solid is the box's own; each of its faces is the box's face moved through the mirror.
+  BRep_Builder builder;
+  TopoDS_Shell shell;
+  builder.MakeShell(shell);
+  for (TopExp_Explorer e(BRepPrimAPI_MakeBox(10, 10, 10).Shape(), TopAbs_FACE); e.More(); e.Next())
+    builder.Add(shell, e.Current().Moved(TopLoc_Location(mirror), false));
+  TopoDS_Solid solid;
+  builder.MakeSolid(solid);
+  builder.Add(solid, shell);
+  ASSERT_TRUE(BRepTools::Write(solid, path.c_str()));
+  const KORPLMProductDraft draft = Read(path, KORImportFormat::BRep).Draft;
+  ASSERT_EQ(draft.References.size(), 1u);
+  ASSERT_TRUE(draft.References[0].Mesh);
+  const PlacedPoints points = PlacedPoints::Of(draft);
+  EXPECT_NEAR(points.Low[0], -20, 1e-4) << "the box is where the mirror puts it";
+  EXPECT_NEAR(SixTimesVolume(draft.References[0].Mesh->Positions, draft.References[0].Mesh->Indices), 6000, 1e-2);
 }
 
 // A STEP file in inches is read in millimetres, and says so.

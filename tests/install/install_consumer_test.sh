@@ -120,7 +120,11 @@ run_flow() {  # MODULE_FOLDER: korhost run's status; its output in $work/run.out
 }
 run_flow "$work/flow" || { echo "korhost run failed" >&2; exit 1; }
 grep -q '^command KORLUMQoloMediaFlowCmd of module LUMQoloMediaFlow ended$' "$work/run.out"
-grep -q 'Published: Signed in.*pdf files are document.*Uploaded as media [0-9]* (document).*Named "Quarterly report" and published.' "$work/run.err"
+# The notice's lines, each on its own, the later ones indented under the first.
+grep -q '^korhost: Published: Signed in\.$' "$work/run.err"
+grep -q '^korhost:   The server accepts .*; pdf files are document, ' "$work/run.err"
+grep -q '^korhost:   Uploaded as media [0-9]* (document)\.$' "$work/run.err"
+grep -q '^korhost:   Named "Quarterly report" and published\.$' "$work/run.err"
 media=$(curl -sf "${community_url}api/media/list?community_id=1001")
 python3 -c 'import json, sys
 items = json.loads(sys.argv[1])["result"]["media"]

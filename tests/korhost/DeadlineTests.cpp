@@ -225,8 +225,10 @@ std::string WriteProduct(const TempDir& dir, const std::string& name, const std:
 }
 
 TEST_F(KorhostDeadlineTest, CtrlCAtEveryMomentOfAShareStopsItAndSaysWhatWasSent) {
-  // About two million triangles: seconds to simplify and an export of some 60 MB, so Ctrl-C finds
-  // each step under way; a mesh of 900,000 positions written out takes seconds to read.
+  // About two million triangles: seconds to simplify and an export of 62 MB unsimplified, so Ctrl-C
+  // finds each step under way; a mesh of 900,000 positions written out takes seconds to read. The
+  // upload is held unread, and 62 MB is far more than the sockets' buffers take in (a few MB on
+  // loopback), so the file is still on its way however late the Ctrl-C comes.
   const std::string large = WriteProduct(dir(), "large.json", R"({"shape": "box", "size": [1, 1, 1], "divisions": 400})");
   std::string positions = "0, 0, 0, 1, 0, 0, 0, 1, 0";
   for (int i = 0; i < 900000; ++i) positions += ", 0.5, 1.25, 2.125";
@@ -280,8 +282,10 @@ TEST_F(KorhostDeadlineTest, CtrlCAtEveryMomentOfAShareStopsItAndSaysWhatWasSent)
     ASSERT_TRUE(pressed.has_value()) << run.err.substr(0, 4000);
     const double seconds = std::chrono::duration<double>(Clock::now() - *pressed).count();
     std::printf("Ctrl-C during %s: korhost ended %.2f s after it\n", m.name, seconds);
-    // Within a second, and room for a loaded machine; the export alone held korhost 10 s before.
-    EXPECT_LT(seconds, 2.5) << run.err.substr(0, 4000);
+    // Within a second, and room for a loaded machine (more as its load grows: korhost and its
+    // browser end on processors that others use); the export alone held korhost 10 s before.
+    EXPECT_LT(seconds, std::chrono::duration<double>(ForLoad(std::chrono::milliseconds(2500))).count())
+        << run.err.substr(0, 4000);
     EXPECT_EQ(run.exitStatus, 130) << run.err.substr(0, 4000);
     EXPECT_THAT(run.err, testing::MatchesRegex(".*korhost: error: the share (of Block )?was cancelled \\(Ctrl-C\\)[^\n]*; " +
                                                    m.sentence + "\n.*"));

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -19,6 +20,7 @@
 #include "tests/chromium/BrowserProcesses.h"
 #include "tests/korhost/KorhostFixture.h"
 #include "tests/support/BoundedWait.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 
 using testing::HasSubstr;
 
@@ -152,6 +154,45 @@ TEST_F(KorhostFlowTest, ClassicPublishThroughTheConsumerModule) {
                          media[0].id + "\n");
 }
 
+// A notice of several lines (one per product) prints line by line, the later lines indented under
+// the first, with -v too; a failure's sentence quotes it on its one line.
+TEST_F(KorhostFlowTest, ANoticeOfSeveralLinesPrintsLineByLine) {
+  const KorhostRun run = Flow({"publish", kBicycle, "--select", "Front wheel", "--select", "Rear wheel", "--community", "1001"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto media = server().media();
+  ASSERT_EQ(media.size(), 2u);
+  const std::string second = "\nkorhost:   Wheel (simplified): published as media " + media[1].id + " (the server says: Media uploaded)\n";
+  EXPECT_THAT(run.err, HasSubstr("\nkorhost: Information: Wheel (simplified): published as media " + media[0].id +
+                                 " (the server says: Media uploaded)" + second));
+  EXPECT_THAT(run.err, testing::Not(HasSubstr("\\x0a")));
+  const KorhostRun verbose = Flow({"publish", kBicycle, "--select", "Front wheel", "--select", "Rear wheel", "--community", "1001", "-v"});
+  ASSERT_EQ(verbose.exitStatus, 0) << verbose.err;
+  EXPECT_THAT(verbose.err, HasSubstr("\nkorhost: dialog Notif [information,OK] Information: Wheel (simplified): published as media "));
+  EXPECT_THAT(verbose.err, testing::Not(HasSubstr("\\x0a")));
+
+  const KorhostRun failed = Flow({"publish", kBicycle, "--select", "Front wheel", "--community", "1001"},
+                                 {{"KORTemp", dir().str() + "/nowhere"}});
+  EXPECT_EQ(failed.exitStatus, 1);
+  EXPECT_THAT(failed.err, HasSubstr("korhost: error: the flow ended with the notice \"These products could not be exported to "
+                                    "a file, so they were not published. Check that the temporary folder can be written to, "
+                                    "then publish them again: a.novak\": the export Product.kvmd could not be written in " +
+                                    dir().str() + "/nowhere: No such file or directory; nothing was published\n"));
+}
+
+// The classic command's notice leaves out a product it could not export once another is published:
+// korhost counts the items, fails and tells why. A limit on the size of the files korhost writes
+// (it inherits it) stands for a full disk: the bicycle's export (212 kB) fails, the wheel's passes.
+TEST_F(KorhostFlowTest, APublicationThatLeavesAProductOutIsAFailure) {
+  std::optional<ScopedFileSizeLimit> full(std::in_place, 100000);
+  const KorhostRun run = Flow({"publish", kBicycle, "--select", "City bicycle", "--select", "Front wheel", "--community", "1001"});
+  full.reset();
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  ASSERT_EQ(server().media().size(), 1u) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("korhost: error: 1 of the 2 selected products was not published: the export "
+                                 "Product.kvmd could not be written in " + dir().str() + ": File too large\n"));
+  EXPECT_THAT(run.out, HasSubstr("media id: " + server().media()[0].id + "\n"));
+}
+
 // A STEP assembly shared as the sample product is: its parts where the CAD system put them.
 TEST_F(KorhostFlowTest, ShareOfAStepAssembly) {
   const std::string step = std::string(LUM_SOURCE_DIR) + "/resources/models/bracket.step";
@@ -208,6 +249,12 @@ TEST_F(KorhostFlowTest, FailuresOfTheFlowsAreSentences) {
        {},
        "cut.json: product file: not valid JSON at line 2, column 28: syntax error while parsing object - unexpected "
        "end of input; expected '}'"},
+      // The module's notice says the export failed; the host's cause and folder follow it.
+      {"an export folder that is not there",
+       {"share", kBicycle, "--select", "City bicycle"},
+       {{"KORTemp", dir().str() + "/nowhere"}},
+       ": the export Product.kvmd could not be written in " + dir().str() + "/nowhere: No such file or directory; "
+       "nothing was shared"},
       {"a choice the page does not offer",
        {"share", kBicycle, "--select", "City bicycle", "--community", "4711"},
        {},
@@ -350,6 +397,26 @@ TEST_F(KorhostFlowTest, TheCleanUpRemovesOnlyTheFolderKorhostMade) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(BrowserFolders(tmp).empty()) << "the browser's folder was not removed within 30 s";
   EXPECT_TRUE(std::filesystem::exists(victim + "/keep")) << "the clean-up removed what the profile pointed at";
+}
+
+// Ctrl-C while a long import runs stops the importer and ends the share as cancelled.
+TEST_F(KorhostFlowTest, CtrlCStopsALongImport) {
+  const std::string importer = dir().write("importer.sh", "#!/bin/sh\necho 'read 0.1000 10' >&3\nexec sleep 60\n");
+  std::filesystem::permissions(importer, std::filesystem::perms::owner_all);
+  const std::string step = std::string(LUM_SOURCE_DIR) + "/resources/models/bracket.step";
+  bool sent = false;
+  const auto start = std::chrono::steady_clock::now();
+  const KorhostRun run = Flow({"share", step, "--select", "Hinged bracket"}, {{"KOR_IMPORTER", importer}},
+                              [&](const std::string& err, int pid) {
+                                if (!sent && err.find("korhost: reading bracket.step: ") != std::string::npos) {
+                                  sent = true;
+                                  kill(pid, SIGINT);
+                                }
+                              });
+  EXPECT_TRUE(sent) << run.err;
+  EXPECT_EQ(run.exitStatus, 130) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("the share was cancelled (Ctrl-C) while the product file was read; no file was sent"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50)) << "the import went on";
 }
 
 TEST_F(KorhostFlowTest, NoProcessOfKorhostOutlivesItForLong) {

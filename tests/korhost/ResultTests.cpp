@@ -94,6 +94,33 @@ TEST_F(KorhostResultTest, ObjectsOfAStepAssemblyShowItsTree) {
   EXPECT_GT(rootTriangles({"--tolerance", "0.01"}), rootTriangles({}) + 500);
 }
 
+// An import that takes more than a second shows how far it has come: a line for each phase in a
+// log, a bar redrawn in place on a terminal, taken away before what follows.
+TEST_F(KorhostResultTest, ALongImportShowsItsPhases) {
+  const std::string importer = dir().write(
+      "importer.sh", "#!/bin/sh\nfor i in 1 2 3 4 5 6; do echo \"read 0.$i 1$i\" >&3; sleep 0.2; done\n"
+                     "echo 'translate 0.5000 200' >&3; sleep 1.2\n"
+                     "echo 'korimport: error: it went on for a while' >&2; exit 1\n");
+  std::filesystem::permissions(importer, std::filesystem::perms::owner_all);
+  const std::string step = std::string(LUM_SOURCE_DIR) + "/resources/models/bracket.step";
+  const KorhostRun logged = Run({"objects", step}, {{"KOR_IMPORTER", importer}});
+  EXPECT_EQ(logged.exitStatus, 1);
+  EXPECT_THAT(logged.err, testing::ContainsRegex("\nkorhost: reading bracket\\.step: reading the file, [0-9]+% \\(1[0-9] bytes of 146 kB\\), "
+                                                 "[0-9.]+ s\n"));
+  EXPECT_THAT(logged.err, testing::ContainsRegex("\nkorhost: reading bracket\\.step: translating its entities into "
+                                                 "shapes, 50%, [0-9.]+ s\n"));
+  EXPECT_THAT(logged.err, HasSubstr("\nkorhost: error: cannot open " + step + ": it went on for a while\n"));
+  EXPECT_EQ(logged.err.find('\r'), std::string::npos) << logged.err;
+
+  const KorhostRun shown = Run({"objects", step}, {{"KOR_IMPORTER", importer}}, {}, true);
+  EXPECT_THAT(shown.err, testing::ContainsRegex("\rkorhost: reading bracket\\.step: \\[#+\\.+\\] translating its "
+                                                "entities into shapes, 50%, [0-9.]+ s\x1b\\[K"));
+  EXPECT_THAT(shown.err, HasSubstr("\r\x1b[Kkorhost: error: cannot open "));
+
+  const KorhostRun quiet = Run({"objects", step, "-q"}, {{"KOR_IMPORTER", importer}});
+  EXPECT_EQ(quiet.err.find("reading bracket.step"), std::string::npos) << quiet.err;
+}
+
 TEST_F(KorhostResultTest, ShareWithTitleAndPublishNamesTheItemOnTheServerInJson) {
   const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle", "--community", "1002", "--content-type",
                                "3d_model", "--title", "City bicycle, blue", "--description", "for the fair", "--publish",

@@ -7,11 +7,15 @@
 #include <LUMPublishCommon/platform/KOROmbLifeCycleRootsBag.h>
 
 #include <filesystem>
+#include <optional>
 #include <pugixml.hpp>
+
+#include "host/frame/window/KORFrmJournal.h"
 
 #include "host/plm/KORPLMSession.h"
 #include "tests/plm/KvmdFile.h"
 #include "tests/support/SampleProduct.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -118,6 +122,29 @@ TEST_F(Export, RefusesWhatIsNoProductAndPathsItCannotWrite) {
   std::filesystem::create_symlink(victim, _Dir.path() / "link.kvmd");
   EXPECT_EQ(ExportIds({"prt-wheel"}, (_Dir.path() / "link.kvmd").string()), E_FAIL);
   EXPECT_EQ(std::filesystem::file_size(victim), 4u);
+}
+
+// The module's notice says only that the export failed: the host tells why, and where, in the
+// frame's journal. A limit on the file size stands for a full disk (the write fails the same way).
+TEST_F(Export, AFileThatCannotBeWrittenIsToldWithItsCauseAndFolder) {
+  const auto told = [] {
+    for (const auto& entry : KORFrmJournal::Entries())
+      if (entry.kind == KORFrmJournal::Kind::Error && entry.subject == "export") return entry.text;
+    return std::string();
+  };
+  KORFrmJournal::Clear();
+  EXPECT_EQ(ExportIds({"prt-wheel"}, (_Dir.path() / "missing" / "Product.kvmd").string()), E_FAIL);
+  EXPECT_EQ(told(), "the export Product.kvmd could not be written in " + (_Dir.path() / "missing").string() +
+                        ": No such file or directory");
+
+  KORFrmJournal::Clear();
+  std::optional<ScopedFileSizeLimit> full(std::in_place, 4096);
+  const HRESULT written = ExportIds({"prd-bicycle"}, (_Dir.path() / "Product.kvmd").string());
+  full.reset();
+  EXPECT_EQ(written, E_FAIL);
+  EXPECT_EQ(told(), "the export Product.kvmd could not be written in " + _Dir.str() + ": File too large");
+  EXPECT_FALSE(std::filesystem::exists(_Dir.path() / "Product.kvmd"));
+  KORFrmJournal::Clear();
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // StartUpload against the real devserver: the exported model and the document copy, the login,
 // the extension and size checks, the refusal, the completion call and what reaches the server.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
-#include <csignal>
 #include <functional>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <fstream>
 #include <sstream>
@@ -20,6 +19,7 @@
 #include "tests/support/SampleProduct.h"
 #include "tests/support/ShareFixture.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/ChildTestRun.h"
 #include "LUMPublishCommon/webclient/KORLUMQoLoServices.h"
 
@@ -347,8 +347,7 @@ TEST_F(ShareDocumentsChild, AFailedCopyEndsTheShareAtOnceAndLeavesNothing) {
     std::function<void()> arrange;
     std::function<void()> undo;
   };
-  rlimit unlimited{};
-  getrlimit(RLIMIT_FSIZE, &unlimited);
+  std::optional<ScopedFileSizeLimit> full;
   const std::vector<Case> cases = {
       {"a link in the way", [&] { std::filesystem::create_symlink(other, Temp().path() / "big.pdf"); },
        [&] {
@@ -359,14 +358,9 @@ TEST_F(ShareDocumentsChild, AFailedCopyEndsTheShareAtOnceAndLeavesNothing) {
       {"no such folder", [&] { SetEnv("KORTemp", (Temp().path() / "missing").string()); },
        [&] { SetEnv("KORTemp", Temp().str()); }},
       {"the disk full at 1 MiB",
+       [&] { full.emplace(1 << 20); },
        [&] {
-         signal(SIGXFSZ, SIG_IGN);
-         rlimit small = unlimited;
-         small.rlim_cur = 1 << 20;
-         setrlimit(RLIMIT_FSIZE, &small);
-       },
-       [&] {
-         setrlimit(RLIMIT_FSIZE, &unlimited);
+         full.reset();
          EXPECT_EQ(Files(Temp().path()), Strings{}) << "the part copied is removed";
        }},
   };

@@ -48,6 +48,10 @@ const std::vector<KorhostVariable>& KorhostVariables() {
       {{"KOR_IMPORT_TIMEOUT"},
        "seconds a CAD or mesh file may take to be read and meshed before korhost stops its importer (600)",
        {KORHOST_MODULE}},
+      {{"KOR_IMPORT_STALL_TIMEOUT"},
+       "seconds korhost's importer may go without progress before it is taken to be stuck and stopped (default: "
+       "20, and 1 more for every 4 MB of the file; for 3MF 1 more for every 0.5 MB)",
+       {KORHOST_MODULE}},
       {{"KOR_IMPORTER"},
        "the importer korhost runs for a CAD or mesh file, in a process of its own (default: korimport beside "
        "korhost)",

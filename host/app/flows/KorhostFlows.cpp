@@ -544,6 +544,15 @@ int KorhostRunPublish(KorhostJournal& journal, const KorhostServers& servers, co
     }
     results.Add(fields, "media id: " + id + "\nmedia address: " + address + "\n");
   }
+  // Once one product is published, the command's notice names only those: a product it could not
+  // export is left out of it. Fewer items than products selected is a failure, told with its cause.
+  if (items > 0 && items < choice.select.size()) {
+    const size_t left = choice.select.size() - items;
+    KorhostFail(std::to_string(left) + " of the " + std::to_string(choice.select.size()) + " selected products " +
+                (left == 1 ? "was" : "were") + " not published" +
+                (frame.exportFailure.empty() ? std::string() : ": " + frame.exportFailure));
+    if (status == 0) status = 1;
+  }
   return status;
 }
 

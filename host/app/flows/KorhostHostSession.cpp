@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include <LUMPublishCommon/platform/KORCSO.h>
 #include <LUMPublishCommon/platform/KORCommandHeader.h>
@@ -13,6 +14,7 @@
 
 #include "host/app/cli/KorhostClosest.h"
 #include "host/app/flows/KorhostWebCalls.h"
+#include "host/app/output/KorhostImportProgress.h"
 #include "host/frame/editor/KORFrmEditorControls.h"
 #include "host/frame/KORFrmHostControls.h"
 #include "host/frame/headers/KORModuleLoader.h"
@@ -71,7 +73,9 @@ bool KorhostHostSession::Open(KorhostJournal& journal, const std::string& produc
     return false;
   }
   const auto start = std::chrono::steady_clock::now();
+  std::optional<KorhostImportProgress> progress(std::in_place, journal, stderr);
   const HRESULT opened = KORPLMSession::OpenFile(productFile, message);
+  progress.reset();
   if (opened == E_ABORT) return false;  // stopped on the way (Ctrl-C): the flow tells what it means
   if (FAILED(opened)) {
     KorhostFail("cannot open " + productFile + ": " + message);

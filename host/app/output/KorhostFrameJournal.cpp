@@ -23,6 +23,7 @@ void KorhostFrameJournal::Reset() {
   communityId.clear();
   panelAddress.clear();
   pageFailure.clear();
+  exportFailure.clear();
   contentType.clear();
   completedAt.reset();
 }
@@ -33,14 +34,16 @@ void KorhostFrameJournal::OnEntry(const KORFrmJournal::Entry& e) {
   if (e.kind == KORFrmJournal::Kind::Viewer && e.text.find("could not be loaded") != std::string::npos)
     pageFailure = e.text;
   if (e.kind == KORFrmJournal::Kind::Script) ReadCompletion(e.text);
+  if (e.kind == KORFrmJournal::Kind::Error && e.subject == "export") exportFailure = e.text;
   // The page's scripts are long and say nothing to a person; their effect is told below.
   // A notice after Ctrl-C is the module's word on the stop korhost asked for, which korhost tells.
   // A notice reads by default as the person sees it, its title and its text; -v names the dialog
   // and its style as the frame knows them.
   const bool told = _Journal.NoticesAsDetail() || KorhostCancellableSection::CancelRequested();
-  if (e.kind == KORFrmJournal::Kind::Dialog && !told && _Journal.Verbosity() != KorhostVerbosity::Verbose)
-    _Journal.Note(e.title.empty() ? e.text : e.title + ": " + e.text);
-  else if (e.kind != KORFrmJournal::Kind::Script) _Journal.Detail(KORFrmJournal::Describe(e));
+  if (e.kind == KORFrmJournal::Kind::Dialog) {
+    const bool asRead = !told && _Journal.Verbosity() != KorhostVerbosity::Verbose;
+    _Journal.Notice(asRead ? (e.title.empty() ? e.text : e.title + ": " + e.text) : KORFrmJournal::Describe(e), !asRead);
+  } else if (e.kind != KORFrmJournal::Kind::Script) _Journal.Detail(KORFrmJournal::Describe(e));
 }
 void KorhostFrameJournal::ReadCompletion(const std::string& script) {
   const auto args = KorhostCallStringArguments(script, "uploadDone");

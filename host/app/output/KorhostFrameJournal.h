@@ -25,6 +25,7 @@ class KorhostFrameJournal {
   std::string contentType;
   std::string panelAddress;
   std::string pageFailure;  // the viewer's words when the page did not load
+  std::string exportFailure;  // the host's words when the export could not be written (its cause and folder)
   std::optional<std::chrono::steady_clock::time_point> completedAt;  // when the completion call ran
 
   // Forgets what the last flow saw, for the next one in the same process (the frame's journal

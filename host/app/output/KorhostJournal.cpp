@@ -29,6 +29,12 @@ void KorhostJournal::Detail(const std::string& text) const {
   if (_Verbosity == KorhostVerbosity::Verbose) Line(text);
 }
 
+void KorhostJournal::Notice(const std::string& text, bool asDetail) const {
+  if (_Verbosity == KorhostVerbosity::Quiet || (asDetail && _Verbosity != KorhostVerbosity::Verbose)) return;
+  const std::vector<std::string> lines = KorhostLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) Line(i == 0 ? lines[i] : "  " + lines[i]);
+}
+
 std::optional<KORHttpExchange> KorhostJournal::LastFailed(size_t from) const {
   for (size_t i = _Exchanges.size(); i > from; --i)
     if (!_Exchanges[i - 1].error.empty() || _Exchanges[i - 1].status >= 400) return _Exchanges[i - 1];

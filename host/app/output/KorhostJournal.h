@@ -30,6 +30,9 @@ class KorhostJournal {
   void Note(const std::string& text) const;
   // A line only -v shows: requests, host internals, the choices made on the way.
   void Detail(const std::string& text) const;
+  // A notice as its window shows it, line by line: the first as a step (Note) or as a Detail, the
+  // later ones indented under it.
+  void Notice(const std::string& text, bool asDetail) const;
   // Something asked for that did not come about while the command itself went on (--open without
   // a display): -q shows it too, as it shows failures.
   void Warn(const std::string& text) const { Line(text); }

@@ -11,6 +11,17 @@ bool KorhostIsSignInNotice(const std::string& text) {
   return false;
 }
 
+namespace {
+
+// A notice quoted in a failure's sentence, which is one line: the notice's lines joined by spaces.
+std::string Quoted(const std::string& notice) {
+  std::string quoted;
+  for (const std::string& line : KorhostLines(notice)) quoted += (quoted.empty() ? "" : " ") + line;
+  return "\"" + quoted + "\"";
+}
+
+}  // namespace
+
 void KorhostReportCreated(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers,
                           const KorhostResults& results) {
   if (frame.mediaId.empty() || !KorhostIsMediaId(frame.mediaId)) return;
@@ -34,7 +45,7 @@ int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, co
     // The server holds the item whatever came after: it is told with its address.
     KorhostReportCreated(journal, frame, servers, results);
     KorhostFail("media " + frame.mediaId + " was created, but the share ended without its success notice" +
-                (frame.dialogs.empty() ? std::string() : " (the last notice: \"" + frame.dialogs.back().text + "\")"));
+                (frame.dialogs.empty() ? std::string() : " (the last notice: " + Quoted(frame.dialogs.back().text) + ")"));
     return 1;
   }
   // A sign-in not even tried for want of a user name or password is told as korhost login tells it.
@@ -43,7 +54,12 @@ int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, co
     KorhostFail(KorhostNoCredentials() + "; " + nothingDone);
     return 1;
   }
-  std::string why = frame.dialogs.empty() ? std::string(nothingDone) : "the flow ended with the notice \"" + frame.dialogs.back().text + "\"";
+  std::string why = frame.dialogs.empty() ? std::string(nothingDone) : "the flow ended with the notice " + Quoted(frame.dialogs.back().text);
+  // The notice says that the export failed; the host knows why, and where.
+  if (!frame.exportFailure.empty()) {
+    KorhostFail(why + ": " + frame.exportFailure + "; " + nothingDone);
+    return 1;
+  }
   if (!frame.pageFailure.empty()) {
     why = "the share page " + frame.panelAddress + " was not shown (" + frame.pageFailure + ")";
     if (const auto unreachable = KorhostExplainUnreachable(journal, servers)) why += ": " + *unreachable;

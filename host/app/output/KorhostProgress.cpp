@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "host/app/flows/KorhostInterrupt.h"
@@ -12,17 +13,6 @@ namespace {
 
 // The stream whose last line is a bar without its newline; korhost's own thread alone draws.
 std::FILE* openLine = nullptr;
-
-// "0.4 s", "12 s", "3 min 05 s", "1 h 02 min".
-std::string Duration(double seconds) {
-  const long s = static_cast<long>(seconds + 0.5);
-  char text[32];
-  if (seconds < 9.95) std::snprintf(text, sizeof text, "%.1f s", seconds);
-  else if (s < 60) std::snprintf(text, sizeof text, "%ld s", s);
-  else if (s < 3600) std::snprintf(text, sizeof text, "%ld min %02ld s", s / 60, s % 60);
-  else std::snprintf(text, sizeof text, "%ld h %02ld min", s / 3600, s % 3600 / 60);
-  return text;
-}
 
 }  // namespace
 
@@ -40,6 +30,35 @@ void KorhostProgress::EndOpenLine(std::FILE* out) {
   if (openLine != out) return;
   openLine = nullptr;
   std::fputc('\n', out);
+}
+
+void KorhostProgress::DrawInPlace(std::FILE* out, const std::string& line) {
+  if (openLine && openLine != out) EndOpenLine(openLine);
+  std::fprintf(out, "\r%s\x1b[K", line.c_str());
+  openLine = out;
+}
+
+void KorhostProgress::EraseOpenLine(std::FILE* out) {
+  if (openLine != out) return;
+  openLine = nullptr;
+  std::fputs("\r\x1b[K", out);
+  std::fflush(out);
+}
+
+std::string KorhostProgress::Duration(double seconds) {
+  const long s = static_cast<long>(seconds + 0.5);
+  char text[32];
+  if (seconds < 9.95) std::snprintf(text, sizeof text, "%.1f s", seconds);
+  else if (s < 60) std::snprintf(text, sizeof text, "%ld s", s);
+  else if (s < 3600) std::snprintf(text, sizeof text, "%ld min %02ld s", s / 60, s % 60);
+  else std::snprintf(text, sizeof text, "%ld h %02ld min", s / 3600, s % 3600 / 60);
+  return text;
+}
+
+std::string KorhostProgress::Bar(double part, double whole) {
+  constexpr int kWidth = 30;
+  const int filled = whole > 0 ? static_cast<int>(std::clamp(part * kWidth / whole, 0.0, double{kWidth})) : 0;
+  return "[" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(kWidth - filled), '.') + "]";
 }
 
 bool KorhostProgress::OnProgress(std::uint64_t sent, std::uint64_t total) {
@@ -83,13 +102,7 @@ void KorhostProgress::Draw(std::uint64_t sent, std::uint64_t total, bool last) {
   // The time left once the rate has had a quarter of a second to settle.
   else if (rate > 0 && seconds >= 0.25) figures += ", " + Duration(static_cast<double>(total - sent) / rate) + " left";
   if (_Terminal) {
-    constexpr int kWidth = 30;
-    const int filled = static_cast<int>(sent * kWidth / total);
-    std::string bar(static_cast<size_t>(filled), '#');
-    bar.append(static_cast<size_t>(kWidth - filled), '.');
-    if (openLine && openLine != _Out) EndOpenLine(openLine);
-    std::fprintf(_Out, "\rkorhost: upload [%s] %s\x1b[K", bar.c_str(), figures.c_str());
-    openLine = _Out;
+    DrawInPlace(_Out, "korhost: upload " + Bar(static_cast<double>(sent), static_cast<double>(total)) + " " + figures);
     if (last) EndOpenLine(_Out);
   } else {
     std::fprintf(_Out, "korhost: upload %s\n", figures.c_str());

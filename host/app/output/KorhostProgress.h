@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The upload progress line while the host's HTTP client sends a request body: on a terminal a
 // bar redrawn in place with bytes, percent, rate and the time left; otherwise a plain line at
@@ -17,6 +18,14 @@ class KorhostProgress {
 
   // Ends a bar drawn on `out` without its newline, so that the next line starts on its own.
   static void EndOpenLine(std::FILE* out);
+  // Draws `line` on a terminal in place of the bar drawn last, without its newline; `EraseOpenLine`
+  // takes it away again, leaving the cursor at the start of the empty line.
+  static void DrawInPlace(std::FILE* out, const std::string& line);
+  static void EraseOpenLine(std::FILE* out);
+  // "0.4 s", "12 s", "3 min 05 s", "1 h 02 min".
+  static std::string Duration(double seconds);
+  // "[#######.......]" for `part` of `whole`.
+  static std::string Bar(double part, double whole);
 
  private:
   bool OnProgress(std::uint64_t sent, std::uint64_t total);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "host/import/readers/KORImportProgress.h"
 #include "host/plm/KORPLMDatabase.h"
 
 namespace {
@@ -32,16 +33,20 @@ bool AsPlacement(const aiMatrix4x4& m, KORPLMPlacement& placement) {
   return true;
 }
 
+// The mesh moved by `move` into `into`; through a mirror (a negative determinant) each triangle
+// has its last two corners swapped, so that it still faces out.
 void AppendMesh(const aiMesh& from, const aiMatrix4x4& move, KORPLMMesh& into) {
   const auto base = static_cast<std::uint32_t>(into.VertexCount());
   for (unsigned v = 0; v < from.mNumVertices; ++v) {
     const aiVector3D p = move * from.mVertices[v];
     into.Positions.insert(into.Positions.end(), {p.x, p.y, p.z});
   }
+  const bool mirrored = move.Determinant() < 0;
   for (unsigned f = 0; f < from.mNumFaces; ++f) {
     const aiFace& face = from.mFaces[f];
     if (face.mNumIndices != 3) continue;  // points and lines are no surface
-    for (unsigned k = 0; k < 3; ++k) into.Indices.push_back(base + face.mIndices[k]);
+    const unsigned* corners = face.mIndices;
+    into.Indices.insert(into.Indices.end(), {base + corners[0], base + corners[mirrored ? 2 : 1], base + corners[mirrored ? 1 : 2]});
   }
 }
 
@@ -164,13 +169,20 @@ class Walker {
 
 }  // namespace
 
-bool KORImportReadWithMeshLibrary(const std::string& path, KORImportFormat format, KORImportedProduct& product,
-                                  std::string& problem) {
+bool KORImportReadWithMeshLibrary(const std::string& path, KORImportFormat format, KORImportProgress& progress,
+                                  KORImportedProduct& product, std::string& problem) {
   const char* kind = format == KORImportFormat::Ply ? "PLY" : "3MF";
   product.Format = kind;
   product.Units = format == KORImportFormat::Ply ? "as written (PLY has no unit)"
                                                  : "as written (the file's own unit, millimetres unless it says otherwise)";
   Assimp::Importer importer;
+  progress.Enter(KORImportPhase::Reading);
+  progress.Attach(importer);
+  // The handler is the progress's: the importer is given its own back before it goes.
+  struct Detach {
+    Assimp::Importer& Importer;
+    ~Detach() { Importer.SetProgressHandler(nullptr); }
+  } detach{importer};
   // Points and lines are dropped; polygons become triangles; the structure is checked for
   // indices out of range before it is used.
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);

@@ -30,6 +30,7 @@
 #include "host/import/readers/KORImportAssimpReader.h"
 #include "host/import/readers/KORImportGltfFiles.h"
 #include "host/import/readers/KORImportNames.h"
+#include "host/import/readers/KORImportProgress.h"
 #include "host/import/readers/KORImportXcafStructure.h"
 
 namespace {
@@ -74,7 +75,8 @@ Handle(TDocStd_Document) NewDocument() {
   return document;
 }
 
-bool ReadStep(const std::string& path, Handle(TDocStd_Document) document, std::string& units, std::string& problem) {
+bool ReadStep(const std::string& path, Handle(TDocStd_Document) document, KORImportProgress& progress,
+              std::string& units, std::string& problem) {
   STEPCAFControl_Controller::Init();
   Interface_Static::SetCVal("xstep.cascade.unit", "MM");
   STEPCAFControl_Reader reader;
@@ -82,6 +84,7 @@ bool ReadStep(const std::string& path, Handle(TDocStd_Document) document, std::s
   reader.SetColorMode(false);
   reader.SetLayerMode(false);
   reader.SetPropsMode(false);
+  progress.Enter(KORImportPhase::Reading);
   if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
     problem = "it is not a STEP file the CAD kernel can read (damaged, cut short or of another kind)";
     return false;
@@ -89,20 +92,22 @@ bool ReadStep(const std::string& path, Handle(TDocStd_Document) document, std::s
   TColStd_SequenceOfAsciiString lengths, angles, solids;
   reader.ChangeReader().FileUnits(lengths, angles, solids);
   units = CadUnits(lengths.IsEmpty() ? "" : lengths.First().ToCString());
-  if (!reader.Transfer(document)) {
+  if (!reader.Transfer(document, progress.Begin(KORImportPhase::Translating))) {
     problem = "the CAD kernel found no shape it could read in this STEP file";
     return false;
   }
   return true;
 }
 
-bool ReadIges(const std::string& path, Handle(TDocStd_Document) document, std::string& units, std::string& problem) {
+bool ReadIges(const std::string& path, Handle(TDocStd_Document) document, KORImportProgress& progress,
+              std::string& units, std::string& problem) {
   IGESControl_Controller::Init();
   Interface_Static::SetCVal("xstep.cascade.unit", "MM");
   IGESCAFControl_Reader reader;
   reader.SetNameMode(true);
   reader.SetColorMode(false);
   reader.SetLayerMode(false);
+  progress.Enter(KORImportPhase::Reading);
   if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
     problem = "it is not an IGES file the CAD kernel can read (damaged, cut short or of another kind)";
     return false;
@@ -110,17 +115,18 @@ bool ReadIges(const std::string& path, Handle(TDocStd_Document) document, std::s
   const Handle(IGESData_IGESModel) model = reader.IGESModel();
   const Handle(TCollection_HAsciiString) unit = model.IsNull() ? nullptr : model->GlobalSection().UnitName();
   units = CadUnits(unit.IsNull() ? "" : unit->ToCString());
-  if (!reader.Transfer(document)) {
+  if (!reader.Transfer(document, progress.Begin(KORImportPhase::Translating))) {
     problem = "the CAD kernel found no shape it could read in this IGES file";
     return false;
   }
   return true;
 }
 
-bool ReadBRep(const std::string& path, Handle(TDocStd_Document) document, std::string& problem) {
+bool ReadBRep(const std::string& path, Handle(TDocStd_Document) document, KORImportProgress& progress,
+              std::string& problem) {
   TopoDS_Shape shape;
   BRep_Builder builder;
-  if (!BRepTools::Read(shape, path.c_str(), builder) || shape.IsNull()) {
+  if (!BRepTools::Read(shape, path.c_str(), builder, progress.Begin(KORImportPhase::Reading)) || shape.IsNull()) {
     problem = "it is not a B-rep file the CAD kernel can read (damaged, cut short or of another kind)";
     return false;
   }
@@ -130,17 +136,18 @@ bool ReadBRep(const std::string& path, Handle(TDocStd_Document) document, std::s
 }
 
 bool ReadMeshFile(RWMesh_CafReader& reader, const std::string& path, Handle(TDocStd_Document) document,
-                  const char* kind, std::string& problem) {
+                  KORImportProgress& progress, const char* kind, std::string& problem) {
   reader.SetDocument(document);
   reader.SetFillIncompleteDocument(false);  // a cut-short file is refused, not shown in part
-  if (!reader.Perform(path.c_str(), Message_ProgressRange())) {
+  if (!reader.Perform(path.c_str(), progress.Begin(KORImportPhase::Reading))) {
     problem = std::string("it is not a ") + kind + " file the CAD kernel can read (damaged, cut short or of another kind)";
     return false;
   }
   return true;
 }
 
-bool ReadGltf(const std::string& path, bool binary, Handle(TDocStd_Document) document, std::string& problem) {
+bool ReadGltf(const std::string& path, bool binary, Handle(TDocStd_Document) document, KORImportProgress& progress,
+              std::string& problem) {
   std::string json;
   if (binary && !KORImportGlbJson(path, json)) {
     problem = "it is not a binary glTF file (no JSON chunk after its header)";
@@ -159,7 +166,7 @@ bool ReadGltf(const std::string& path, bool binary, Handle(TDocStd_Document) doc
   // glTF is in metres with Y up; products here are in millimetres with Z up.
   reader.SetSystemLengthUnit(0.001);
   reader.SetSystemCoordinateSystem(RWMesh_CoordinateSystem_Zup);
-  return ReadMeshFile(reader, path, document, "glTF", problem);
+  return ReadMeshFile(reader, path, document, progress, "glTF", problem);
 }
 
 // The STL reader takes what it can of a file cut short; a cut file is refused here instead: a
@@ -187,10 +194,10 @@ bool StlIsWhole(const std::string& path, std::string& problem) {
   return false;
 }
 
-bool ReadStl(const std::string& path, KORPLMProductDraft& draft, std::string& problem) {
+bool ReadStl(const std::string& path, KORPLMProductDraft& draft, KORImportProgress& progress, std::string& problem) {
   if (!StlIsWhole(path, problem)) return false;
   // Coincident corners of neighbouring triangles become one vertex.
-  const Handle(Poly_Triangulation) triangles = RWStl::ReadFile(path.c_str(), M_PI / 2.0, Message_ProgressRange());
+  const Handle(Poly_Triangulation) triangles = RWStl::ReadFile(path.c_str(), M_PI / 2.0, progress.Begin(KORImportPhase::Reading));
   if (triangles.IsNull() || triangles->NbTriangles() == 0) {
     problem = "it is not an STL file the CAD kernel can read (damaged, cut short, or holding no triangle)";
     return false;
@@ -215,34 +222,34 @@ bool ReadStl(const std::string& path, KORPLMProductDraft& draft, std::string& pr
 }
 
 bool ReadWithKernel(const std::string& path, KORImportFormat format, const KORImportOptions& options,
-                    KORImportedProduct& product, std::string& problem) {
+                    KORImportProgress& progress, KORImportedProduct& product, std::string& problem) {
   if (format == KORImportFormat::Stl) {
     product.Format = "STL";
     product.Units = "as written (STL has no unit)";
-    return ReadStl(path, product.Draft, problem);
+    return ReadStl(path, product.Draft, progress, problem);
   }
   Handle(TDocStd_Document) document = NewDocument();
   bool read = false, brep = true;
   switch (format) {
     case KORImportFormat::Step:
       product.Format = StepProtocol(path);
-      read = ReadStep(path, document, product.Units, problem);
+      read = ReadStep(path, document, progress, product.Units, problem);
       break;
     case KORImportFormat::Iges:
       product.Format = "IGES";
-      read = ReadIges(path, document, product.Units, problem);
+      read = ReadIges(path, document, progress, product.Units, problem);
       break;
     case KORImportFormat::BRep:
       product.Format = "B-rep";
       product.Units = "as written (a B-rep file has no unit; taken as millimetres)";
-      read = ReadBRep(path, document, problem);
+      read = ReadBRep(path, document, progress, problem);
       break;
     case KORImportFormat::Gltf:
     case KORImportFormat::Glb: {
       product.Format = format == KORImportFormat::Glb ? "glTF 2.0 (binary)" : "glTF 2.0";
       product.Units = "in millimetres (glTF's metres converted, its Y up turned to Z up)";
       brep = false;
-      read = ReadGltf(path, format == KORImportFormat::Glb, document, problem);
+      read = ReadGltf(path, format == KORImportFormat::Glb, document, progress, problem);
       break;
     }
     case KORImportFormat::Obj: {
@@ -250,7 +257,7 @@ bool ReadWithKernel(const std::string& path, KORImportFormat format, const KORIm
       product.Units = "as written (OBJ has no unit)";
       brep = false;
       RWObj_CafReader reader;
-      read = ReadMeshFile(reader, path, document, "OBJ", problem);
+      read = ReadMeshFile(reader, path, document, progress, "OBJ", problem);
       break;
     }
     default:
@@ -258,7 +265,7 @@ bool ReadWithKernel(const std::string& path, KORImportFormat format, const KORIm
       return false;
   }
   if (!read) return false;
-  if (!KORImportXcafStructure(document, brep, options, product.Draft, problem)) return false;
+  if (!KORImportXcafStructure(document, brep, options, progress, product.Draft, problem)) return false;
   // A B-rep file holds no names: what the document shows are the kernel's own labels.
   if (format == KORImportFormat::BRep) {
     for (KORPLMDraftReference& reference : product.Draft.References) reference.Name.clear();
@@ -276,14 +283,17 @@ bool KORImportRead(const std::string& path, KORImportFormat format, const KORImp
   problem.clear();
   // The kernel's messages go nowhere: korhost tells what matters in its own words.
   Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_Printer));
+  // Without a host to tell, the figures are only kept.
+  KORImportProgress untold(-1, path);
+  KORImportProgress& progress = options.Progress ? *options.Progress : untold;
   bool read = false;
   try {
     if (format == KORImportFormat::Ply || format == KORImportFormat::ThreeMf) {
-      read = KORImportReadWithMeshLibrary(path, format, product, problem);
+      read = KORImportReadWithMeshLibrary(path, format, progress, product, problem);
       if (read) KORImportDropWrappers(product.Draft);
     }
     else
-      read = ReadWithKernel(path, format, options, product, problem);
+      read = ReadWithKernel(path, format, options, progress, product, problem);
   } catch (const Standard_Failure& failure) {
     problem = std::string("the CAD kernel stopped reading this ") + KORImportFormatName(format) + " file (" +
               failure.GetMessageString() + "): it is damaged or cut short";

@@ -16,6 +16,7 @@
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 
+#include "host/import/readers/KORImportProgress.h"
 #include "host/plm/KORPLMDatabase.h"
 
 #include <map>
@@ -60,7 +61,8 @@ std::shared_ptr<const KORPLMMesh> TrianglesOf(const TopoDS_Shape& shape) {
       mesh->Positions.insert(mesh->Positions.end(),
                              {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())});
     }
-    const bool reversed = face.Orientation() == TopAbs_REVERSED;
+    // A face placed through a mirror is turned inside out by it; its orientation turns it back.
+    const bool reversed = (face.Orientation() == TopAbs_REVERSED) != (moved && move.IsNegative());
     const int nodes = triangles->NbNodes();
     for (int i = 1; i <= triangles->NbTriangles(); ++i) {
       int a = 0, b = 0, c = 0;
@@ -143,7 +145,7 @@ class Walker {
 }  // namespace
 
 bool KORImportXcafStructure(const Handle(TDocStd_Document) & document, bool mesh, const KORImportOptions& options,
-                            KORPLMProductDraft& draft, std::string& problem) {
+                            KORImportProgress& progress, KORPLMProductDraft& draft, std::string& problem) {
   const Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());
   TDF_LabelSequence roots;
   shapes->GetFreeShapes(roots);
@@ -159,8 +161,13 @@ bool KORImportXcafStructure(const Handle(TDocStd_Document) & document, bool mesh
     TopoDS_Compound all;
     builder.MakeCompound(all);
     for (const Walker::Part& part : walker.Parts) builder.Add(all, part.Shape);
-    BRepMesh_IncrementalMesh(all, options.LinearDeflection, false, options.AngularDeflection, true);
+    IMeshTools_Parameters parameters;
+    parameters.Deflection = options.LinearDeflection;
+    parameters.Angle = options.AngularDeflection;
+    parameters.InParallel = true;
+    BRepMesh_IncrementalMesh(all, parameters, progress.Begin(KORImportPhase::Meshing));
   }
+  progress.Enter(KORImportPhase::Collecting);
   std::vector<std::shared_ptr<const KORPLMMesh>> meshes(walker.Parts.size());
   OSD_Parallel::For(0, static_cast<int>(walker.Parts.size()), [&](int i) {
     meshes[static_cast<std::size_t>(i)] = TrianglesOf(walker.Parts[static_cast<std::size_t>(i)].Shape);

@@ -6,6 +6,7 @@
 #include "host/import/KORImportedProduct.h"
 #include "host/import/readers/KORImportOptions.h"
 
+class KORImportProgress;
 class TDocStd_Document;
 
 // The product structure of a document of the CAD kernel's data-exchange framework (what its STEP,
@@ -15,4 +16,4 @@ class TDocStd_Document;
 // core; otherwise their faces already carry triangles (mesh files). False with a sentence when the
 // structure is one the host cannot hold (a cycle, too deep).
 bool KORImportXcafStructure(const Handle(TDocStd_Document) & document, bool mesh, const KORImportOptions& options,
-                            KORPLMProductDraft& draft, std::string& problem);
+                            KORImportProgress& progress, KORPLMProductDraft& draft, std::string& problem);

@@ -72,7 +72,14 @@ std::string KORChromiumProcess::FindExecutable(const std::string& configured, bo
 
 std::vector<std::string> KORChromiumProcess::Arguments(const Launch& launch, const std::string& executable) const {
   std::vector<std::string> args = {executable, "--remote-debugging-pipe"};
-  if (!launch.visible) args.push_back("--headless");
+  if (!launch.visible) {
+    args.push_back("--headless");
+    // A hidden page draws for no one but a screenshot, which the software compositor makes alone.
+    // Without the software rasterizer (WebGL's, which the panel never uses) a hidden browser's GPU
+    // process keeps its sandbox, which it otherwise runs without, and takes about half the memory.
+    // A window's GPU process is sandboxed either way.
+    if (!launch.webgl) args.push_back("--disable-software-rasterizer");
+  }
   for (const char* flag : {"--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                            "--disable-component-update", "--disable-sync"})
     args.push_back(flag);

@@ -22,6 +22,9 @@ class ExportedByKORPlatform KORChromiumProcess {
     int width = 1100, height = 800;
     bool appWindow = false;  // a window of its own, without address bar or tabs (visible only)
     int x = -1, y = -1;      // where the window opens; -1: where the window manager puts it
+    // Hidden only: keeps the software rasterizer for a page that draws 3D (WebGL), at the cost
+    // of a GPU process without its sandbox. A window always has it.
+    bool webgl = false;
   };
 
   KORChromiumProcess() = default;
