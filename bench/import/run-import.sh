@@ -7,6 +7,7 @@
 # Each line: wall time and peak memory (the largest of korhost and its importer). The growth from
 # size to size comes last: near 10 is linear.
 # Usage: bench/import/run-import.sh BUILD_DIR [SIZES...]   (default sizes: 1 10 100)
+#        FORMATS=stl bench/import/run-import.sh ...           (one format only; default "step stl")
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -14,6 +15,7 @@ build=$(cd "${1:?usage: run-import.sh BUILD_DIR [SIZES...]}" && pwd)
 shift
 sizes=("${@:-1 10 100}")
 read -r -a sizes <<<"${sizes[*]}"
+read -r -a formats <<<"${FORMATS:-step stl}"
 bin=$build/bin
 source "$root/scripts/lib/devserver.sh"
 
@@ -25,8 +27,9 @@ export TQOLOER_URL=$community_url TQOLOER_CAS_URL=$cas_url KOR_LOGON_USER=demo K
 
 echo "making the models (${sizes[*]} brackets)..." >&2
 for n in "${sizes[@]}"; do
-  "$bin/make_sample_models" "$scratch/models" --copies "$n" --only step >/dev/null
-  "$bin/make_sample_models" "$scratch/models" --copies "$n" --only stl >/dev/null
+  for format in "${formats[@]}"; do
+    "$bin/make_sample_models" "$scratch/models" --copies "$n" --only "$format" >/dev/null
+  done
 done
 name() { (($1 > 1)) && echo "bracket-row-$1" || echo bracket; }
 # The product to share: the STEP file's root assembly; an STL file's one part is named by the file.
@@ -47,7 +50,7 @@ measure() {
 declare -A results
 printf '%-6s %-5s %-6s %10s %14s %12s %12s %12s %12s %12s\n' format size cores "file MB" triangles \
   "import s" "import MB" "objects s" "objects MB" "share s" >&2
-for format in step stl; do
+for format in "${formats[@]}"; do
   for n in "${sizes[@]}"; do
     file=$scratch/models/$(name "$n").$format
     [[ $format == stl ]] && key=stl || key=step
@@ -66,7 +69,7 @@ done
 
 echo
 echo "growth from size to size (time and peak memory; 10 is linear for 10 times the model):"
-for format in step stl; do
+for format in "${formats[@]}"; do
   for cores in 1 all; do
     previous=""
     for n in "${sizes[@]}"; do

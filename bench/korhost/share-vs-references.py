@@ -14,6 +14,9 @@ from round to round:
                of korhost and all its browser processes, sampled every few milliseconds, what each
                kind of process holds at that peak, and (as root) the peak of their pages counted
                once, which other browsers on the machine do not lower (share_memory.py)
+  switches     with --switches S (repeatable): the memory of a share on the headless shell started
+               with the extra switches S as well (through a small script that runs the shell), for
+               trying what a switch saves; an empty S measures the script alone
   curl         curl-share.sh full: the share's network work (CAS form GET and POST, service check,
                token, extensions, the same multipart upload)
   repeated     SHARES shares in one korhost process: each share after the first
@@ -25,11 +28,12 @@ from round to round:
 Prints medians with min..max per side, the load average of each round, and the ratios last, with
 the load.
 Usage: bench/korhost/share-vs-references.py [BUILD_DIR] [--rounds N] [--shares K] [--triangles N]
-                                            [--compare BUILD_DIR]
+                                            [--compare BUILD_DIR] [--switches S ...]
 """
 import argparse
 import os
 import secrets
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -80,7 +84,7 @@ def program(name):
 
 
 class Bench:
-    def __init__(self, build, shares, compare, triangles):
+    def __init__(self, build, shares, compare, triangles, switches):
         self.build, self.shares, self.compare, self.triangles = build, shares, compare, triangles
         self.work = tempfile.mkdtemp(prefix="korhost-bench-")
         self.password = secrets.token_urlsafe(18)
@@ -113,15 +117,34 @@ class Bench:
             sys.exit("the headless shell is needed: install the chromium-headless-shell package")
         if os.environ.get("KOR_CHROMIUM"):
             sys.exit("unset KOR_CHROMIUM: the bench picks each browser program itself")
+        self.switches = self.shells_with(switches)
         self.big = os.path.join(self.work, "big.json")
         if triangles:
             subprocess.run(["bash", "-c", 'source "$0"; write_sphere_product "$1" "$2"', GENERATED_PRODUCT,
                             str(triangles), self.big], check=True)
 
+    def shells_with(self, switches):
+        """{switches: a program of the headless shell's name that runs it with them as well}. The
+        browser's own user runs it, so its folder is open to every user (the work folder is not)."""
+        self.wrappers = tempfile.mkdtemp(prefix="korhost-bench-switches-")
+        os.chmod(self.wrappers, 0o755)
+        found = {}
+        for number, extra in enumerate(switches):
+            folder = os.path.join(self.wrappers, str(number))
+            os.mkdir(folder, 0o755)
+            path = os.path.join(folder, os.path.basename(self.shell))
+            with open(path, "w") as out:
+                words = " ".join(shlex.quote(word) for word in [self.shell, *shlex.split(extra)])
+                out.write(f'#!/bin/sh\nexec {words} "$@"\n')
+            os.chmod(path, 0o755)
+            found[extra] = path
+        return found
+
     def close(self):
         self.server.terminate()
         self.server.wait()
         shutil.rmtree(self.work, ignore_errors=True)
+        shutil.rmtree(self.wrappers, ignore_errors=True)
 
     def record(self, name, value):
         self.results.setdefault(name, []).append(value)
@@ -175,18 +198,21 @@ class Bench:
         self.record("browser-full" if full else "browser", ms(time.monotonic() - start))
         shutil.rmtree(profile, ignore_errors=True)
 
-    def memory(self, full=False):
-        _, lines, sampled = self.korhost(self.build, ["City bicycle"], env=self.full_browser_env() if full else None,
-                                         memory=True)
+    def memory(self, full=False, switches=None):
+        env = self.full_browser_env() if full else None
+        if switches is not None:
+            env = dict(self.env, KOR_CHROMIUM=self.switches[switches])
+        _, lines, sampled = self.korhost(self.build, ["City bicycle"], env=env, memory=True)
         started = next((line for _, line in lines if "browser started (" in line), "")
         expected = os.path.basename(self.full if full else self.shell)
         if f", {expected}, " not in started:
             sys.exit(f"the share did not run on {expected}: {started or lines}")
-        label = "memory-full" if full else "memory"
+        label = "memory-full" if full else f"memory with [{switches}]" if switches is not None else "memory"
         self.record(label + ": peak PSS MiB", sampled.peak_pss / 1024.0)
         self.kinds.setdefault(label, []).append((sampled.peak_pss, sampled.kinds))
         if sampled.peak_once is not None:
             self.record(label + ": pages once MiB", sampled.peak_once / 1024.0)
+            self.record(label + ": pages once from files MiB", sampled.once_from_files / 1024.0)
 
     def repeated(self, build=None, label="repeated"):
         _, lines = self.korhost(build or self.build, ["City bicycle"] * self.shares)
@@ -207,6 +233,7 @@ class Bench:
         sides = [self.share, self.browser, lambda: self.curl("full"), lambda: self.share(label="share-full", full=True),
                  lambda: self.browser(full=True), self.repeated, lambda: self.curl("later"), self.memory,
                  lambda: self.memory(full=True)]
+        sides += [lambda extra=extra: self.memory(switches=extra) for extra in self.switches]
         if self.triangles:
             sides.append(lambda: self.share(label="big", big=True))
         if self.compare:
@@ -257,7 +284,9 @@ class Bench:
             once_full = line("memory-full: pages once MiB")[0]
             print(f"the same with each page counted once, which other browsers on the machine do not lower: "
                   f"{once:.0f} MiB on {shell}, {once_full:.0f} MiB on {full_name}: {100.0 * once / once_full:.0f} % "
-                  f"(goal under 60 %)")
+                  f"(goal under 60 %); of them mapped from files (code, read-only data and each exec'd process's "
+                  f"relocated data): {line('memory: pages once from files MiB')[0]:.0f} and "
+                  f"{line('memory-full: pages once from files MiB')[0]:.0f} MiB")
         else:
             print("pages counted once: not measured (only root reads the physical pages)")
         for label, name in (("memory", shell), ("memory-full", full_name)):
@@ -266,6 +295,13 @@ class Bench:
             print(f"at the median peak PSS on {name}: " +
                   ", ".join(f"{kind} {kib / 1024.0:.0f}" for kind, kib in sorted(kinds.items(), key=lambda k: -k[1]))
                   + " MiB")
+        for extra in self.switches:
+            with_them = line(f"memory with [{extra}]: peak PSS MiB")[0]
+            said = f"with [{extra}]: peak PSS {with_them:.0f} MiB ({with_them - memory:+.1f} on {shell} without them)"
+            if line("memory: pages once MiB"):
+                once_with = line(f"memory with [{extra}]: pages once MiB")[0]
+                said += f", pages once {once_with:.0f} MiB ({once_with - once:+.1f})"
+            print(said)
         print(f"result line to exit: {line('share: result line to exit')[0]:.1f} ms (goal under 30)")
         if self.triangles:
             print(f"result line to exit at {self.triangles} triangles: {line('big: result line to exit')[0]:.1f} ms "
@@ -289,9 +325,12 @@ def main():
     parser.add_argument("--triangles", type=int, default=1000000,
                         help="triangles of the generated big model (0: no big share)")
     parser.add_argument("--compare", help="another build directory whose korhost share is measured beside")
+    parser.add_argument("--switches", action="append", default=[],
+                        help="extra switches of the headless shell, as on a command line: the memory of a share with "
+                             "them is measured beside (repeatable)")
     options = parser.parse_args()
     bench = Bench(os.path.abspath(options.build), options.shares,
-                  os.path.abspath(options.compare) if options.compare else None, options.triangles)
+                  os.path.abspath(options.compare) if options.compare else None, options.triangles, options.switches)
     try:
         bench.run(options.rounds)
         bench.report()

@@ -7,7 +7,10 @@ Two measures of the same processes:
                browsers of the same program run beside it.
   pages once   every page of the processes counted once, whoever else maps it: what they hold on a
                machine where nothing else runs, the same however busy the machine is. It needs the
-               physical page numbers of /proc/PID/pagemap, which only root reads.
+               physical page numbers of /proc/PID/pagemap, which only root reads. Split into the
+               pages mapped from files (the programs' code and read-only data, and each exec'd
+               process's own relocated copy of the data it points with) and the memory the
+               processes allocated: switches of the browser can change only the second.
 """
 import array
 import os
@@ -72,9 +75,16 @@ def kind(pid):
     return helper or "browser"
 
 
+def from_a_file(path):
+    """Whether a mapping's path names a file: shared memory (/memfd:..., /dev/shm) is allocated
+    memory by another name."""
+    return path.startswith("/") and not path.startswith(("/memfd:", "/dev/"))
+
+
 def frames(pid):
-    """The physical pages the process has, as page frame numbers; empty when they cannot be read."""
-    found = set()
+    """The physical pages the process has, as page frame numbers: (those mapped from files, the
+    rest); empty when they cannot be read."""
+    found, from_files = set(), set()
     try:
         with open(f"/proc/{pid}/smaps") as maps, open(f"/proc/{pid}/pagemap", "rb", buffering=0) as pagemap:
             mapping = None
@@ -82,35 +92,40 @@ def frames(pid):
                 fields = line.split()
                 if "-" in fields[0] and not fields[0].endswith(":"):
                     start, end = (int(x, 16) for x in fields[0].split("-"))
-                    mapping = (start, end)
+                    mapping = (start, end, len(fields) > 5 and from_a_file(fields[5]))
                 elif fields[0] == "Rss:" and int(fields[1]) > 0 and mapping:
                     # Only the mappings with pages in memory: the browser reserves far more than it uses.
-                    start, end = mapping
+                    start, end, file_backed = mapping
                     pagemap.seek(start // (PAGE_KIB * 1024) * 8)
                     entries = array.array("Q", pagemap.read((end - start) // (PAGE_KIB * 1024) * 8))
-                    found.update(e & FRAME_MASK for e in entries if e & PRESENT)
+                    (from_files if file_backed else found).update(e & FRAME_MASK for e in entries if e & PRESENT)
     except OSError:
         pass
     found.discard(0)  # what a user other than root reads for every page
-    return found
+    from_files.discard(0)
+    return from_files, found
 
 
 def pages_once_kib(pids):
-    union = set()
+    """The pages of the processes counted once, in KiB: (all, those mapped from files)."""
+    from_files, allocated = set(), set()
     for pid in pids:
-        union |= frames(pid)
-    return len(union) * PAGE_KIB
+        files, rest = frames(pid)
+        from_files |= files
+        allocated |= rest
+    return len(from_files | allocated) * PAGE_KIB, len(from_files) * PAGE_KIB
 
 
 class MemorySampler:
     """Samples the processes from `pid` down until stopped: `peak_pss` in KiB with the PSS of each
     kind of process at that moment (`kinds`), and `peak_once`, the peak of their pages counted once
-    (None when this user cannot read physical pages)."""
+    with `once_from_files` of them mapped from files (None when this user cannot read physical
+    pages)."""
 
     def __init__(self, pid):
         self.pid, self.done = pid, threading.Event()
         self.peak_pss, self.kinds = 0, {}
-        self.peak_once = 0 if os.geteuid() == 0 else None
+        self.peak_once = self.once_from_files = 0 if os.geteuid() == 0 else None
         self.threads = [threading.Thread(target=self.sample_pss, daemon=True)]
         if self.peak_once is not None:
             # Counting pages takes a tenth of a second or so: on its own thread, so that the PSS
@@ -132,7 +147,9 @@ class MemorySampler:
 
     def sample_once(self):
         while not self.done.is_set():
-            self.peak_once = max(self.peak_once, pages_once_kib(descendants(self.pid)))
+            total, from_files = pages_once_kib(descendants(self.pid))
+            if total > self.peak_once:
+                self.peak_once, self.once_from_files = total, from_files
 
     def stop(self):
         self.done.set()
