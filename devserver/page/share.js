@@ -34,6 +34,7 @@
     var binding = hostBinding();
     if (!binding) return false;
     binding(notificationText(name, payload));
+    if (page) page.unhandled += 1;
     return true;
   }
 
@@ -80,8 +81,6 @@
   // While busy the picks and Share wait; Cancel always lets the person leave.
   function setBusy(busy) {
     page.busy = busy;
-    page.away = false;
-    clearTimeout(page.retryTimer);
     var usable = page.host && !busy;
     ['platform-instance', 'community', 'content-type'].forEach(function (id) { element(id).disabled = !usable; });
     element('share').disabled = !usable || !page.complete;
@@ -90,26 +89,19 @@
   }
 
   // The host calls the page back only when it uploaded something: after a sign-in that failed or
-  // was given up it says nothing. While the page waits the person may always cancel; once they
-  // came back to this window from another (the sign-in window, the host's notice) and the host has
-  // still not answered a few seconds later, they may also share again.
-  var RETRY_AFTER_MS = 4000;
-
-  function leftWindow() {
-    if (page && page.busy && page.waiting) page.away = true;
-  }
-
-  function cameBack() {
-    if (!page || !page.busy || !page.waiting || !page.away) return;
-    page.away = false;
-    clearTimeout(page.retryTimer);
-    page.retryTimer = setTimeout(function () {
-      if (!page.busy || !page.waiting || !document.hasFocus()) return;
-      setBusy(false);
-      element('share').focus();
-      showStatus('waiting', 'No answer from the host yet. If it told you the share did not go through, ' +
-        'share again; or cancel.');
-    }, RETRY_AFTER_MS);
+  // was given up, or a refused file, it says nothing through the page's own calls. Its panel tells
+  // the page, with the event "korhostnotificationhandled", each time it is done with a
+  // notification; once it is done with StartUpload without having called uploadDone, that share
+  // ended without an upload and the person may share again. Never before: an upload slower than
+  // any wait would otherwise be sent twice. While the page waits the person may always cancel.
+  function notificationHandled() {
+    if (!page) return;
+    page.unhandled = Math.max(0, page.unhandled - 1);
+    if (!page.busy || !page.waiting || page.unhandled > 0) return;
+    page.waiting = false;
+    setBusy(false);
+    element('share').focus();
+    showStatus('waiting', 'The host ended that share without uploading it; it told you why. Share again, or cancel.');
   }
 
   function communityName(id) {
@@ -199,7 +191,7 @@
       host: hostBinding() !== null,
       busy: false,
       waiting: false,  // for the host's answer to StartUpload
-      away: false,     // the person went to another window meanwhile
+      unhandled: 0,    // notifications sent that the host has not yet said it is done with
       tried: false,
       complete: data.instances.length > 0 && data.communities.length > 0 && data.contentTypes.length > 0
     };
@@ -224,8 +216,7 @@
     element('share-form').addEventListener('submit', startUpload);
     element('platform-instance').addEventListener('change', changePlatform);
     element('cancel').addEventListener('click', cancelShare);
-    window.addEventListener('blur', leftWindow);
-    window.addEventListener('focus', cameBack);
+    window.addEventListener('korhostnotificationhandled', notificationHandled);
     element('host-missing').hidden = page.host;
     if (page.host && !page.complete)
       showStatus('refused', 'This server has no community or content type configured; nothing can be shared.');

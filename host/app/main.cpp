@@ -208,12 +208,10 @@ int main(int argc, char** argv) {
   int status = 2;
   const char* community = std::getenv(KorhostCommunitySetting());
   const char* cas = std::getenv("TQOLOER_CAS_URL");
-  if (community && *community && (!cas || !*cas))
-    if (const auto found = KorhostFindCas(journal, community)) {
-      setenv("TQOLOER_CAS_URL", found->c_str(), 1);
-      journal.Note("TQOLOER_CAS_URL is not set: using the CAS server " + *found +
-                   " that the community server sends its logins to");
-    }
+  if (community && *community && (!cas || !*cas) && !commands.objects->parsed())
+    if (const std::string refusal = KorhostDiscoverCas(journal, community, !commands.logout->parsed());
+        !refusal.empty())
+      return fail(refusal, 2);
   if (commands.objects->parsed()) {
     status = KorhostRunObjects(journal, choices.objectsFile, results);
   } else if (commands.run->parsed()) {

@@ -1,9 +1,5 @@
 #include "host/web/KORLogonCredentials.h"
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -12,6 +8,8 @@
 #include <vector>
 
 #include <LUMPublishCommon/platform/KORSysEnvironment.h>
+
+#include "host/system/KORTerminal.h"
 
 namespace {
 
@@ -37,60 +35,6 @@ bool PromptAllowed() {
   const char* env = KORGetEnv("KOR_LOGON_PROMPT");
   return !(env && std::strcmp(env, "0") == 0);
 }
-
-class Terminal {
- public:
-  Terminal() : _Fd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {
-    if (_Fd >= 0 && !::isatty(_Fd)) {
-      ::close(_Fd);
-      _Fd = -1;
-    }
-  }
-  ~Terminal() {
-    if (_Fd >= 0) ::close(_Fd);
-  }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-  bool IsOpen() const { return _Fd >= 0; }
-
-  bool Ask(const std::string& prompt, bool echo, std::string& answer) {
-    Write(prompt);
-    termios saved{};
-    const bool restore = !echo && ::tcgetattr(_Fd, &saved) == 0;
-    if (restore) {
-      termios quiet = saved;
-      quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-      quiet.c_lflag |= ECHONL;
-      ::tcsetattr(_Fd, TCSAFLUSH, &quiet);
-    }
-    const bool ok = ReadLine(answer);
-    if (restore) ::tcsetattr(_Fd, TCSAFLUSH, &saved);
-    return ok;
-  }
-
- private:
-  void Write(const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(_Fd, text.data() + done, text.size() - done);
-      if (n <= 0) return;
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  bool ReadLine(std::string& line) {
-    line.clear();
-    for (;;) {
-      char c = 0;
-      const ssize_t n = ::read(_Fd, &c, 1);
-      if (n <= 0) return !line.empty();
-      if (c == '\n') return true;
-      if (c != '\r') line += c;
-      if (line.size() > 4096) return false;
-    }
-  }
-
-  int _Fd;
-};
 
 // Refused pairs by server, kept as hashes so no password outlives its use.
 struct Refusals {
@@ -170,6 +114,7 @@ void KORWipeSecret(std::string& secret) {
 KORLogonCredentials::~KORLogonCredentials() { KORWipeSecret(password); }
 
 void KORLogonCredentialSource::SetPromptAllowed(bool allowed) { promptSetting = allowed ? 1 : 0; }
+bool KORLogonCredentialSource::PromptAllowed() { return ::PromptAllowed(); }
 
 void KORLogonCredentialSource::SetGivenPassword(std::string password) {
   std::lock_guard lock(givenPassword.mutex);
@@ -223,7 +168,7 @@ std::optional<KORLogonCredentials> KORLogonCredentialSource::Obtain(const std::s
   }
   if (!PromptAllowed()) return std::nullopt;
   c.origin = KORLogonPasswordOrigin::Prompt;
-  Terminal terminal;
+  KORTerminal terminal;
   if (!terminal.IsOpen()) return std::nullopt;
   const std::optional<KORLogonRefusal> refusal = LastRefusal(server);
   std::string intro = KORLogonPromptIntro(site, refusal ? &*refusal : nullptr);

@@ -49,6 +49,8 @@ class ExportedByKORPlatform KORLogonCredentialSource {
   // Who signed in last at that server in this process through this source; nothing when nobody did.
   static std::optional<std::string> AcceptedUser(const std::string& server);
   static void SetPromptAllowed(bool allowed);
+  // Whether a person may be asked on the terminal (not with KOR_LOGON_PROMPT=0).
+  static bool PromptAllowed();
   // A password the host application was given (korhost reads it from its standard input): it
   // takes the place of KOR_LOGON_PASSWORD and never goes into the environment of a child
   // process. An empty one forgets it.

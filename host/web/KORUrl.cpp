@@ -46,6 +46,7 @@ std::optional<KORUrlParts> KORParseUrl(std::string_view address) {
   if (auto path = Part(u.get(), CURLUPART_PATH); path && !path->empty()) parts.path = std::move(*path);
   else parts.path.assign(1, '/');
   if (auto query = Part(u.get(), CURLUPART_QUERY)) parts.query = std::move(*query);
+  parts.userInfo = Part(u.get(), CURLUPART_USER) || Part(u.get(), CURLUPART_PASSWORD);
   return parts;
 }
 

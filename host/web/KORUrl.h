@@ -12,6 +12,7 @@ struct KORUrlParts {
   long port = 0;       // the scheme's default when not given
   std::string path;    // "/" at least, as written (percent-encoded)
   std::string query;   // without '?'
+  bool userInfo = false;  // a user name (and perhaps a password) stands before the host
 };
 
 // An absolute http or https address; nothing otherwise.

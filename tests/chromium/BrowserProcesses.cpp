@@ -65,6 +65,8 @@ ProcessView ViewProcess(pid_t pid) {
     fields >> key;
     if (key == "Uid:") {
       for (long uid; fields >> uid;) view.uids.push_back(uid);
+    } else if (key == "Gid:") {
+      for (long gid; fields >> gid;) view.gids.push_back(gid);
     } else if (key == "Seccomp:") {
       fields >> view.seccomp;
     }

@@ -8,11 +8,12 @@
 // command line names its profile directory (helpers that left the group).
 std::vector<pid_t> BrowserProcessesLeft(pid_t group, const std::string& profile);
 
-// What /proc shows of a process: its user ids (real, effective, saved, file system), whether a
+// What /proc shows of a process: its user and group ids (real, effective, saved, file system), whether a
 // seccomp filter confines it (the sandbox of a renderer), its arguments and its environment.
 struct ProcessView {
   pid_t pid = -1;
   std::vector<long> uids;
+  std::vector<long> gids;  // real, effective, saved, file system
   int seccomp = -1;
   std::vector<std::string> arguments;
   std::vector<std::string> environment;  // NAME=VALUE

@@ -553,7 +553,7 @@ TEST(ChromiumBrowserStart, FailuresSayWhatToDo) {
   TempDir dir;
   const std::string failing = dir.write("chromium", "#!/bin/sh\necho 'first line' >&2\necho 'cannot open display' >&2\nexit 1\n");
   const std::string silent = dir.write("silent", "#!/bin/sh\nexec sleep 60\n");
-  ::chmod(dir.str().c_str(), 0755);  // the browser's user (nobody, for a host running as root) runs them
+  ::chmod(dir.str().c_str(), 0755);  // the browser's user (one of its own, for a host running as root) runs them
   ::chmod(failing.c_str(), 0755);
   ::chmod(silent.c_str(), 0755);
   struct Case {

@@ -276,3 +276,49 @@ TEST_F(ShareInChromium, ThePageOrItsBrowserGoingDuringTheUploadEndsTheCommand) {
     EXPECT_TRUE(PumpEventLoopUntil([&] { return BrowserProcessesLeft(browser, profile).empty(); }, std::chrono::seconds(10)));
   }
 }
+
+// A share is sent at most once per click of Share. Held slow by the server, the upload outlasts
+// every wait the page might keep, while the person leaves the window and comes back and would
+// click Share again the moment it is offered: it is not offered, and one item arrives. After an
+// attempt that the host ended without an upload (the server refused it), the page offers "Share
+// again", and that share goes through.
+TEST_F(ShareInChromium, AShareIsSentOncePerClickAndOfferedAgainOnlyAfterTheHostEndedItWithoutAnUpload) {
+  devserver::Fault slow;
+  slow.delayMs = 5000;
+  slow.remaining = 1;
+  server().setFault(kUpload, slow);
+  ASSERT_TRUE(Start(Strings{"prd-bicycle"}));
+  ASSERT_TRUE(SharePageReady(community()));
+  Pick("community", "1001");
+  Pick("content-type", "3d_model");
+  // The person's impatience, played by the page itself while the host is inside the upload: the
+  // window loses and regains the focus (which a headless page never has of itself), and Share is
+  // clicked the moment it can be.
+  Page("document.hasFocus = () => true;"
+       "setTimeout(() => { window.dispatchEvent(new Event('blur')); window.dispatchEvent(new Event('focus')); }, 300);"
+       "setTimeout(() => { const b = document.getElementById('share'); if (!b.disabled) b.click(); }, 4700); 0");
+  Click("share");
+  ASSERT_TRUE(CommandEnds(kFlowLimit)) << Trace();
+  EXPECT_EQ(Count(kUpload), 1u) << Trace();
+  EXPECT_EQ(server().media().size(), 1u) << Trace();
+
+  devserver::Fault refused;  // an answer without a media id, and nothing stored
+  refused.answerBody = R"({"errorcode":"403","errormsg":"not allowed"})";
+  refused.remaining = 1;
+  server().setFault(kUpload, refused);
+  ASSERT_TRUE(Start(Strings{"prd-bicycle"}));
+  ASSERT_TRUE(SharePageReady(community()));
+  Pick("community", "1001");
+  Pick("content-type", "3d_model");
+  Click("share");
+  ASSERT_TRUE(PageShows("!document.getElementById('share').disabled && "
+                        "document.getElementById('share').textContent === 'Share again'"))
+      << Trace() << Page("document.getElementById('status').textContent");
+  ASSERT_FALSE(Dialogs().empty());
+  EXPECT_EQ(Dialogs().back().title, "Upload failed");
+  EXPECT_EQ(server().media().size(), 1u);
+  Click("share");
+  ASSERT_TRUE(CommandEnds(kFlowLimit)) << Trace();
+  EXPECT_EQ(Count(kUpload), 3u) << Trace();
+  EXPECT_EQ(server().media().size(), 2u) << Trace();
+}

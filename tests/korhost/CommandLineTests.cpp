@@ -1,6 +1,7 @@
 // korhost's command line as a person types it: options before or after the command, one meaning
 // per word, help that is the same everywhere and lists every variable the code reads, and "did
 // you mean" for a word it does not know.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,6 +12,7 @@
 #include "host/app/cli/KorhostDuration.h"
 #include "tests/korhost/KorhostFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestServers.h"
 
 using testing::HasSubstr;
 using testing::Not;
@@ -228,11 +230,81 @@ TEST_F(KorhostTest, GlobalOptionsWorkAfterTheCommandAndServerMeansTheCommunity) 
   EXPECT_THAT(shareHelp.out, HasSubstr("--server ADDRESS            community server address"));
 }
 
-TEST_F(KorhostTest, WithoutTheCasAddressKorhostFollowsTheCommunitysRedirect) {
-  const KorhostRun run = Run({"login"}, {{"TQOLOER_CAS_URL", std::nullopt}});
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_THAT(run.err, HasSubstr("korhost: TQOLOER_CAS_URL is not set: using the CAS server " + server().casUrl() +
-                                 " that the community server sends its logins to\n"));
+// Password forms sent to the CAS server, which a refused discovery must leave at none.
+size_t PasswordsSent(devserver::DevServer& server) {
+  size_t posts = 0;
+  for (const auto& request : server.requests())
+    if (request.role == "cas" && request.method == "POST") ++posts;
+  return posts;
+}
+
+// Without TQOLOER_CAS_URL korhost follows the community's login redirect to its CAS server. The
+// devserver's CAS server is on another host (127.0.0.1) than its community (127.0.0.2): korhost
+// sends the password there only when the person says so on the terminal, and without one it
+// refuses, saying what to set.
+TEST_F(KorhostTest, WithoutTheCasAddressACasServerOnAnotherHostNeedsThePersonsWord) {
+  const std::string cas = server().casUrl();  // http://127.0.0.1:PORT/
+  const std::string host = cas.substr(7, cas.size() - 8);
+  const KorhostEnv unset = {{"TQOLOER_CAS_URL", std::nullopt}};
+
+  const KorhostRun script = Run({"login"}, unset);
+  EXPECT_EQ(script.exitStatus, 2) << script.err;
+  EXPECT_THAT(script.err, HasSubstr("korhost: error: TQOLOER_CAS_URL is not set, and the community server sends its "
+                                    "sign-ins to a CAS server on another host, " + host +
+                                    ", where korhost sends no password without your word: set TQOLOER_CAS_URL to the "
+                                    "CAS server you sign in to (TQOLOER_CAS_URL=" + cas + " if it is that one)\n"));
+  EXPECT_EQ(PasswordsSent(server()), 0u);
+
+  const std::string question = "korhost: the community server " + server().communityUrl() +
+                               " sends its sign-ins to a CAS server on another host, " + host + ". Send your password to " +
+                               host + "? [y/N] ";
+  int asked = 0;
+  const auto answerWith = [&](const std::string& word) {
+    return [&, word](const std::string& screen) -> std::optional<std::string> {
+      const int times = static_cast<int>(std::count(screen.begin(), screen.end(), '?'));
+      if (screen.find(question) == std::string::npos || times <= asked) return std::nullopt;
+      asked = times;
+      return word;
+    };
+  };
+  asked = 0;
+  const KorhostRun no = RunOnTerminal({"login"}, unset, answerWith("n"));
+  EXPECT_EQ(no.exitStatus, 2) << no.out;
+  EXPECT_EQ(asked, 1) << no.out;
+  EXPECT_THAT(no.out, HasSubstr("korhost: error: the CAS server " + host + " was not accepted, nothing was sent to it: "
+                                "set TQOLOER_CAS_URL to the CAS server you sign in to"));
+  EXPECT_EQ(PasswordsSent(server()), 0u);
+
+  asked = 0;
+  const KorhostRun yes = RunOnTerminal({"login"}, unset, answerWith("yes"));
+  EXPECT_EQ(yes.exitStatus, 0) << yes.out;
+  EXPECT_EQ(asked, 1) << "asked once: " << yes.out;
+  EXPECT_THAT(yes.out, HasSubstr("korhost: TQOLOER_CAS_URL is not set: using the CAS server " + cas +
+                                 " that the community server sends its logins to"));
+  EXPECT_EQ(PasswordsSent(server()), 1u);
+}
+
+// A community whose login redirect names the CAS server behind user information
+// ("http://<community>@<other>/cas/login") would have its readers send the password to the other
+// host: korhost refuses it, and sends nothing there.
+TEST_F(KorhostTest, ACasAddressWithUserInformationIsRefused) {
+  LoopbackHttpServer community("127.0.0.4");
+  const std::string cas = server().casUrl();
+  const std::string casHost = cas.substr(7, cas.size() - 8);
+  community.server().Get("/api/passport/login", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 302;
+    res.set_header("Location", "http://127.0.0.4:" + std::to_string(community.Port()) + "@" + casHost +
+                                   "/cas/login?service=x");
+  });
+  community.Start();
+  const KorhostRun run = RunOnTerminal({"login"}, {{"TQOLOER_CAS_URL", std::nullopt}, {"TQOLOER_URL", community.Url()}},
+                                       [](const std::string&) { return std::optional<std::string>("y"); });
+  EXPECT_EQ(run.exitStatus, 2) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("korhost: error: TQOLOER_CAS_URL is not set, and the community server's login redirect "
+                                 "names its CAS server with a user name before the host (http://...@" + casHost +
+                                 "/), which korhost does not follow: set TQOLOER_CAS_URL"));
+  EXPECT_THAT(run.out, Not(HasSubstr("Send your password")));
+  EXPECT_EQ(PasswordsSent(server()), 0u);
 }
 
 TEST_F(KorhostTest, PasswordFromStandardInputAndTheHintNamesWhereItCameFrom) {

@@ -319,7 +319,7 @@ std::vector<std::string> BrowserFolders(const std::string& tmp) {
 TEST_F(KorhostFlowTest, EndingSignalsCloseTheBrowserAndRemoveItsProfileAsCtrlCDoes) {
   const std::string tmp = dir().str() + "/tmp";
   std::filesystem::create_directory(tmp);
-  // The browser's user (nobody, for a host running as root) passes through to its profile.
+  // The browser's user (one of its own, for a host running as root) passes through to its profile.
   std::filesystem::permissions(dir().path(), std::filesystem::perms(0755));
   std::filesystem::permissions(tmp, std::filesystem::perms(0755));
   auto sharesUntilThePageIsReady = [&](int sig) {
@@ -350,12 +350,53 @@ TEST_F(KorhostFlowTest, EndingSignalsCloseTheBrowserAndRemoveItsProfileAsCtrlCDo
   EXPECT_EQ(killed.exitStatus, -1);
   const std::vector<std::string> left = BrowserFolders(tmp);
   ASSERT_EQ(left.size(), 1u);
+  // A process that merely carries the profile's name on its command line is no browser of korhost.
+  const pid_t bystander = fork();
+  if (bystander == 0) {
+    execl("/bin/sh", ("--user-data-dir=" + left[0] + "/profile").c_str(), "-c", "sleep 600", nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(bystander, 0);
   const KorhostRun next = Flow({"-q", "share", kBicycle, "--select", "City bicycle"}, {{"TMPDIR", tmp}});
   EXPECT_EQ(next.exitStatus, 0) << next.err;
   EXPECT_FALSE(std::filesystem::exists(left[0]));
+  EXPECT_EQ(waitpid(bystander, nullptr, WNOHANG), 0) << "korhost ended a process it did not start";
+  kill(bystander, SIGKILL);
+  waitpid(bystander, nullptr, 0);
   // After a share korhost does not wait for its browser's end: the folder goes soon after.
   EXPECT_TRUE(WaitUntil("the removal of the browser's folder", [&] { return BrowserFolders(tmp).empty(); },
                         ForLoad(std::chrono::seconds(30))));
+}
+
+// The clean-up after korhost's end removes the browser's folder by the name korhost gave it, and
+// nothing its profile points at: the browser's user shapes the profile, links included.
+TEST_F(KorhostFlowTest, TheCleanUpRemovesOnlyTheFolderKorhostMade) {
+  const std::string tmp = dir().str() + "/tmp";
+  std::filesystem::create_directory(tmp);
+  std::filesystem::permissions(dir().path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(tmp, std::filesystem::perms(0755));
+  // A folder of the host's user, named as the browser names its socket's folder.
+  const std::string victim = tmp + "/org.chromium.Chromium.victim";
+  std::filesystem::create_directory(victim);
+  std::ofstream(victim + "/keep") << "the host user's file";
+  bool planted = false;
+  const KorhostRun run = Flow({"share", kBicycle, "--select", "City bicycle"}, {{"TMPDIR", tmp}},
+                              [&](const std::string& err, int) {
+                                if (planted || err.find("korhost: share page ready at") == std::string::npos) return;
+                                const std::vector<std::string> folders = BrowserFolders(tmp);
+                                ASSERT_EQ(folders.size(), 1u);
+                                const std::string link = folders[0] + "/profile/SingletonSocket";
+                                std::filesystem::remove(link);
+                                std::filesystem::create_symlink(victim + "/SingletonSocket", link);
+                                planted = true;
+                              });
+  ASSERT_TRUE(planted) << run.err;
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!BrowserFolders(tmp).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(BrowserFolders(tmp).empty()) << "the browser's folder was not removed within 30 s";
+  EXPECT_TRUE(std::filesystem::exists(victim + "/keep")) << "the clean-up removed what the profile pointed at";
 }
 
 // Ctrl-C while a long import runs stops the importer and ends the share as cancelled.
@@ -407,3 +448,29 @@ TEST_F(KorhostFlowTest, NoProcessOfKorhostOutlivesItForLong) {
   prctl(PR_SET_CHILD_SUBREAPER, 0);
   EXPECT_FALSE(childrenLeft) << "a process korhost started still runs 5 s after korhost ended";
 }
+
+namespace {
+
+// The devserver's share page lists both its community instances; korhost is set for the first.
+class KorhostTwoCommunitiesTest : public KorhostFlowTest {
+ public:
+  void Configure(devserver::Options& options) override { options.secondCommunity = true; }
+};
+
+TEST_F(KorhostTwoCommunitiesTest, ARefusedServerIsNamedWithTheSettingThatAllowsIt) {
+  // The module refuses the second instance with the sign-in notice (that TQOLOER_OTHER_URLS lets
+  // it through is the module's test); korhost names the server and the setting. A refused
+  // password on a server korhost is set for is told as before (FailuresOfTheFlowsAreSentences).
+  const std::string other = server().communityUrls().at(1);
+  const std::vector<std::string> share = {"share", kBicycle, "--select", "City bicycle", "--platform-instance", other};
+  const KorhostRun refused = Flow(share);
+  EXPECT_EQ(refused.exitStatus, 1) << refused.err;
+  EXPECT_THAT(refused.err, HasSubstr("korhost: error: the share page chose the server " + other +
+                                     ", which korhost is not set for: the module refused it before exporting or "
+                                     "sending anything, and the sign-in notice says no more; to share there, add " +
+                                     other + " to TQOLOER_OTHER_URLS (addresses separated by spaces)\n"));
+  EXPECT_TRUE(server().media(1).empty());
+  EXPECT_TRUE(server().media(0).empty());
+}
+
+}  // namespace

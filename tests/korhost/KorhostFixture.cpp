@@ -46,3 +46,13 @@ KorhostRun KorhostTest::Run(const std::vector<std::string>& arguments, KorhostEn
   _Outputs.push_back(run.out + run.err);
   return run;
 }
+
+KorhostRun KorhostTest::RunOnTerminal(const std::vector<std::string>& arguments, KorhostEnv changes,
+                                      const std::function<std::optional<std::string>(const std::string&)>& answer) {
+  KorhostEnv env = Env();
+  env["KOR_LOGON_PROMPT"] = std::nullopt;
+  for (auto& [name, value] : changes) env[name] = value;
+  KorhostRun run = RunKorhostOnTerminal(arguments, env, answer);
+  _Outputs.push_back(run.out);
+  return run;
+}

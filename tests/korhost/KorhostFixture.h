@@ -27,6 +27,9 @@ class KorhostTest : public testing::Test {
   KorhostRun Run(const std::vector<std::string>& arguments, KorhostEnv changes = {},
                  const std::function<void(const std::string&, int)>& onError = {}, bool terminal = false,
                  const std::optional<std::string>& input = std::nullopt);
+  // Run on a terminal of its own (RunKorhostOnTerminal), with the prompts a person gets.
+  KorhostRun RunOnTerminal(const std::vector<std::string>& arguments, KorhostEnv changes,
+                           const std::function<std::optional<std::string>(const std::string&)>& answer);
 
  private:
   TempDir _Dir;

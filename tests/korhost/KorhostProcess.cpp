@@ -1,7 +1,10 @@
 #include "tests/korhost/KorhostProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -71,4 +74,47 @@ KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEn
 KorhostRun RunProgram(const std::vector<std::string>& argv, const KorhostEnv& env,
                       const std::optional<std::string>& input) {
   return Run(argv, env, {}, false, input);
+}
+
+KorhostRun RunKorhostOnTerminal(const std::vector<std::string>& arguments, const KorhostEnv& env,
+                                const std::function<std::optional<std::string>(const std::string&)>& answer,
+                                std::chrono::milliseconds limit) {
+  std::vector<std::string> argv{KORHOST_PROGRAM};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> environment = ChildEnvironment(env);
+  std::vector<char*> args = ExecPointers(argv);
+  std::vector<char*> envp = ExecPointers(environment);
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid < 0) return {};
+  if (pid == 0) {
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  KorhostRun run;
+  limit = ForLoad(limit);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd fd = {terminal, POLLIN, 0};
+    if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) == 0) {
+      kill(pid, SIGKILL);
+      run.out += "\n[korhost did not end within " + Seconds(limit) + ": killed]\n";
+      break;
+    }
+    char buffer[4096];
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once korhost and everything it started closed the terminal
+    run.out.append(buffer, static_cast<size_t>(n));
+    if (answer)
+      if (const auto line = answer(run.out)) {
+        const std::string typed = *line + "\n";
+        if (write(terminal, typed.data(), typed.size()) < 0) break;
+      }
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
 }

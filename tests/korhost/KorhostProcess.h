@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,3 +29,12 @@ KorhostRun RunKorhost(const std::vector<std::string>& arguments, const KorhostEn
 // Any program run the same way (argv[0] is the program's path), for the shells korhost writes for.
 KorhostRun RunProgram(const std::vector<std::string>& argv, const KorhostEnv& env,
                       const std::optional<std::string>& input = std::nullopt);
+
+// korhost with a pseudo-terminal of its own as its controlling terminal and its standard input,
+// output and error, as in a person's terminal window; `out` holds everything it wrote there, in
+// order, and `err` stays empty. Each time more text arrives `answer` sees all of it so far and may
+// give a line to type (without its line end). A run that has not ended after `limit` is killed
+// (exit status -1; the limit grows with the machine's load, ForLoad) and `out` ends with a line saying so.
+KorhostRun RunKorhostOnTerminal(const std::vector<std::string>& arguments, const KorhostEnv& env,
+                                const std::function<std::optional<std::string>(const std::string& screen)>& answer,
+                                std::chrono::milliseconds limit = std::chrono::seconds(60));

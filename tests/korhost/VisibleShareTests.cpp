@@ -216,9 +216,9 @@ TEST_F(VisibleShareTest, SignInWindowClosedTwiceThenSharedAgain) {
   ASSERT_NE(failed, "") << "the failure was not shown";
   display.Keys(failed, {"Return"});
   ASSERT_TRUE(display.WaitUntilGone(failed, 5s));
-  // Back in the share window, the page offers to share again a few seconds after the person came
-  // back while the host stayed silent, with the keyboard on Share. Until then Share is off and
-  // Return does nothing, so the person presses it until the page takes it.
+  // Back in the share window: once the host is done with that share, the page offers to share
+  // again, with the keyboard on Share. Until then Share is off and Return does nothing, so the
+  // person presses it until the page takes it.
   display.Keys(share, {});
   ASSERT_TRUE(WaitUntil("the page's offer to share again", [&] {
     display.Keys(share, {"Return"});
@@ -256,4 +256,36 @@ TEST_F(VisibleShareTest, TimeoutEndsTheFlowWithOneSentence) {
   EXPECT_FALSE(display.HasWindow("^korhost: "));
 }
 
+// korhost is set for the devserver's first instance; its page lists the second one too.
+class VisibleTwoCommunitiesTest : public VisibleShareTest {
+ public:
+  void Configure(devserver::Options& options) override { options.secondCommunity = true; }
+};
+
+// The person picks the other server in the page's list: the module refuses it with the sign-in
+// notice, and korhost's journal names the server and the setting as the notice comes, while the
+// person can still go on.
+TEST_F(VisibleTwoCommunitiesTest, ARefusedServerIsToldInTheJournalAsTheNoticeComes) {
+  Start();
+  const std::string share = ShareWindow();
+  ASSERT_NE(share, "");
+  display.Keys(share, {"Down"});  // the keyboard starts in the server list
+  const std::string failed = display.WaitForWindow("^korhost: Sign-in failed$", kWindowLimit);
+  ASSERT_NE(failed, "") << "the refusal was not shown; journal:\n" << Journal();
+  display.Keys(failed, {"Return"});
+  const std::string other = server().communityUrls().at(1);
+  EXPECT_TRUE(JournalTells("korhost: the share page chose the server " + other +
+                               ", which korhost is not set for: the module refused it before exporting or sending "
+                               "anything, and the sign-in notice says no more; to share there, add " +
+                               other + " to TQOLOER_OTHER_URLS (addresses separated by spaces)\n",
+                           1, 10s));
+  EXPECT_TRUE(Running());
+  display.Close(share);
+  const KorhostRun run = Finish();
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  EXPECT_TRUE(server().media(0).empty());
+  EXPECT_TRUE(server().media(1).empty());
+}
+
 }  // namespace
+

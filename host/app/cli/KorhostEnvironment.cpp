@@ -20,7 +20,7 @@ const std::vector<KorhostVariable>& KorhostVariables() {
        {KORHOST_WEB}},
       {{"TQOLOER_CAS_URL"},
        "CAS login server address (--cas sets it); unset, korhost takes the one the community server sends its "
-       "logins to",
+       "logins to, on another host than the community's only when you say yes on the terminal",
        {KORHOST_WEB}},
       {{"KOR_LOGON_USER", "KOR_LOGON_PASSWORD"},
        "user name and password of the CAS logon (--password-stdin reads the password instead); without them "
@@ -66,10 +66,11 @@ const std::vector<KorhostVariable>& KorhostVariables() {
        {"share"}},
       {{"PATH", "TMPDIR"}, "where chromium is found; where its temporary profile goes", {"share"}},
       {{"KOR_BROWSER_USER"},
-       "user the browser runs as, with its sandbox, when korhost runs as root (default nobody)",
+       "account the browser runs as, with its sandbox, when korhost runs as root (default: a user id of its own, "
+       "taken for the run from 2063597568-2063663103, that no account and no other process has)",
        {"share"}},
       {{"KOR_BROWSER_ALLOW_ROOT_WITHOUT_SANDBOX"},
-       "1: as root, when no such user exists, run the browser without its sandbox",
+       "1: as root, when no such user can be had, run the browser without its sandbox",
        {"share"}},
       {{"TQOLOER_OTHER_URLS"},
        "further community servers the share page may send to, separated by spaces",

@@ -1,10 +1,14 @@
 #pragma once
-#include <optional>
 #include <string>
 
 #include "host/app/output/KorhostJournal.h"
 
-// The CAS server a community sends its logins to: the community's login address answers with a
-// redirect to "<CAS>cas/login?service=...", which the journal's exchange shows. Nothing when it
-// does not.
-std::optional<std::string> KorhostFindCas(KorhostJournal& journal, const std::string& community);
+// When TQOLOER_CAS_URL is unset: the CAS server the community sends its logins to becomes
+// TQOLOER_CAS_URL for this run, as KorhostReadCasAddress reads the community's login redirect,
+// and the journal says so. A CAS server on another host than the community's would get the
+// person's password on the community's word alone: when the run may send one (`sendsPassword`),
+// korhost asks once on the terminal, naming that host, and takes it only on a yes; without a
+// terminal (or with KOR_LOGON_PROMPT=0) it takes it not. Answers the sentence of a refusal (the
+// run ends with it), or "" when the run goes on, with the CAS server set or, when the community
+// named none, without.
+std::string KorhostDiscoverCas(KorhostJournal& journal, const std::string& community, bool sendsPassword = true);

@@ -100,6 +100,8 @@ namespace {
 constexpr const char* kPageReady = "document.readyState === 'complete' && !window.korhostPlayed && "
                                    "!document.getElementById('share').disabled";
 constexpr const char* kClickCancel = "document.getElementById('cancel').click(), 'cancelled'";
+// The server the person chose in the page's list, for a page that has one.
+constexpr const char* kChosenServer = "(document.getElementById('platform-instance') || {}).value || ''";
 // Once a share's time is over or Ctrl-C was pressed, the page and the command get this long to
 // end before korhost goes on without them, whatever the page or the server does.
 constexpr std::chrono::milliseconds kEndingGrace{1000};
@@ -240,6 +242,7 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
 
   std::string community = choice.community;
   std::string contentType = run.GivenContentType(index);
+  std::string pageServer;  // the server the page sent the share to, played headless
   auto clicked = std::chrono::steady_clock::now();
   if (!choice.show) {
     // The person names the content type, or the file decides it: the type the server gives
@@ -276,6 +279,7 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
       EndShareNow();
       return 1;
     }
+    pageServer = chosen[0];
     community = chosen[1];
     contentType = chosen[2];
     clicked = std::chrono::steady_clock::now();
@@ -287,6 +291,16 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
   // The page shows the outcome until the panel closes; the screenshot is taken as soon as the
   // server's answer is in the page.
   KorhostRunLoopUntil([&] { return KorhostNoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
+  // The module tells a server korhost is not set for as a failed sign-in: korhost names it, and
+  // the setting that would allow it.
+  std::optional<std::string> refusedServer;
+  if (frame.mediaId.empty() && !frame.dialogs.empty() && KorhostIsSignInNotice(frame.dialogs.back().text)) {
+    if (choice.show && !KorhostNoCommandLeft())
+      pageServer = KorhostPageValue(kChosenServer, std::min<std::chrono::milliseconds>(std::chrono::seconds(2), deadline.Left()));
+    refusedServer = KorhostExplainRefusedServer(pageServer);
+    // Headless, the share ends on it and the failure says it; in a window the person may go on.
+    if (refusedServer && choice.show) journal.Note(*refusedServer);
+  }
   if (frame.mediaId.empty() && !frame.dialogs.empty() && !KorhostNoCommandLeft()) {
     // A failure notice leaves the page open for another try; headless, the person gives up.
     KorhostSaveScreenshot(journal, choice.screenshot);
@@ -310,6 +324,11 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
   if (KorhostCancellableSection::CancelRequested()) return interrupted();
   if (frame.mediaId.empty() && !run.shareEnded.empty()) {
     KorhostFail(run.shareEnded + " during the sign-in; nothing was uploaded");
+    return 1;
+  }
+  // In a window the person may have tried again since: the journal told it when it came.
+  if (!choice.show && frame.mediaId.empty() && refusedServer) {
+    KorhostFail(*refusedServer);
     return 1;
   }
   // The module's uploads are over: the naming edit is korhost's own, neither watched nor a bar.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 #include <LUMPublishCommon/platform/KORHttpClient.h>
 
@@ -167,6 +168,30 @@ std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServ
   return "the community server " + OriginShown(servers.community) +
          " did not confirm the CAS session (api/passport/login answered without \"Qolo-Auth-Ok: 1\"); is "
          "TQOLOER_CAS_URL the CAS server this community trusts?";
+}
+
+std::optional<std::string> KorhostExplainRefusedServer(const std::string& chosen) {
+  if (chosen.empty()) return std::nullopt;
+  const auto parts = KORParseUrl(chosen);
+  if (!parts || parts->userInfo) {
+    // A page's text, shown only in part: a hostile page gives no screenful.
+    const std::string shown = chosen.size() > 200 ? chosen.substr(0, 200) + "..." : chosen;
+    return "the share page chose the server \"" + shown +
+           "\", which is no address of a web server (http or https, without a user name): the module refused it "
+           "before exporting or sending anything, and the sign-in notice says no more";
+  }
+  for (const char* setting : {"TQOLOER_URL", "TQOLOER_FORCED_URL", "TQOLOER_OTHER_URLS"}) {
+    const char* value = std::getenv(setting);
+    std::istringstream addresses(value ? value : "");
+    for (std::string one; addresses >> one;)
+      if (const auto configured = KORParseUrl(one); configured && KORSameOrigin(*configured, *parts))
+        return std::nullopt;
+  }
+  const std::string server = OriginShown(chosen);
+  return "the share page chose the server " + server +
+         ", which korhost is not set for: the module refused it before exporting or sending anything, and the "
+         "sign-in notice says no more; to share there, add " + server +
+         " to TQOLOER_OTHER_URLS (addresses separated by spaces)";
 }
 
 std::string KorhostNoCredentials() {

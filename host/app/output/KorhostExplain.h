@@ -27,6 +27,12 @@ std::string KorhostExplainExchange(const KORHttpExchange& exchange, const Korhos
 // exchange with the community server at all (a CAS server that refuses an unknown service
 // answers before it), one GET of the community address tells whether that server is there.
 std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServers& servers);
+// The share page chooses the server the model goes to, and the module takes only one korhost is
+// set for: the origin of TQOLOER_URL, TQOLOER_FORCED_URL or an address of TQOLOER_OTHER_URLS. Any
+// other it tells as a failed sign-in, before anything is exported or sent. For such a choice,
+// the sentence naming it and the setting that would allow it; nothing for a server korhost is
+// set for (or no choice at all).
+std::optional<std::string> KorhostExplainRefusedServer(const std::string& chosen);
 // The sentence for a sign-in that was not tried for want of a user name or password, the same in
 // every command.
 std::string KorhostNoCredentials();

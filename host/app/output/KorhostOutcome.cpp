@@ -5,14 +5,13 @@
 #include "host/app/output/KorhostPrintable.h"
 #include "host/app/flows/KorhostWebCalls.h"
 
-namespace {
-
-// The sign-in failure notice of the share command or of the classic publish command.
-bool IsSignInNotice(const std::string& text) {
+bool KorhostIsSignInNotice(const std::string& text) {
   for (const char* catalog : {"KORLUMPublishOnLUMCmd", "KORLUMPublishOnQOLOERCmd"})
     if (text == KORMsgCatalog::BuildMessage(KORString(catalog), KORString("ErrorLoginMessage")).Utf8()) return true;
   return false;
 }
+
+namespace {
 
 // A notice quoted in a failure's sentence, which is one line: the notice's lines joined by spaces.
 std::string Quoted(const std::string& notice) {
@@ -50,7 +49,7 @@ int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, co
     return 1;
   }
   // A sign-in not even tried for want of a user name or password is told as korhost login tells it.
-  if (!frame.dialogs.empty() && IsSignInNotice(frame.dialogs.back().text) &&
+  if (!frame.dialogs.empty() && KorhostIsSignInNotice(frame.dialogs.back().text) &&
       KorhostExplainLogin(journal, servers) == KorhostNoCredentials()) {
     KorhostFail(KorhostNoCredentials() + "; " + nothingDone);
     return 1;

@@ -14,6 +14,10 @@
 int KorhostOutcome(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers,
                    const KorhostResults& results, const std::string& successText, size_t exchangesBefore, const char* nothingDone);
 
+// Whether the text is the sign-in failure notice of the share command or of the classic publish
+// command.
+bool KorhostIsSignInNotice(const std::string& text);
+
 // Whatever else happened, an item the server created is told with its address, as a result (with
 // --json, a JSON object of its own).
 void KorhostReportCreated(KorhostJournal& journal, const KorhostFrameJournal& frame, const KorhostServers& servers,

@@ -123,6 +123,7 @@ bool KORChromiumBrowser::Start(const Options& options, EventSink events, Journal
   }
   d.delivery->events = std::move(events);
   d.delivery->journal = std::move(journal);
+  d.delivery->handled = [&d] { d.TellNotificationHandled(); };
   const auto started = d.launched;
   const auto deadline = Clock::now() + options.startLimit;
 

@@ -11,7 +11,10 @@
 
 // One chromium browser process showing one page, driven over the DevTools protocol on a pipe:
 // the browser side of the host's Chromium URL viewer. The page speaks to the host by calling
-// window.<bindingName>(text); the host runs scripts in it.
+// window.<bindingName>(text); the host runs scripts in it. Each time the event sink returned from
+// a notification of the page, the page gets the DOM event "korhostnotificationhandled" on its
+// window: a notification has no answer of its own, and this tells the page that the host is done
+// with it (what it did, the page learns from the scripts the host ran meanwhile, or not at all).
 //
 // Threads. Call it from the interactive thread. The pipe is read on a thread of its own; events
 // and journal lines reach their sinks through the host's event loop only: events as module work
@@ -54,7 +57,7 @@ class ExportedByKORPlatform KORChromiumBrowser {
   // True when Launch ran for these options and the browser has not ended or been started since.
   bool IsLaunchedFor(const Options& options) const;
   // Starts the browser on about:blank with the binding in place, its downloads refused, with its
-  // sandbox (as an unprivileged user when the host runs as root) and only the environment it
+  // sandbox (as a user of its own when the host runs as root) and only the environment it
   // needs, adopting the process of an earlier Launch with the same options. On failure `error`
   // tells a person what went wrong and what to do.
   bool Start(const Options& options, EventSink events, JournalSink journal, std::string& error);

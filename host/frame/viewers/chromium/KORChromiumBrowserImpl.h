@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -20,6 +21,9 @@ struct KORChromiumBrowser::Impl {
     std::atomic<bool> open{true};
     EventSink events;
     JournalSink journal;
+    // Called once the host is done with a page notification (its event handler returned), while
+    // the delivery is open: tells the page (TellNotificationHandled).
+    std::function<void()> handled;
     // Page notifications posted and not yet delivered. Module work waits while the interactive
     // thread is inside a transfer, so a page that notifies without pause would otherwise fill
     // the loop's queue for as long as an upload lasts.
@@ -35,6 +39,8 @@ struct KORChromiumBrowser::Impl {
   static constexpr int kMaxWaitingNotifications = 1000;
   // The binding through which the page's window.close() reaches the host.
   static constexpr const char* kCloseBinding = "korHostCloseRequest";
+  // The event the page gets each time the host is done with one of its notifications.
+  static constexpr const char* kHandledScript = "window.dispatchEvent(new Event('korhostnotificationhandled'))";
   static constexpr std::size_t kMaxWaitingNotificationBytes = 64u << 20;
 
   Options options;
@@ -63,6 +69,10 @@ struct KORChromiumBrowser::Impl {
   // Events: always posted as module work, so they run at the loop's base level only.
   void Post(EventKind kind, std::string bytes, std::string detail);
   void PanelClosed(const std::string& why);
+  // A page's notifications carry no answer: this tells the page that the host is done with one,
+  // so that a page waiting for a call that may never come (a share that ended without an upload)
+  // knows when to stop waiting. Sent, not awaited; nothing when the page has ended.
+  void TellNotificationHandled();
   void NavigationFailed(std::uint64_t navigationNumber, const std::string& address, const std::string& why);
 
   // The browser's events, on the pipe's reader thread.

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kUserSetting = "KOR_BROWSER_USER";
-constexpr const char* kDefaultUser = "nobody";
 constexpr const char* kRootSetting = "KOR_BROWSER_ALLOW_ROOT_WITHOUT_SANDBOX";
 
 bool RootWithoutSandboxAllowed() {
@@ -55,26 +54,48 @@ bool KORChromiumIdentity::Choose(uid_t hostUid, KORChromiumIdentity& identity, s
   if (hostUid != 0) return true;  // an ordinary user keeps the sandbox
   const bool allowRoot = RootWithoutSandboxAllowed();
   const char* configured = std::getenv(kUserSetting);
-  const std::string name = configured && *configured ? configured : kDefaultUser;
-  std::vector<char> buffer(16384);
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  ::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
-  if (found && found->pw_uid != 0) {
-    identity.switchUser = true;
-    identity.uid = found->pw_uid;
-    identity.gid = found->pw_gid;
-    identity.userName = name;
-    return true;
+  std::string why;
+  if (configured && *configured) {
+    const std::string name = configured;
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    ::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
+    if (found && found->pw_uid != 0) {
+      identity.switchUser = true;
+      identity.uid = found->pw_uid;
+      identity.gid = found->pw_gid;
+      identity.userName = name;
+      return true;
+    }
+    why = found ? "the user \"" + name + "\" that " + kUserSetting + " names is root"
+                : "there is no user \"" + name + "\" to run it as";
+    why += ": name an unprivileged user in " + std::string(kUserSetting) + " (or leave it unset for a user id of the "
+           "browser's own)";
+  } else {
+    auto own = std::make_shared<KORChromiumDynamicUser>();
+    if (own->Take(why)) {
+      identity.switchUser = true;
+      identity.uid = own->Id();
+      identity.gid = static_cast<gid_t>(own->Id());
+      identity.userName = "uid " + std::to_string(own->Id());
+      identity.ownUser = std::move(own);
+      return true;
+    }
+    why += ": name an unprivileged user of the browser's own in " + std::string(kUserSetting);
   }
   if (allowRoot) {
     identity.noSandbox = true;
     identity.userName = "root";
     return true;
   }
-  const std::string what = found ? "the user \"" + name + "\" that " + kUserSetting + " names is root"
-                                 : "there is no user \"" + name + "\" to run it as";
-  error = "the browser does not run as root and " + what + ": name an unprivileged user in " + kUserSetting +
-          " (default " + kDefaultUser + "), run korhost as an ordinary user" + kOrAllowRoot;
+  error = "the browser does not run as root and " + why + ", run korhost as an ordinary user" + kOrAllowRoot;
   return false;
+}
+
+std::string KORChromiumIdentity::RunsAs() const {
+  if (noSandbox) return "as root without its sandbox";
+  if (ownUser) return "as " + userName + ", a user of its own, with its sandbox";
+  if (switchUser) return "as user " + userName + " with its sandbox";
+  return "with its sandbox";
 }

@@ -63,7 +63,14 @@ void KORChromiumBrowser::Impl::Post(EventKind kind, std::string bytes, std::stri
         target->waitingNames.erase(it);
     }
     if (target->open) target->events(event);
+    // A closed delivery means the browser closed meanwhile (perhaps by the handler itself).
+    if (notification && target->open && target->handled) target->handled();
   });
+}
+
+void KORChromiumBrowser::Impl::TellNotificationHandled() {
+  if (!pipe || pipe->IsClosed() || panelClosed) return;
+  pipe->Send("Runtime.evaluate", {{"expression", kHandledScript}}, Session());
 }
 
 void KORChromiumBrowser::Impl::PanelClosed(const std::string& why) {

@@ -46,21 +46,6 @@ bool HasNotEnded(pid_t pid) {
   return info.si_pid == 0;
 }
 
-// The folder beside the profile where the browser keeps its single-instance socket: it points to
-// it from the profile, and removes it itself only when it has time to end cleanly.
-std::string SingletonFolderOf(const std::string& profile) {
-  std::error_code ec;
-  const std::filesystem::path socket = std::filesystem::read_symlink(profile + "/SingletonSocket", ec);
-  if (ec || !socket.is_absolute() || socket.filename() != "SingletonSocket") return {};
-  const std::filesystem::path folder = socket.parent_path();
-  // The link is the browser's word: only a folder of its own kind in the temporary folder is removed.
-  if (folder.filename().string().rfind("org.chromium.Chromium.", 0) != 0) return {};
-  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-  if (ec || !std::filesystem::equivalent(folder.parent_path(), temp, ec) || ec) return {};
-  if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec)) || ec) return {};
-  return folder.string();
-}
-
 // The host's windows never offer to save a password typed into a page (the CAS logon).
 void WriteProfilePreferences(const std::string& profile, const KORChromiumIdentity& identity) {
   const std::string folder = profile + "/Default";
@@ -110,11 +95,7 @@ std::vector<std::string> KORChromiumProcess::Arguments(const Launch& launch, con
   return args;
 }
 
-std::string KORChromiumProcess::RunsAs() const {
-  if (_Identity.noSandbox) return "as root without its sandbox";
-  if (_Identity.switchUser) return "as user " + _Identity.userName + " with its sandbox";
-  return "with its sandbox";
-}
+std::string KORChromiumProcess::RunsAs() const { return _Identity.RunsAs(); }
 
 namespace {
 
@@ -265,6 +246,9 @@ bool KORChromiumProcess::Start(const Launch& launch, std::string& error) {
     Stop();
     return false;
   }
+  // A later host ends this browser after a crash of this one by its id and start time, never by
+  // a name or a command line that another process could carry.
+  _Folder.NoteBrowser(_Pid);
   // Writes are bounded by poll; a browser that stops reading must not hang the host.
   ::fcntl(_CommandFd, F_SETFL, ::fcntl(_CommandFd, F_GETFL) | O_NONBLOCK);
   return true;
@@ -304,17 +288,23 @@ void KORChromiumProcess::StopForExit() {
   ::kill(-_Pid, SIGKILL);
   // Waits (at most about a minute) until the group has no member left, not even the zombie leader
   // that init reaps once the host is gone, so that no dying browser writes after the removal.
+  // Only the folder the host made, by its own name, goes: the browser's profile inside it is the
+  // browser's to shape (its links may point anywhere), and rm does not follow them.
   static const char* const kCleaner =
       "i=0; while kill -0 -\"$1\" 2>/dev/null && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done; "
-      "rm -rf -- \"$2\" ${3:+\"$3\"}";
+      "rm -rf -- \"$2\"";
   const std::string group = std::to_string(_Pid);
   const std::string folder = _Folder.Folder();
-  const std::string singleton = SingletonFolderOf(_Folder.ProfileDirectory());
-  const char* argv[] = {"sh", "-c", kCleaner, "sh", group.c_str(), folder.c_str(), singleton.c_str(), nullptr};
+  const char* argv[] = {"sh", "-c", kCleaner, "sh", group.c_str(), folder.c_str(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+  // The cleaner holds the browser's own user id until the folder of that id's files is gone.
+  if (_Identity.ownUser) {
+    const int hold = _Identity.ownUser->HoldFd();
+    posix_spawn_file_actions_adddup2(&actions, hold, hold == kBrowserReadsFd ? kBrowserWritesFd : kBrowserReadsFd);
+  }
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none, defaults;

@@ -11,8 +11,8 @@
 #include "host/frame/viewers/chromium/KORChromiumProfile.h"
 
 // One chromium process started for the DevTools protocol on a pipe, in a process group of its own,
-// with a fresh profile directory, only the environment it needs, and its sandbox on: as an
-// unprivileged user when the host runs as root (KORChromiumIdentity). Internal to the Chromium
+// with a fresh profile directory, only the environment it needs, and its sandbox on: as a user of
+// its own when the host runs as root (KORChromiumIdentity). Internal to the Chromium
 // viewer, and exported for tests that drive a page of their own the way the host does.
 class ExportedByKORPlatform KORChromiumProcess {
  public:
@@ -42,7 +42,7 @@ class ExportedByKORPlatform KORChromiumProcess {
   pid_t Pid() const { return _Pid; }
   // The browser's folder (its profile inside); removed by Stop.
   const std::string& ProfileDirectory() const { return _Folder.Folder(); }
-  // Who the browser runs as, in words: "as user nobody with its sandbox", ...
+  // Who the browser runs as, in words (KORChromiumIdentity::RunsAs).
   std::string RunsAs() const;
 
   // True while the browser process has not ended (an ended one is reaped by Stop).
@@ -56,9 +56,11 @@ class ExportedByKORPlatform KORChromiumProcess {
   static constexpr std::chrono::milliseconds kStopGrace{3000};
 
   // For a host about to exit: ends the browser's process group at once and leaves the rest to a
-  // small detached cleaner, which removes the profile once the group is gone (the leader is reaped
-  // when the host has exited). The host does not wait for the browser's teardown or the profile's
-  // removal. Falls back to Stop() when the cleaner cannot be started.
+  // small detached cleaner, which removes the browser's folder once the group is gone (the leader
+  // is reaped when the host has exited), and holds the browser's own user id until then. The
+  // cleaner ends nothing and removes only that folder, by the name the host gave it. The host does
+  // not wait for the browser's teardown or the folder's removal. Falls back to Stop() when the
+  // cleaner cannot be started.
   void StopForExit();
 
   // The last lines the browser wrote to its standard error, for a start-up failure.

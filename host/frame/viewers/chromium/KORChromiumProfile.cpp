@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <signal.h>
@@ -10,7 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,17 +25,32 @@ namespace {
 constexpr const char* kPrefix = "kor-chromium-";
 constexpr const char* kOwnerNote = "owner";
 
-// The start time of a process in clock ticks since boot (field 22 of its stat), which tells a
-// process from a later one with the same id; empty when there is no such process.
-std::string StartTime(pid_t pid) {
+// What /proc/PID/stat tells of a process: its state, its process group and its start time in
+// clock ticks since boot (field 22), which tells a process from a later one with the same id.
+struct ProcessStat {
+  char state = 0;
+  long group = 0;
+  unsigned long long started = 0;
+};
+
+std::optional<ProcessStat> ReadStat(pid_t pid) {
   const std::string stat = KORReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return {};
+  const std::size_t close = stat.rfind(')');  // the command name before it may hold anything
+  if (close == std::string::npos) return std::nullopt;
   std::istringstream fields(stat.substr(close + 1));
+  ProcessStat out;
   std::string field;
-  for (int i = 0; i < 20 && fields >> field; ++i) {
+  long parent = 0;
+  if (!(fields >> out.state >> parent >> out.group)) return std::nullopt;
+  for (int i = 0; i < 16 && fields >> field; ++i) {
   }
-  return fields ? field : std::string();
+  if (!(fields >> out.started)) return std::nullopt;
+  return out;
+}
+
+std::string StartTime(pid_t pid) {
+  const auto stat = ReadStat(pid);
+  return stat ? std::to_string(stat->started) : std::string();
 }
 
 std::string OwnerText() { return std::to_string(::getpid()) + " " + StartTime(::getpid()) + "\n"; }
@@ -45,36 +64,49 @@ bool OwnerGone(const std::string& note) {
   return StartTime(static_cast<pid_t>(pid)) != started;
 }
 
-bool Running(pid_t pid) {
-  const std::string stat = KORReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
-}
+bool Ended(const std::optional<ProcessStat>& stat) { return !stat || stat->state == 'Z' || stat->state == 'X'; }
 
-// A browser of a killed host may still run in its folder for a few seconds: it is ended first,
-// so that it cannot write into the folder while it is removed.
-void EndBrowsersIn(const std::string& folder) {
-  const std::string marker = "--user-data-dir=" + folder + "/profile";
-  std::vector<pid_t> found;
+// A browser of a killed host may still run in its folder for a few seconds: it is ended first, so
+// that it cannot write into the folder while it is removed. Only the process group the host noted
+// when it started the browser ("browser PID START") is ended: the members of the group the noted
+// process leads, started with it or after it. When that id now belongs to a later process, the
+// group is long gone and nothing is ended.
+void EndNotedBrowser(const std::string& note) {
+  const std::size_t line = note.find("\nbrowser ");
+  if (line == std::string::npos) return;
+  std::istringstream in(note.substr(line + 9));
+  long leader = 0;
+  unsigned long long started = 0;
+  if (!(in >> leader >> started) || leader <= 1) return;
+  if (const auto now = ReadStat(static_cast<pid_t>(leader)); now && now->started != started) return;
+  std::vector<pid_t> members;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string command = KORReadSmallFile(entry.path().string() + "/cmdline");
-    if (command.find(marker + '\0') == std::string::npos && command.find(marker + ' ') == std::string::npos) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(name));
-    if (::kill(pid, SIGKILL) == 0) found.push_back(pid);
+    const auto pid = static_cast<pid_t>(std::stol(name));
+    const auto stat = ReadStat(pid);
+    if (Ended(stat) || stat->group != leader || stat->started < started) continue;
+    if (::kill(pid, SIGKILL) == 0) members.push_back(pid);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  for (pid_t pid : found)
-    while (Running(pid) && std::chrono::steady_clock::now() < deadline)
+  for (pid_t pid : members)
+    while (!Ended(ReadStat(pid)) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 std::string TemporaryBase() {
   const char* tmp = std::getenv("TMPDIR");
-  return tmp && *tmp ? tmp : "/tmp";
+  std::string base = tmp && *tmp ? tmp : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base;
 }
+
+// The browser makes its single-instance socket at
+// <folder>/profile/org.chromium.Chromium.XXXXXX/SingletonSocket (its temporary folder is its
+// profile), and the path of a socket holds at most sizeof(sun_path) - 1 bytes.
+constexpr std::string_view kSocketPathBelowBase = "/kor-chromium-XXXXXX/profile/org.chromium.Chromium.XXXXXX/SingletonSocket";
+constexpr std::size_t kLongestBase = sizeof(sockaddr_un::sun_path) - 1 - kSocketPathBelowBase.size();
 
 }  // namespace
 
@@ -88,8 +120,9 @@ void KORChromiumProfile::RemoveAbandoned(const std::string& base) {
     const std::string notePath = entry.path().string() + "/" + kOwnerNote;
     if (::lstat(entry.path().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != me) continue;
     if (::lstat(notePath.c_str(), &note) != 0 || !S_ISREG(note.st_mode) || note.st_uid != me) continue;
-    if (!OwnerGone(KORReadSmallFile(notePath))) continue;
-    EndBrowsersIn(entry.path().string());
+    const std::string text = KORReadSmallFile(notePath);
+    if (!OwnerGone(text)) continue;
+    EndNotedBrowser(text);
     std::error_code ignored;
     std::filesystem::remove_all(entry.path(), ignored);
   }
@@ -98,11 +131,17 @@ void KORChromiumProfile::RemoveAbandoned(const std::string& base) {
 bool KORChromiumProfile::Create(const KORChromiumIdentity& identity, std::string& error) {
   Remove();
   std::string base = TemporaryBase();
-  // The browser's user must reach its profile; the host's temporary folder may be private.
-  if (identity.switchUser && !KORUserCanReach(base, identity.uid, identity.gid, true)) {
-    if (!KORUserCanReach("/tmp", identity.uid, identity.gid, true)) {
-      error = "the browser runs as user " + identity.userName + ", who cannot reach the temporary folder " + base +
-              " nor /tmp: set TMPDIR to a folder that user can reach";
+  // The browser's socket must fit its path, and the browser's user must reach its profile: a
+  // host's temporary folder that allows neither gives way to a folder of the host's own in /tmp.
+  std::string why;
+  if (base.size() > kLongestBase)
+    why = "is too long for the browser's socket (at most " + std::to_string(kLongestBase) + " characters)";
+  else if (identity.switchUser && !KORUserCanReach(base, identity.uid, identity.gid, true))
+    why = "cannot be reached by the browser's user (" + identity.userName + ")";
+  if (!why.empty()) {
+    if (base == "/tmp" || (identity.switchUser && !KORUserCanReach("/tmp", identity.uid, identity.gid, true))) {
+      error = "the temporary folder " + base + " " + why +
+              ", and /tmp cannot take its place: set TMPDIR to a short folder every user can pass through";
       return false;
     }
     base = "/tmp";
@@ -134,6 +173,15 @@ bool KORChromiumProfile::Create(const KORChromiumIdentity& identity, std::string
     return false;
   }
   return true;
+}
+
+void KORChromiumProfile::NoteBrowser(pid_t pid) {
+  if (_Folder.empty()) return;
+  const int note = ::open((_Folder + "/" + kOwnerNote).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (note < 0) return;
+  const std::string text = "browser " + std::to_string(pid) + " " + StartTime(pid) + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(note, text.data(), text.size());
+  ::close(note);
 }
 
 void KORChromiumProfile::Remove() {

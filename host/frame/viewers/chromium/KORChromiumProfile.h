@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 #include "host/frame/viewers/chromium/KORChromiumIdentity.h"
@@ -15,9 +17,15 @@ class KORChromiumProfile {
   KORChromiumProfile(const KORChromiumProfile&) = delete;
   KORChromiumProfile& operator=(const KORChromiumProfile&) = delete;
 
-  // Makes a fresh folder for a browser of `identity`. Folders of this user that a host process
-  // made and left behind (it was killed) are removed first. False with a sentence in `error`.
+  // Makes a fresh folder for a browser of `identity` in the temporary folder (TMPDIR, else /tmp),
+  // or in /tmp when the browser's user cannot reach TMPDIR or TMPDIR is too long for the socket
+  // the browser makes in its profile. Folders of this user that a host process made and left
+  // behind (it was killed) are removed first, their browsers ended. False with a sentence in
+  // `error`.
   bool Create(const KORChromiumIdentity& identity, std::string& error);
+  // Adds the browser just started (its process id and start time) to the folder's note, so that
+  // a later host ends that browser, and only it, when this host was killed.
+  void NoteBrowser(pid_t pid);
   // Removes the folder and everything in it. Safe to call more than once.
   void Remove();
   // Forgets the folder without removing it: another process removes it.
