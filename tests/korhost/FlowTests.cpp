@@ -473,4 +473,23 @@ TEST_F(KorhostTwoCommunitiesTest, ARefusedServerIsNamedWithTheSettingThatAllowsI
   EXPECT_TRUE(server().media(0).empty());
 }
 
+TEST_F(KorhostTwoCommunitiesTest, AShareToTheOtherServerKorhostIsSetForEndsThere) {
+  // Choosing the other server moves the panel to that server's share page: korhost plays that
+  // page too, and the item is told and named where it went. Exit 0 says it ended well before
+  // the deadline.
+  const std::string other = server().communityUrls().at(1);
+  const KorhostRun run = Flow({"-v", "share", kBicycle, "--select", "City bicycle", "--platform-instance", other,
+                               "--community", "1002", "--content-type", "3d_model", "--publish", "--timeout", "60"},
+                              {{"TQOLOER_OTHER_URLS", other}});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("korhost: share page ready at " + other + "?page=sharefromkoradev\n"));
+  EXPECT_TRUE(server().media(0).empty());
+  const auto media = server().media(1);
+  ASSERT_EQ(media.size(), 1u) << run.err;
+  EXPECT_EQ(media[0].communityId, "1002");
+  EXPECT_EQ(media[0].title, "City bicycle");
+  EXPECT_TRUE(media[0].published);
+  EXPECT_EQ(run.out, "media id: " + media[0].id + "\nmedia address: " + other + "media/" + media[0].id + "\n");
+}
+
 }  // namespace
