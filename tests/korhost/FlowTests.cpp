@@ -353,15 +353,17 @@ TEST_F(KorhostFlowTest, EndingSignalsCloseTheBrowserAndRemoveItsProfileAsCtrlCDo
   // A process that merely carries the profile's name on its command line is no browser of korhost.
   const pid_t bystander = fork();
   if (bystander == 0) {
+    setpgid(0, 0);  // its sleep goes with it, and with it the test's output it holds open
     execl("/bin/sh", ("--user-data-dir=" + left[0] + "/profile").c_str(), "-c", "sleep 600", nullptr);
     _exit(127);
   }
   ASSERT_GT(bystander, 0);
+  setpgid(bystander, bystander);
   const KorhostRun next = Flow({"-q", "share", kBicycle, "--select", "City bicycle"}, {{"TMPDIR", tmp}});
   EXPECT_EQ(next.exitStatus, 0) << next.err;
   EXPECT_FALSE(std::filesystem::exists(left[0]));
   EXPECT_EQ(waitpid(bystander, nullptr, WNOHANG), 0) << "korhost ended a process it did not start";
-  kill(bystander, SIGKILL);
+  kill(-bystander, SIGKILL);
   waitpid(bystander, nullptr, 0);
   // After a share korhost does not wait for its browser's end: the folder goes soon after.
   EXPECT_TRUE(WaitUntil("the removal of the browser's folder", [&] { return BrowserFolders(tmp).empty(); },
