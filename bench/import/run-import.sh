@@ -5,7 +5,7 @@
 # (read and mesh), korhost objects (the importer, the product built, the table), and a dry-run
 # share against a devserver of its own (import, simplification, export, sign-in, type check).
 # Each line: wall time and peak memory (the largest of korhost and its importer). The growth from
-# size to size comes last: near 10 is linear.
+# size to size comes last: near the ratio of the sizes is linear.
 # Usage: bench/import/run-import.sh BUILD_DIR [SIZES...]   (default sizes: 1 10 100)
 #        FORMATS=stl bench/import/run-import.sh ...           (one format only; default "step stl")
 set -euo pipefail
@@ -68,7 +68,7 @@ for format in "${formats[@]}"; do
 done
 
 echo
-echo "growth from size to size (time and peak memory; 10 is linear for 10 times the model):"
+echo "growth from size to size (time and peak memory; linear is the ratio of the sizes, x10 for 10 times the model):"
 for format in "${formats[@]}"; do
   for cores in 1 all; do
     previous=""
