@@ -150,6 +150,28 @@ TEST_F(KorhostDeadlineTest, TheDeadlineHoldsWhateverThePageOrTheServerDoes) {
   }
 }
 
+TEST_F(KorhostDeadlineTest, APageThatMovesOnEveryChoiceEndsTheShareAtOnce) {
+  // Each choice of the other server takes Share away and loads the page again: korhost plays each
+  // new document, a few times, then says so, long before the deadline.
+  const std::string page = ServePage(PageHtml(
+      server().communityUrl(), "document.title = 'shared'",
+      "const list = document.getElementById('platform-instance'); list.add(new Option('there', 'http://127.0.0.9:1/'));"
+      "list.onchange = () => { document.getElementById('share').disabled = true; location.reload(); };"));
+  const Timed timed = TimedShare({"share", kBicycle, "--select", "City bicycle", "--platform-instance", "http://127.0.0.9:1/",
+                                  "--timeout", std::to_string(10 * Timeout())},
+                                 {{"QOLO_INTERNAL_SHARE_URL", page}});
+  EXPECT_EQ(timed.run.exitStatus, 1) << timed.run.err.substr(0, 4000);
+  EXPECT_THAT(timed.run.err, HasSubstr("korhost: error: the share page went to another page each time korhost chose the "
+                                       "platform instance http://127.0.0.9:1/ in it (4 times), so nothing was shared; "
+                                       "korhost --show lets you use it yourself\n"));
+  size_t played = 0;
+  for (size_t at = timed.run.err.find("share page ready at"); at != std::string::npos;
+       at = timed.run.err.find("share page ready at", at + 1))
+    ++played;
+  EXPECT_EQ(played, 4u) << timed.timeline;
+  EXPECT_TRUE(server().media().empty());
+}
+
 TEST_F(KorhostDeadlineTest, AShareTheServerAnsweredWithAnItemStandsPastTheDeadline) {
   // The page takes the item and never says "ContentCreated": the command outlives the deadline.
   const std::string page = ServePage(PageHtml(

@@ -353,15 +353,17 @@ TEST_F(KorhostFlowTest, EndingSignalsCloseTheBrowserAndRemoveItsProfileAsCtrlCDo
   // A process that merely carries the profile's name on its command line is no browser of korhost.
   const pid_t bystander = fork();
   if (bystander == 0) {
+    setpgid(0, 0);  // its sleep goes with it, and with it the test's output it holds open
     execl("/bin/sh", ("--user-data-dir=" + left[0] + "/profile").c_str(), "-c", "sleep 600", nullptr);
     _exit(127);
   }
   ASSERT_GT(bystander, 0);
+  setpgid(bystander, bystander);
   const KorhostRun next = Flow({"-q", "share", kBicycle, "--select", "City bicycle"}, {{"TMPDIR", tmp}});
   EXPECT_EQ(next.exitStatus, 0) << next.err;
   EXPECT_FALSE(std::filesystem::exists(left[0]));
   EXPECT_EQ(waitpid(bystander, nullptr, WNOHANG), 0) << "korhost ended a process it did not start";
-  kill(bystander, SIGKILL);
+  kill(-bystander, SIGKILL);
   waitpid(bystander, nullptr, 0);
   // After a share korhost does not wait for its browser's end: the folder goes soon after.
   EXPECT_TRUE(WaitUntil("the removal of the browser's folder", [&] { return BrowserFolders(tmp).empty(); },
@@ -471,6 +473,25 @@ TEST_F(KorhostTwoCommunitiesTest, ARefusedServerIsNamedWithTheSettingThatAllowsI
                                      other + " to TQOLOER_OTHER_URLS (addresses separated by spaces)\n"));
   EXPECT_TRUE(server().media(1).empty());
   EXPECT_TRUE(server().media(0).empty());
+}
+
+TEST_F(KorhostTwoCommunitiesTest, AShareToTheOtherServerKorhostIsSetForEndsThere) {
+  // Choosing the other server moves the panel to that server's share page: korhost plays that
+  // page too, and the item is told and named where it went. Exit 0 says it ended well before
+  // the deadline.
+  const std::string other = server().communityUrls().at(1);
+  const KorhostRun run = Flow({"-v", "share", kBicycle, "--select", "City bicycle", "--platform-instance", other,
+                               "--community", "1002", "--content-type", "3d_model", "--publish", "--timeout", "60"},
+                              {{"TQOLOER_OTHER_URLS", other}});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("korhost: share page ready at " + other + "?page=sharefromkoradev\n"));
+  EXPECT_TRUE(server().media(0).empty());
+  const auto media = server().media(1);
+  ASSERT_EQ(media.size(), 1u) << run.err;
+  EXPECT_EQ(media[0].communityId, "1002");
+  EXPECT_EQ(media[0].title, "City bicycle");
+  EXPECT_TRUE(media[0].published);
+  EXPECT_EQ(run.out, "media id: " + media[0].id + "\nmedia address: " + other + "media/" + media[0].id + "\n");
 }
 
 }  // namespace

@@ -44,11 +44,12 @@ class VisibleShareTest : public KorhostTest {
   }
 
   // korhost share --show, running while the test plays the person.
-  void Start(int timeoutSeconds = 120) {
+  void Start(int timeoutSeconds = 120, KorhostEnv more = {}) {
     KorhostEnv env = {{"DISPLAY", display.Name()},
                       {"KORTemp", dir().str()},
                       {"KOR_LOGON_USER", std::nullopt},
                       {"KOR_LOGON_PASSWORD", std::nullopt}};
+    env.merge(more);
     _Pid = 0;
     _Shares = 0;
     {
@@ -285,6 +286,32 @@ TEST_F(VisibleTwoCommunitiesTest, ARefusedServerIsToldInTheJournalAsTheNoticeCom
   EXPECT_EQ(run.exitStatus, 1) << run.err;
   EXPECT_TRUE(server().media(0).empty());
   EXPECT_TRUE(server().media(1).empty());
+}
+
+// The person picks the other server, which korhost is set for: the window shows that server's
+// page, the share goes there, and korhost tells the item at that server.
+TEST_F(VisibleTwoCommunitiesTest, AShareToTheOtherServerIsToldThere) {
+  const std::string other = server().communityUrls().at(1);
+  Start(120, {{"TQOLOER_OTHER_URLS", other}});
+  const std::string share = ShareWindow();
+  ASSERT_NE(share, "");
+  display.Keys(share, {"Down"});  // the keyboard starts in the server list
+  ASSERT_TRUE(JournalTells("shows " + other + "?page=sharefromkoradev", 1, 10s));
+  ASSERT_TRUE(WaitUntil("the other server's page's request of its script",
+                        [this] { return server().countRequests("/static/share.js") > 1; }, ForLoad(kWindowLimit)));
+  std::this_thread::sleep_for(ForLoad(500ms));  // the script runs once the page is parsed
+  const std::string signIn = ClickShare(share);
+  ASSERT_NE(signIn, "");
+  SignIn(signIn);
+  const std::string notice = display.WaitForWindow("^korhost: Information$", kWindowLimit);
+  ASSERT_NE(notice, "") << "the result was not shown; journal:\n" << Journal();
+  display.Keys(notice, {"Return"});
+  const KorhostRun run = Finish();
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(server().media(0).empty());
+  const auto media = server().media(1);
+  ASSERT_EQ(media.size(), 1u) << run.err;
+  EXPECT_EQ(run.out, "media id: " + media[0].id + "\nmedia address: " + other + "media/" + media[0].id + "\n");
 }
 
 }  // namespace

@@ -105,6 +105,9 @@ constexpr const char* kChosenServer = "(document.getElementById('platform-instan
 // Once a share's time is over or Ctrl-C was pressed, the page and the command get this long to
 // end before korhost goes on without them, whatever the page or the server does.
 constexpr std::chrono::milliseconds kEndingGrace{1000};
+// How many times one share's page may go to another page for a choice korhost made in it (the
+// chosen server's own share page is one).
+constexpr int kMostPageMoves = 3;
 
 // The extension of the file a share of that object uploads: a document's own file, or the
 // module's product-structure export of a model.
@@ -186,7 +189,13 @@ void EndShareNow() {
 // played (or left to the person), the outcome told. Answers the exit status.
 int ShareOne(ShareRun& run, const std::string& name, size_t index) {
   KorhostJournal& journal = run.journal;
-  const KorhostServers& servers = run.servers;
+  // The page may send the share to another server korhost is set for: from then on its item is
+  // told, and named, there.
+  KorhostServers servers = run.servers;
+  const auto shareGoesTo = [&](const std::string& chosenServer) {
+    const auto chosen = KorhostConfiguredServer(chosenServer);
+    if (chosen && chosen != KorhostConfiguredServer(run.servers.community)) servers.community = *chosen;
+  };
   const KorhostFlowChoice& choice = run.choice;
   const KorhostResults& results = run.results;
   KorhostFrameJournal& frame = *run.frame;
@@ -269,21 +278,45 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
                              std::min<std::chrono::milliseconds>(std::chrono::seconds(5), left), chosen);
       return turn != KorhostPageTurn::NotReady;
     };
-    if (!KorhostRunLoopUntil([&] { return KorhostNoCommandLeft() || played(); }, deadline) || KorhostNoCommandLeft()) {
-      KorhostSaveScreenshot(journal, choice.screenshot);
-      if (!KorhostNoCommandLeft()) return timedOut();
-      return KorhostOutcome(journal, frame, servers, results, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
-                     "nothing was shared");
+    // A choice may take the page to another one (the chosen server's share page): that page is
+    // played in turn, a few times at most, so that a page that keeps moving ends the share at once.
+    // While the page moves the module may refuse the choice with a notice instead.
+    int moves = 0;
+    const auto turnTaken = [&] {
+      return KorhostNoCommandLeft() || (moves > 0 && !frame.dialogs.empty()) || played();
+    };
+    for (;;) {
+      if (!KorhostRunLoopUntil(turnTaken, deadline) || KorhostNoCommandLeft()) {
+        KorhostSaveScreenshot(journal, choice.screenshot);
+        if (!KorhostNoCommandLeft()) return timedOut();
+        return KorhostOutcome(journal, frame, servers, results, CatalogText("KORLUMPublishOnLUMCmd", "PublicationSucceededMessage"), before,
+                       "nothing was shared");
+      }
+      if (turn != KorhostPageTurn::Moved) break;
+      pageServer = chosen.front();
+      if (!frame.dialogs.empty()) break;
+      if (++moves > kMostPageMoves) {
+        KorhostSaveScreenshot(journal, choice.screenshot);
+        EndShareNow();
+        KorhostFail("the share page went to another page each time korhost chose the platform instance " + pageServer +
+                    " in it (" + std::to_string(kMostPageMoves + 1) +
+                    " times), so nothing was shared; korhost --show lets you use it yourself");
+        return 1;
+      }
+      journal.Detail("the share page goes to another page for that choice");
     }
     if (turn == KorhostPageTurn::Refused) {
       EndShareNow();
       return 1;
     }
-    pageServer = chosen[0];
-    community = chosen[1];
-    contentType = chosen[2];
+    if (turn == KorhostPageTurn::Played) {
+      pageServer = chosen[0];
+      community = chosen[1];
+      contentType = chosen[2];
+      journal.Detail("Share clicked");
+    }
+    shareGoesTo(pageServer);
     clicked = std::chrono::steady_clock::now();
-    journal.Detail("Share clicked");
   } else {
     journal.Note("the share page is shown in its window: make your choices there and click Share");
   }
@@ -291,6 +324,8 @@ int ShareOne(ShareRun& run, const std::string& name, size_t index) {
   // The page shows the outcome until the panel closes; the screenshot is taken as soon as the
   // server's answer is in the page.
   KorhostRunLoopUntil([&] { return KorhostNoCommandLeft() || !frame.mediaId.empty() || !frame.dialogs.empty(); }, deadline);
+  if (choice.show && !frame.mediaId.empty() && !KorhostNoCommandLeft())
+    shareGoesTo(KorhostPageValue(kChosenServer, std::min<std::chrono::milliseconds>(std::chrono::seconds(2), deadline.Left())));
   // The module tells a server korhost is not set for as a failed sign-in: korhost names it, and
   // the setting that would allow it.
   std::optional<std::string> refusedServer;

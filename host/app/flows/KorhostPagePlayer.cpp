@@ -53,16 +53,17 @@ KorhostPageTurn KorhostPlayPage(KorhostJournal& journal, const std::string& read
   for (const auto& pick : picks)
     wanted.push_back({pick.list, pick.value.empty() ? nlohmann::json() : nlohmann::json(pick.value)});
   // Answers null when not ready, else the value of each list up to the first refused one (with
-  // what that list offers), and whether the click was made.
+  // what that list offers) or up to the one that disabled the click, and whether the click was made.
   const std::string script =
       "new Promise(resolve => { const end = performance.now() + " + std::to_string(limit.count()) +
-      "; const picks = " + wanted.dump() +
-      "; const play = () => { const chosen = []; for (const [id, want] of picks) { const list = "
-      "document.getElementById(id); let value = ''; try { if (want !== null) { list.value = want; "
+      "; const picks = " + wanted.dump() + "; const button = () => document.getElementById(" + JsLiteral(click) +
+      "); const play = () => { window.korhostPlayed = true; const chosen = []; for (const [id, want] of picks) { "
+      "const list = document.getElementById(id); let value = ''; try { if (want !== null) { list.value = want; "
       "list.dispatchEvent(new Event('change', {bubbles: true})); } value = list.value; } catch (e) {} "
       "if (want !== null && value !== want) { let offered = ''; try { offered = Array.from(list.options)"
-      ".map(o => o.value).join(', '); } catch (e) {} return {chosen, offered}; } chosen.push(value); } "
-      "document.getElementById(" + JsLiteral(click) + ").click(); return {chosen, clicked: true}; }; "
+      ".map(o => o.value).join(', '); } catch (e) {} return {chosen, offered}; } chosen.push(value); "
+      "if (button().disabled) return {chosen, moved: true}; } "
+      "button().click(); return {chosen, clicked: true}; }; "
       "const check = () => { let held = false; try { held = !!(" + ready +
       "); } catch (e) {} if (held) { try { resolve(play()); } catch (e) { resolve({failed: String(e)}); } } "
       "else if (performance.now() >= end) resolve(null); else setTimeout(check, 2); }; check(); })";
@@ -79,6 +80,9 @@ KorhostPageTurn KorhostPlayPage(KorhostJournal& journal, const std::string& read
   const auto clicked = answer.find("clicked");
   if (clicked != answer.end() && clicked->is_boolean() && clicked->get<bool>() && chosen.size() == picks.size())
     return KorhostPageTurn::Played;
+  const auto moved = answer.find("moved");
+  if (moved != answer.end() && moved->is_boolean() && moved->get<bool>() && !chosen.empty() && chosen.size() <= picks.size())
+    return KorhostPageTurn::Moved;
   const auto failed = answer.find("failed");
   if (failed != answer.end() || chosen.size() >= picks.size()) {
     KorhostFail("the share page could not be played (" +

@@ -33,12 +33,15 @@ struct KorhostPagePick {
 enum class KorhostPageTurn {
   NotReady,  // `ready` did not hold within the limit (or there is no page, or a new one loads)
   Played,    // every choice made and `click` clicked; `chosen` holds the values, in order
+  Moved,     // a choice took `click` away (the page goes to another page for it): `chosen` holds
+             // the values up to that one, nothing more was chosen or clicked
   Refused,   // a list has no such value: told (what it offers, which option chooses), nothing clicked
 };
 // The person's whole turn, as one script in the page: waits up to `limit` for `ready` to hold
 // (the page checks it every few milliseconds itself), then makes the choices one after the
 // other and, when the page offered each, clicks the element `click`. Done in one go, the page
-// is played in the state it was found ready in, with no round trip between the steps. The
+// is played in the state it was found ready in, with no round trip between the steps; the
+// document is marked played (window.korhostPlayed), so that it is never played twice. The
 // journal then tells `readyNote` and each choice. The page's answer is waited for `limit` and
 // `answerWait` more at most (a busy page answers late).
 KorhostPageTurn KorhostPlayPage(KorhostJournal& journal, const std::string& ready, const std::string& readyNote,

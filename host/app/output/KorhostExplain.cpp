@@ -170,6 +170,19 @@ std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServ
          "TQOLOER_CAS_URL the CAS server this community trusts?";
 }
 
+std::optional<std::string> KorhostConfiguredServer(const std::string& chosen) {
+  const auto parts = KORParseUrl(chosen);
+  if (!parts || parts->userInfo) return std::nullopt;
+  for (const char* setting : {"TQOLOER_URL", "TQOLOER_FORCED_URL", "TQOLOER_OTHER_URLS"}) {
+    const char* value = std::getenv(setting);
+    std::istringstream addresses(value ? value : "");
+    for (std::string one; addresses >> one;)
+      if (const auto configured = KORParseUrl(one); configured && KORSameOrigin(*configured, *parts))
+        return WithSlash(one);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> KorhostExplainRefusedServer(const std::string& chosen) {
   if (chosen.empty()) return std::nullopt;
   const auto parts = KORParseUrl(chosen);
@@ -180,13 +193,7 @@ std::optional<std::string> KorhostExplainRefusedServer(const std::string& chosen
            "\", which is no address of a web server (http or https, without a user name): the module refused it "
            "before exporting or sending anything, and the sign-in notice says no more";
   }
-  for (const char* setting : {"TQOLOER_URL", "TQOLOER_FORCED_URL", "TQOLOER_OTHER_URLS"}) {
-    const char* value = std::getenv(setting);
-    std::istringstream addresses(value ? value : "");
-    for (std::string one; addresses >> one;)
-      if (const auto configured = KORParseUrl(one); configured && KORSameOrigin(*configured, *parts))
-        return std::nullopt;
-  }
+  if (KorhostConfiguredServer(chosen)) return std::nullopt;
   const std::string server = OriginShown(chosen);
   return "the share page chose the server " + server +
          ", which korhost is not set for: the module refused it before exporting or sending anything, and the "

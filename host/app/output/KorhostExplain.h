@@ -33,6 +33,9 @@ std::string KorhostExplainLogin(const KorhostJournal& journal, const KorhostServ
 // the sentence naming it and the setting that would allow it; nothing for a server korhost is
 // set for (or no choice at all).
 std::optional<std::string> KorhostExplainRefusedServer(const std::string& chosen);
+// The address of the setting (TQOLOER_URL, TQOLOER_FORCED_URL, TQOLOER_OTHER_URLS, in that order)
+// of the chosen server's origin, ending with "/"; nothing for a server korhost is not set for.
+std::optional<std::string> KorhostConfiguredServer(const std::string& chosen);
 // The sentence for a sign-in that was not tried for want of a user name or password, the same in
 // every command.
 std::string KorhostNoCredentials();
