@@ -1,10 +1,10 @@
 #pragma once
 #include <filesystem>
 
-// korhost's folders among the person's own, as the XDG base directory specification names them:
+// korhost's folders among the person's own, as the freedesktop.org XDG Base Directory standard names them:
 // the config folder ($XDG_CONFIG_HOME, else ~/.config) for what the person writes, the state
 // folder ($XDG_STATE_HOME, else ~/.local/state) for what korhost keeps between runs. A variable
-// that is not an absolute path is ignored, as the specification says. Empty when there is no home.
+// that is not an absolute path is ignored, as that standard says. Empty when there is no home.
 std::filesystem::path KorhostConfigFolder();  // .../korhost
 std::filesystem::path KorhostStateFolder();   // .../korhost
 
